@@ -1,0 +1,32 @@
+// Whole-file reads and writes, the atomic replace, and system error texts.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vnk::core {
+
+namespace fs = std::filesystem;
+
+// The system's description of an error followed by " (os error N)".
+std::string os_error_text(int errno_value);
+std::string os_error_text(const std::error_code& ec);
+// A path as UTF-8 text, invalid sequences replaced by U+FFFD.
+std::string path_text(const fs::path& p);
+// A path from UTF-8 text.
+fs::path path_from_utf8(std::string_view text);
+
+std::expected<std::string, std::string> read_file(const fs::path& path);
+// Creates or truncates the file and writes all bytes in one whole-file write.
+std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes);
+// Writes the bytes to `path` + `temp_suffix`, flushes them, then renames over `path`, so a
+// reader sees either the old or the new content. The temporary file is removed on failure.
+std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
+                                                   std::string_view temp_suffix = ".tmp");
+// create_directories that reports the system error text.
+std::expected<void, std::string> create_dirs(const fs::path& dir);
+
+}  // namespace vnk::core

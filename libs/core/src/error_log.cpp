@@ -1,0 +1,41 @@
+#include "vnk/core/error_log.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vnk/core/time.hpp"
+
+namespace vnk::core {
+
+void append_error_log(const std::filesystem::path& log_file, std::string_view version,
+                      std::string_view message, std::chrono::system_clock::time_point now) {
+  std::error_code ec;
+  std::filesystem::create_directories(log_file.parent_path(), ec);
+  struct stat st;
+  if (::stat(log_file.c_str(), &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > kErrorLogLimit)
+    ::unlink(log_file.c_str());
+  int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::string line = utc_time_text(now);
+  line += " v";
+  line += version;
+  line += ' ';
+  line += message;
+  line += '\n';
+  // One write with O_APPEND keeps lines of concurrent writers whole.
+  const char* p = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace vnk::core

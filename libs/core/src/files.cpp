@@ -1,0 +1,97 @@
+#include "vnk/core/files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "vnk/core/text.hpp"
+
+namespace vnk::core {
+namespace {
+
+std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error_text(errno));
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string os_error_text(int errno_value) {
+  char buf[256];
+  const char* msg = ::strerror_r(errno_value, buf, sizeof buf);
+  return fmt::format("{} (os error {})", msg, errno_value);
+}
+
+std::string os_error_text(const std::error_code& ec) {
+  if (ec.category() == std::system_category() || ec.category() == std::generic_category())
+    return os_error_text(ec.value());
+  return ec.message();
+}
+
+std::string path_text(const fs::path& p) { return utf8_lossy(p.native()); }
+
+fs::path path_from_utf8(std::string_view text) { return fs::path(std::string(text)); }
+
+std::expected<std::string, std::string> read_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return std::unexpected(os_error_text(e));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  auto r = write_all_fd(fd, bytes);
+  if (::close(fd) != 0 && r) return std::unexpected(os_error_text(errno));
+  return r;
+}
+
+std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
+                                                   std::string_view temp_suffix) {
+  fs::path tmp = path;
+  tmp += std::string(temp_suffix);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  auto r = write_all_fd(fd, bytes);
+  if (r && ::fsync(fd) != 0) r = std::unexpected(os_error_text(errno));
+  if (::close(fd) != 0 && r) r = std::unexpected(os_error_text(errno));
+  if (r && ::rename(tmp.c_str(), path.c_str()) != 0) r = std::unexpected(os_error_text(errno));
+  if (!r) ::unlink(tmp.c_str());
+  return r;
+}
+
+std::expected<void, std::string> create_dirs(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return std::unexpected(os_error_text(ec));
+  return {};
+}
+
+}  // namespace vnk::core

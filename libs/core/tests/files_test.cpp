@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "vnk/core/error_log.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/thread.hpp"
+
+using namespace vnk::core;
+
+namespace {
+fs::path temp_dir(const char* name) {
+  fs::path p = fs::temp_directory_path() / (std::string("vnk_core_") + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+}  // namespace
+
+TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+  auto dir = temp_dir("atomic");
+  auto f = dir / "packs.json";
+  ASSERT_TRUE(write_file_atomic(f, "old"));
+  ASSERT_TRUE(write_file_atomic(f, "new content"));
+  EXPECT_EQ(*read_file(f), "new content");
+  EXPECT_FALSE(fs::exists(dir / "packs.json.tmp"));
+  // A target that cannot be replaced keeps the old file and removes the temporary.
+  fs::create_directories(dir / "d");
+  EXPECT_FALSE(write_file_atomic(dir / "d", "x"));
+  EXPECT_FALSE(fs::exists(dir / "d.tmp"));
+  fs::remove_all(dir);
+}
+
+TEST(Files, ErrorTextsCarryTheOsCode) {
+  auto r = read_file("/nonexistent/vnk/file");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+}
+
+TEST(ErrorLog, LineFormatAndSizeRule) {
+  auto dir = temp_dir("log");
+  auto log = dir / "sub" / "nhat_ky_loi.txt";
+  auto t = std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123));
+  append_error_log(log, "0.1.24", "một\ndòng", t);
+  EXPECT_EQ(*read_file(log), "2023-11-14T22:13:20Z v0.1.24 một\ndòng\n");
+
+  // Exactly at the limit: kept. One byte over: deleted before the next line.
+  std::string big(kErrorLogLimit, 'x');
+  ASSERT_TRUE(write_file(log, big));
+  append_error_log(log, "0.1.24", "a", t);
+  EXPECT_GT(fs::file_size(log), kErrorLogLimit);
+  append_error_log(log, "0.1.24", "b", t);
+  EXPECT_EQ(*read_file(log), "2023-11-14T22:13:20Z v0.1.24 b\n");
+  fs::remove_all(dir);
+}
+
+TEST(Threads, NamedThreadFaultReachesHookWithNameAndLocation) {
+  std::mutex m;
+  std::vector<FaultReport> seen;
+  set_fault_hook([&](const FaultReport& r) {
+    std::lock_guard l(m);
+    seen.push_back(r);
+  });
+  auto t = spawn_thread(std::string("worker"), kDefaultThreadStack, [] { panic("hỏng\r\nrồi"); });
+  ASSERT_TRUE(t);
+  t->join();
+  auto u = spawn_thread(std::nullopt, 0, [] { throw std::runtime_error("plain"); });
+  u->join();
+  set_fault_hook(nullptr);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].thread_name, "worker");
+  EXPECT_TRUE(seen[0].text.starts_with("panicked at "));
+  EXPECT_NE(seen[0].text.find("files_test.cpp:"), std::string::npos);
+  EXPECT_TRUE(seen[0].text.ends_with(":\nhỏng\r\nrồi"));
+  EXPECT_EQ(seen[1].thread_name, "?");
+  EXPECT_TRUE(seen[1].text.ends_with("\nplain"));
+}
+
+TEST(Threads, LargeStackIsHonoured) {
+  std::atomic<bool> ran{false};
+  auto t = spawn_thread(std::nullopt, 8u * 1024 * 1024, [&] {
+    volatile char big[6 * 1024 * 1024];
+    big[0] = 1;
+    big[sizeof big - 1] = 1;
+    ran = true;
+  });
+  ASSERT_TRUE(t);
+  t->join();
+  EXPECT_TRUE(ran);
+}
