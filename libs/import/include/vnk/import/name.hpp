@@ -1,0 +1,37 @@
+// Names of volumes, pack folders and packs. Pure text functions; no file is touched.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vnk::import {
+
+// Pack folder name used when an archive's name gives none.
+inline constexpr std::string_view kFallbackPackName = "Bo mod";
+
+struct PartName {
+  std::string_view stem;    // the name before ".part", possibly empty
+  std::string_view digits;  // one or more ASCII digits
+};
+
+// "<stem>.part<digits>.rar" (ASCII case ignored); both views point into `name`.
+std::optional<PartName> split_part_name(std::string_view name);
+
+// The folder an import of this archive creates when the archive has no root folder of its
+// own: the set's stem without trailing ' ' and '.', or "Bo mod" when that is no valid name.
+std::string pack_folder_name(const std::filesystem::path& archive);
+
+// "fc" not preceded by an ASCII letter, at most one of ' ', '-', '.', '_', then `number`
+// (two digits) not followed by a digit.
+bool has_edition_token(std::string_view name, std::string_view number);
+// "FC26" or "FC27" when exactly one of the two editions is named.
+std::optional<std::string> edition_from_name(std::string_view name);
+
+// The form in which two versions of one pack compare equal: Unicode lower case, '#' and the
+// rest of its word dropped, version words ("v2", "(v2.1)", "[V2b]") dropped, white space
+// runs made one space.
+std::string normalized_pack_name(std::string_view name);
+
+}  // namespace vnk::import

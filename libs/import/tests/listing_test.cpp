@@ -1,0 +1,219 @@
+// Listing real archives made by `rar`.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/rar_fixtures.hpp"
+#include "vnk/import/rar.hpp"
+
+namespace vnk::import {
+namespace {
+
+using test::make_rar_of;
+using test::noise;
+using test::RarOptions;
+using test::ScratchDir;
+using test::TreeEntry;
+
+constexpr std::string_view kPassword = "VNKTEST123";
+const std::string kExe = "FIFA Mod Manager.exe";
+
+RarListing listed(const fs::path& p, std::string_view password = kPassword) {
+  auto l = list_archive(p, password);
+  EXPECT_TRUE(l) << (l ? "" : l.error().message());
+  return l ? *l : RarListing{};
+}
+
+ImportError list_error(const fs::path& p, std::string_view password = kPassword) {
+  auto l = list_archive(p, password);
+  EXPECT_FALSE(l);
+  return l ? ImportError{} : l.error();
+}
+
+TEST(ListArchive, PackUnderOneRootFolder) {
+  ScratchDir dir;
+  const auto vols = make_rar_of(dir.path(),
+                                {{"Pack Demo FC26 v2/Main/mm/" + kExe, "exe"},
+                                 {"Pack Demo FC26 v2/Squads/a.bin", "12345"},
+                                 {"Pack Demo FC26 v2/Empty/", ""}},
+                                dir / "Download.rar");
+  const RarListing l = listed(vols[0]);
+  EXPECT_EQ(l.archive, vols[0]);
+  EXPECT_EQ(l.volumes, vols);
+  EXPECT_TRUE(l.has_root_folder);
+  EXPECT_EQ(l.pack_name, "Pack Demo FC26 v2");
+  EXPECT_EQ(l.game, "FC26");
+  EXPECT_TRUE(l.is_pack);
+  EXPECT_EQ(l.file_count, 2u);
+  EXPECT_EQ(l.unpacked_size, 8u);
+  EXPECT_FALSE(l.multi_volume);
+  EXPECT_FALSE(l.encrypted);
+  EXPECT_TRUE(l.unsafe_entries.empty());
+}
+
+TEST(ListArchive, TopFolderShapes) {
+  const struct {
+    const char* what;
+    std::initializer_list<TreeEntry> entries;
+    bool root;
+    const char* pack_name;
+    bool is_pack;
+    std::vector<std::string> unsafe;
+  } cases[] = {
+      {"Main at the top", {{"Main/mm/" + kExe, "m"}, {"Main/Mods/a", "a"}}, false, "Bản FC27 v1", true, {}},
+      {"Main inside Main", {{"Main/Main/mm/" + kExe, "m"}}, true, "Main", true, {}},
+      {"several tops", {{"mm/" + kExe, "m"}, {"readme.txt", "r"}}, false, "Bản FC27 v1", true, {}},
+      {"a single file", {{"readme.txt", "r"}}, false, "Bản FC27 v1", false, {}},
+      {"one top in two spellings", {{"PACK/Main/mm/" + kExe, "m"}, {"pack/y", "y"}}, true, "PACK", true, {}},
+      {"top folder not a pack", {{"Stuff/a", "a"}}, true, "Stuff", false, {}},
+      {"the temporary folder's name",
+       {{".VNK_Dang_Giai_Nen/mm/" + kExe, "m"}},
+       false,
+       "Bản FC27 v1",
+       false,
+       {".VNK_Dang_Giai_Nen"}},
+      {"a device name", {{"CON/a", "a"}}, false, "Bản FC27 v1", false, {"CON/a", "CON"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const auto vols = make_rar_of(dir.path(), c.entries, dir / "Bản FC27 v1.rar");
+    const RarListing l = listed(vols[0]);
+    EXPECT_EQ(l.has_root_folder, c.root) << c.what;
+    EXPECT_EQ(l.pack_name, c.pack_name) << c.what;
+    EXPECT_EQ(l.is_pack, c.is_pack) << c.what;
+    EXPECT_EQ(l.unsafe_entries, c.unsafe) << c.what;
+    EXPECT_EQ(l.game, l.pack_name == "Bản FC27 v1" ? std::optional<std::string>("FC27") : std::nullopt) << c.what;
+  }
+}
+
+TEST(ListArchive, UnsafeNamesAndLinksAreReportedAndStillCounted) {
+  ScratchDir dir;
+  test::write_tree(dir / "src", {{"Pack/Main/mm/" + kExe, "m"}, {"zz/x", "abc"}, {"yx", "de"}, {"zzzy", "f"}});
+  fs::create_directory_symlink("Main", dir / "src/Pack/link");
+  const auto vols = test::make_rar(dir / "src", dir / "P.rar", {.store_links = true});
+  ASSERT_TRUE(test::rename_rar5_entry(vols[0], "zz/x", "../x"));
+  ASSERT_TRUE(test::rename_rar5_entry(vols[0], "yx", "/x"));
+  ASSERT_TRUE(test::rename_rar5_entry(vols[0], "zzzy", "..\\y"));
+  const RarListing l = listed(vols[0]);
+  EXPECT_EQ(l.unsafe_entries, (std::vector<std::string>{"Pack/link", "/x", "../x", "..\\y"}));
+  EXPECT_EQ(l.file_count, 5u);
+  EXPECT_FALSE(l.has_root_folder);
+  EXPECT_FALSE(l.is_pack);  // several tops: the exe below the folder Pack is not where a pack keeps it
+
+  // A link with a safe name counts for the top folder but never as the Mod Manager.
+  ScratchDir dir2;
+  test::write_tree(dir2 / "src", {{"Pack/Main/mm/real.exe", "m"}});
+  fs::create_symlink("real.exe", dir2 / "src/Pack/Main/mm" / kExe);
+  const auto linked = test::make_rar(dir2 / "src", dir2 / "L.rar", {.store_links = true});
+  const RarListing m = listed(linked[0]);
+  EXPECT_EQ(m.unsafe_entries, std::vector<std::string>{"Pack/Main/mm/" + kExe});
+  EXPECT_TRUE(m.has_root_folder);
+  EXPECT_FALSE(m.is_pack);
+}
+
+TEST(ListArchive, Passwords) {
+  const std::initializer_list<TreeEntry> pack = {{"Pack/Main/mm/" + kExe, "exe"}, {"Pack/big.bin", noise(3000)}};
+  const struct {
+    const char* what;
+    RarOptions options;
+    std::string_view offered;
+    bool encrypted;
+    std::uint64_t files;
+  } cases[] = {
+      {"data, our password", {.password = std::string(kPassword)}, kPassword, false, 2},
+      {"data, another password", {.password = "OTHER12345"}, kPassword, true, 2},
+      {"data, no password configured", {.password = std::string(kPassword)}, "", true, 2},
+      {"headers, our password", {.header_password = std::string(kPassword)}, kPassword, false, 2},
+      {"headers, another password", {.header_password = "OTHER12345"}, kPassword, true, 0},
+      {"headers, no password configured", {.header_password = "OTHER12345"}, "", true, 0},
+      {"solid data, another password", {.password = "OTHER12345", .solid = true}, kPassword, true, 2},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const auto vols = make_rar_of(dir.path(), pack, dir / "Pack FC26.rar", c.options);
+    const RarListing l = listed(vols[0], c.offered);
+    EXPECT_EQ(l.encrypted, c.encrypted) << c.what;
+    EXPECT_EQ(l.file_count, c.files) << c.what;
+    EXPECT_EQ(l.pack_name, c.files ? "Pack" : "Pack FC26") << c.what;
+    EXPECT_EQ(l.is_pack, c.files != 0) << c.what;
+    EXPECT_EQ(l.game, c.files ? std::nullopt : std::optional<std::string>("FC26")) << c.what;
+  }
+}
+
+TEST(ListArchive, OnlyEmptyEncryptedFilesAreTested) {
+  for (const auto& [archive_password, encrypted] : {std::pair{std::string(kPassword), false}, {"OTHER12345", true}}) {
+    ScratchDir dir;
+    const auto vols = make_rar_of(dir.path(), {{"a/empty1", ""}, {"a/empty2", ""}}, dir / "E.rar",
+                                  {.password = archive_password});
+    EXPECT_EQ(listed(vols[0]).encrypted, encrypted) << archive_password;
+  }
+}
+
+TEST(ListArchive, VolumeSets) {
+  ScratchDir dir;
+  const auto vols = make_rar_of(dir.path(),
+                                {{"Bản Mod FC26/Main/mm/" + kExe, "exe"}, {"Bản Mod FC26/Đặc biệt/tệp.bin", noise(9000)}},
+                                dir / "Bản Mod FC26.rar", {.volume_bytes = 3000});
+  ASSERT_GE(vols.size(), 3u);
+  EXPECT_EQ(vols[0].filename(), "Bản Mod FC26.part1.rar");
+
+  // Any volume chosen: listed from the first, every volume in order.
+  const RarListing l = listed(vols[2]);
+  EXPECT_EQ(l.archive, vols[0]);
+  EXPECT_EQ(l.volumes, vols);
+  EXPECT_TRUE(l.multi_volume);
+  EXPECT_TRUE(l.has_root_folder);
+  EXPECT_EQ(l.pack_name, "Bản Mod FC26");
+  EXPECT_EQ(l.unpacked_size, 9003u);
+
+  // part01 naming.
+  const auto renamed = test::renumber_volumes(vols, 2);
+  EXPECT_EQ(listed(renamed[1]).volumes, renamed);
+
+  // A later volume under a name of its own cannot be traced back to the first.
+  fs::copy_file(renamed[1], dir / "other.rar");
+  EXPECT_EQ(list_error(dir / "other.rar").message(),
+            "Thiếu phần tập đầu tiên (\"other.rar\" không phải tập đầu), hãy để mọi phần cùng một thư mục.");
+
+  // A volume missing in the middle.
+  fs::remove(renamed[1]);
+  EXPECT_EQ(list_error(renamed[0]).message(),
+            "Thiếu phần Bản Mod FC26.part02.rar, hãy để mọi phần cùng một thư mục.");
+}
+
+TEST(ListArchive, UnfinishedAndDamagedDownloads) {
+  ScratchDir dir;
+  const auto vols = make_rar_of(dir.path(), {{"Pack/Main/mm/" + kExe, "exe"}, {"Pack/big.bin", noise(9000)}},
+                                dir / "P.rar", {.volume_bytes = 3000});
+  test::truncate_file(vols.back(), fs::file_size(vols.back()) - 10);
+  EXPECT_EQ(list_error(vols[0]).kind, ImportErrorKind::Incomplete);
+
+  const auto single = make_rar_of(dir.path(), {{"Pack/Main/mm/" + kExe, "exe"}, {"Pack/big.bin", noise(9000)}},
+                                  dir / "S.rar");
+  test::truncate_file(single[0], 5000);
+  EXPECT_EQ(list_error(single[0]).kind, ImportErrorKind::Incomplete);
+
+  std::ofstream(dir / "random.rar", std::ios::binary) << noise(4000, 7);
+  EXPECT_EQ(list_error(dir / "random.rar").kind, ImportErrorKind::Incomplete);
+
+  // Old-format volumes cannot be walked: the library's verdict stands.
+  test::write_rar4_signature_file(dir / "Old.rar");
+  test::write_rar4_signature_file(dir / "Old.r00");
+  EXPECT_EQ(list_error(dir / "Old.r00").message(), ImportError::damaged("Old.rar").message());
+
+  EXPECT_EQ(list_error(dir / "absent.rar").message(),
+            ImportError::rar_not_found(dir / "absent.rar").message());
+}
+
+TEST(ListArchive, EncryptedHeadersSkipTheVolumeCheck) {
+  ScratchDir dir;
+  const auto vols = make_rar_of(dir.path(), {{"Pack/big.bin", noise(9000)}}, dir / "H.rar",
+                                {.volume_bytes = 3000, .header_password = "OTHER12345"});
+  test::truncate_file(vols.back(), fs::file_size(vols.back()) - 10);
+  const RarListing l = listed(vols[0]);
+  EXPECT_TRUE(l.encrypted);
+  EXPECT_EQ(l.volumes.front(), vols[0]);
+}
+
+}  // namespace
+}  // namespace vnk::import

@@ -1,0 +1,238 @@
+#include "support/rar_fixtures.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace vnk::test {
+namespace {
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::optional<std::uint64_t> vint(std::string_view b, std::size_t& pos) {
+  std::uint64_t v = 0;
+  for (int shift = 0; shift < 70 && pos < b.size(); shift += 7) {
+    auto c = static_cast<std::uint8_t>(b[pos++]);
+    v |= static_cast<std::uint64_t>(c & 0x7F) << shift;
+    if ((c & 0x80) == 0) return v;
+  }
+  return std::nullopt;
+}
+
+// One RAR 5.0 file header: where its CRC-covered bytes, its name and its data lie.
+struct FileHeaderAt {
+  std::size_t crc_at = 0;     // the header's CRC32; it covers [crc_at + 4, end)
+  std::size_t end = 0;
+  std::size_t name_at = 0;
+  std::size_t name_size = 0;
+  std::uint64_t data_size = 0;  // data follows at `end`
+};
+
+std::optional<FileHeaderAt> find_file_header(std::string_view b, std::string_view name) {
+  std::size_t p = 8;
+  while (p + 7 <= b.size()) {
+    FileHeaderAt h;
+    h.crc_at = p;
+    std::size_t q = p + 4;
+    auto size = vint(b, q);
+    if (!size) return std::nullopt;
+    h.end = q + *size;
+    auto type = vint(b, q);
+    auto flags = vint(b, q);
+    if (!type || !flags || h.end > b.size()) return std::nullopt;
+    if (*flags & 1) vint(b, q);
+    if (*flags & 2) h.data_size = vint(b, q).value_or(0);
+    if (*type == 2) {
+      auto file_flags = vint(b, q).value_or(0);
+      vint(b, q);  // unpacked size
+      vint(b, q);  // attributes
+      if (file_flags & 2) q += 4;  // modification time
+      if (file_flags & 4) q += 4;  // data CRC32
+      vint(b, q);  // compression
+      vint(b, q);  // host system
+      h.name_size = static_cast<std::size_t>(vint(b, q).value_or(0));
+      h.name_at = q;
+      if (b.substr(q, h.name_size) == name) return h;
+    }
+    p = h.end + h.data_size;
+  }
+  return std::nullopt;
+}
+
+void put_crc(std::string& b, std::size_t at, std::uint32_t crc) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+}
+
+void run(const fs::path& cwd, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = {"LC_ALL=C.UTF-8", "HOME=" + cwd.string(), "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("rar failed with status " + std::to_string(status));
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  std::string tmpl = (fs::temp_directory_path() / "vnk-test-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  // Folders made read-only by a test are opened again first.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+void write_tree(const fs::path& root, std::initializer_list<TreeEntry> entries) {
+  for (const TreeEntry& e : entries) {
+    fs::path p = root / fs::path(e.name);
+    if (e.name.ends_with('/')) {
+      fs::create_directories(p);
+      continue;
+    }
+    fs::create_directories(p.parent_path());
+    write_all(p, e.content);
+  }
+}
+
+std::string noise(std::size_t size, std::uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string out(size, '\0');
+  for (char& c : out) c = static_cast<char>(gen() & 0xFF);
+  return out;
+}
+
+std::vector<fs::path> make_rar(const fs::path& source, const fs::path& archive, const RarOptions& o) {
+  std::vector<std::string> args = {"/usr/bin/rar", "a", "-ma5", "-idq", "-y"};
+  if (o.store_only) args.push_back("-m0");
+  if (o.solid) args.push_back("-s");
+  if (o.store_links) args.push_back("-ol");
+  if (o.volume_bytes) args.push_back("-v" + std::to_string(*o.volume_bytes) + "b");
+  if (!o.password.empty()) args.push_back("-p" + o.password);
+  if (!o.header_password.empty()) args.push_back("-hp" + o.header_password);
+  args.push_back(fs::absolute(archive).string());
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(source)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  args.insert(args.end(), names.begin(), names.end());
+  run(source, args);
+
+  if (!o.volume_bytes) return {archive};
+  std::vector<fs::path> volumes;
+  const std::string stem = archive.stem().string();
+  for (int n = 1;; ++n) {
+    fs::path v = archive.parent_path() / (stem + ".part" + std::to_string(n) + ".rar");
+    if (!fs::exists(v)) break;
+    volumes.push_back(v);
+  }
+  return volumes;
+}
+
+std::vector<fs::path> make_rar_of(const fs::path& work, std::initializer_list<TreeEntry> entries,
+                                  const fs::path& archive, const RarOptions& options) {
+  fs::path source = work / "src";
+  fs::remove_all(source);
+  fs::create_directories(source);
+  write_tree(source, entries);
+  return make_rar(source, archive, options);
+}
+
+std::vector<fs::path> renumber_volumes(const std::vector<fs::path>& volumes, std::size_t digits) {
+  std::vector<fs::path> out;
+  for (std::size_t i = 0; i < volumes.size(); ++i) {
+    const std::string name = volumes[i].filename().string();
+    const std::size_t at = name.rfind(".part");
+    std::string number = std::to_string(i + 1);
+    if (number.size() < digits) number.insert(0, digits - number.size(), '0');
+    fs::path renamed = volumes[i].parent_path() / (name.substr(0, at) + ".part" + number + ".rar");
+    fs::rename(volumes[i], renamed);
+    out.push_back(renamed);
+  }
+  return out;
+}
+
+bool rename_rar5_entry(const fs::path& archive, std::string_view from, std::string_view to) {
+  if (from.size() != to.size()) throw std::invalid_argument("names differ in length");
+  std::string b = read_all(archive);
+  auto h = find_file_header(b, from);
+  if (!h) return false;
+  b.replace(h->name_at, h->name_size, to);
+  put_crc(b, h->crc_at, crc32(std::string_view(b).substr(h->crc_at + 4, h->end - h->crc_at - 4)));
+  write_all(archive, b);
+  return true;
+}
+
+bool flip_rar5_data_byte(const fs::path& archive, std::string_view entry, std::uint64_t offset) {
+  std::string b = read_all(archive);
+  auto h = find_file_header(b, entry);
+  if (!h || offset >= h->data_size) return false;
+  b[h->end + offset] = static_cast<char>(~b[h->end + offset]);
+  write_all(archive, b);
+  return true;
+}
+
+void truncate_file(const fs::path& file, std::uint64_t size) { fs::resize_file(file, size); }
+
+void write_rar4_signature_file(const fs::path& file, std::size_t size) {
+  std::string b(size, '\0');
+  const std::string sig = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
+  b.replace(0, sig.size(), sig);
+  write_all(file, b);
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (char ch : bytes) c = table[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+}  // namespace vnk::test
