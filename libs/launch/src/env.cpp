@@ -1,0 +1,311 @@
+#include "vnk/launch/env.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+
+namespace vnk::launch {
+namespace {
+
+std::optional<std::string> unicode_var(const platform::Environment& env, std::string_view name) {
+  auto v = env.get(name);
+  if (!v || !core::is_valid_utf8(*v)) return std::nullopt;
+  return v;
+}
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+std::string_view without_verbatim_prefix(std::string_view text) {
+  if (text.starts_with("\\\\?\\")) text.remove_prefix(4);
+  return text;
+}
+
+// Lines split at LF, each trimmed of white space.
+std::vector<std::string_view> trimmed_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::string_view l : core::split(text, '\n')) lines.push_back(core::trim(l));
+  return lines;
+}
+
+// A Shell Folders value as text: string types only, trailing NULs removed, trimmed.
+std::optional<std::string> shell_folder_text(const platform::RegValue& v) {
+  std::string text;
+  switch (v.type) {
+    case platform::RegType::Sz:
+    case platform::RegType::ExpandSz:
+      text = v.text;
+      break;
+    case platform::RegType::MultiSz:
+      for (std::size_t i = 0; i < v.strings.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += v.strings[i];
+      }
+      break;
+    default:
+      return std::nullopt;
+  }
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  std::string_view t = core::trim(text);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+}  // namespace
+
+std::vector<fs::path> drive_roots(const platform::Drives& drives) {
+  std::vector<fs::path> roots;
+  for (char letter = 'C'; letter <= 'Z'; ++letter) {
+    auto root = drives.root(letter);
+    if (root && is_dir(*root)) roots.push_back(*root);
+  }
+  return roots;
+}
+
+std::vector<fs::path> fixed_drive_roots(const platform::Drives& drives) {
+  std::vector<fs::path> roots;
+  for (char letter = 'C'; letter <= 'Z'; ++letter) {
+    auto root = drives.root(letter);
+    if (root && is_dir(*root) && drives.type(letter) == platform::DriveType::Fixed) roots.push_back(*root);
+  }
+  return roots;
+}
+
+fs::path drive_root_folder(const platform::Drives& drives, std::string_view root_text) {
+  if (auto d = split_drive(root_text)) {
+    if (auto root = drives.root(d->first)) return *root;
+  }
+  return core::path_from_utf8(root_text);
+}
+
+fs::path system_drive_root(const platform::Environment& env) {
+  std::string drive = "C:";
+  if (auto v = unicode_var(env, "SystemDrive"); v && !core::trim(*v).empty()) drive = *v;
+  std::string_view t = core::trim(drive);
+  while (t.ends_with('\\') || t.ends_with('/')) t.remove_suffix(1);
+  return core::path_from_utf8(std::string(t) + "\\");
+}
+
+std::optional<fs::path> local_app_data_dir(const platform::Environment& env) {
+  auto v = env.get("LOCALAPPDATA");
+  if (!v || v->empty()) return std::nullopt;
+  return fs::path(*v);
+}
+
+std::optional<std::string> user_name(const platform::Environment& env) {
+  auto v = unicode_var(env, "USERNAME");
+  if (!v) return std::nullopt;
+  std::string_view t = core::trim(*v);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+std::vector<fs::path> user_folders(const platform::Registry& registry, const platform::Environment& env) {
+  std::vector<fs::path> candidates;
+  constexpr std::string_view kShellFolders =
+      "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  for (std::string_view name : {"Desktop", "{374DE290-123F-4565-9164-39C4925E467B}", "Personal"}) {
+    auto v = registry.read_value(kShellFolders, name);
+    if (!v) continue;
+    if (auto text = shell_folder_text(*v)) candidates.push_back(core::path_from_utf8(*text));
+  }
+  if (auto profile = env.get("USERPROFILE"); profile && !profile->empty()) {
+    for (const char* sub : {"Desktop", "Downloads", "Documents"}) candidates.push_back(fs::path(*profile) / sub);
+  }
+  std::vector<fs::path> out;
+  std::set<std::string> seen;
+  for (fs::path& c : candidates) {
+    if (is_dir(c) && seen.insert(lexical_folder_key(c)).second) out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string lexical_folder_key(const fs::path& path) {
+  const std::string text = core::path_text(path);
+  std::vector<std::string_view> parts;
+  std::string_view rest = without_verbatim_prefix(text);
+  while (true) {
+    auto cut = rest.find_first_of("\\/");
+    std::string_view part = rest.substr(0, cut);
+    if (part == "..") {
+      if (!parts.empty() && !(parts.size() == 1 && parts[0].ends_with(':'))) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  std::string key;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) key += '\\';
+    key += core::ascii_lower(parts[i]);
+  }
+  return key;
+}
+
+fs::path system_tool_path(const platform::Environment& env, std::string_view tool) {
+  if (auto root = unicode_var(env, "SystemRoot")) {
+    fs::path p = core::path_from_utf8(*root) / "System32" / tool;
+    std::error_code ec;
+    if (fs::exists(p, ec)) return p;
+  }
+  return fs::path(tool);
+}
+
+std::optional<std::string> query_windows_version(const platform::OsVersion& os) {
+  auto line = os.version_line();
+  if (!line) return std::nullopt;
+  return parse_ver_output(*line);
+}
+
+std::vector<std::string> running_process_names(const platform::ProcessList& processes) {
+  std::vector<std::string> names;
+  for (auto& p : processes.processes()) {
+    if (!p.image_name.empty()) names.push_back(std::move(p.image_name));
+  }
+  return names;
+}
+
+std::optional<std::string> reg_query_value(const platform::Registry& registry, std::string_view key,
+                                           std::string_view value_name) {
+  auto v = registry.read_value(key, value_name);
+  if (!v) return std::nullopt;
+  const std::string text = reg_data_text(*v);
+  std::string_view data = core::trim(text);
+  if (data.empty()) return std::nullopt;
+  return std::string(data);
+}
+
+std::vector<std::string> registry_value_names(const platform::Registry& registry, std::string_view key) {
+  auto slash = key.find('\\');
+  if (slash == std::string_view::npos) return {};
+  std::string_view root = key.substr(0, slash);
+  const bool known = core::ascii_iequals(root, "HKCU") || core::ascii_iequals(root, "HKEY_CURRENT_USER") ||
+                     core::ascii_iequals(root, "HKLM") || core::ascii_iequals(root, "HKEY_LOCAL_MACHINE");
+  if (!known) return {};
+  return registry.value_names(key);
+}
+
+bool is_hard_link_of(const platform::Links& links, const fs::path& first, const fs::path& second) {
+  std::error_code ec;
+  for (const fs::path* p : {&first, &second}) {
+    if (!fs::is_regular_file(fs::symlink_status(*p, ec)) || ec) return false;
+  }
+  const auto size1 = fs::file_size(first, ec);
+  if (ec) return false;
+  const auto size2 = fs::file_size(second, ec);
+  if (ec || size1 != size2) return false;
+  const fs::path c1 = fs::canonical(first, ec);
+  if (ec) return false;
+  const fs::path c2 = fs::canonical(second, ec);
+  if (ec) return false;
+  if (c1 == c2) return true;
+  return links.same_file(c1, c2);
+}
+
+std::optional<std::string> path_drive(const fs::path& path) {
+  const std::string text = core::path_text(path);
+  auto d = split_drive(without_verbatim_prefix(text));
+  if (!d) return std::nullopt;
+  return fmt::format("{}:\\", d->first);
+}
+
+std::optional<std::pair<char, std::string>> split_drive(std::string_view text) {
+  if (text.size() < 2 || !core::is_ascii_alpha(text[0]) || text[1] != ':') return std::nullopt;
+  if (text.size() > 2 && text[2] != '\\' && text[2] != '/') return std::nullopt;
+  char letter = text[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return std::pair{letter, std::string(text.substr(2))};
+}
+
+std::optional<fs::path> trimmed_or_none(std::string_view text) {
+  std::string_view t = core::trim(text);
+  if (t.empty()) return std::nullopt;
+  return core::path_from_utf8(t);
+}
+
+std::optional<std::string> parse_ver_output(std::string_view output) {
+  const std::string text = core::utf8_lossy(output);
+  std::string_view t = core::trim(text);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+std::vector<std::string> parse_tasklist_csv(std::string_view output) {
+  const std::string text = core::utf8_lossy(output);
+  std::vector<std::string> names;
+  for (std::string_view line : trimmed_lines(text)) {
+    if (!line.starts_with('"')) continue;
+    std::string field;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      if (line[i] != '"') {
+        field += line[i];
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        break;
+      }
+    }
+    if (!field.empty()) names.push_back(std::move(field));
+  }
+  return names;
+}
+
+std::optional<std::string> parse_reg_query_output(std::string_view output, std::string_view value_name) {
+  const std::string text = core::utf8_lossy(output);
+  const std::string name = core::ascii_lower(core::trim(value_name));
+  for (std::string_view line : trimmed_lines(text)) {
+    if (line.empty() || core::ascii_upper(line).starts_with("HKEY_")) continue;
+    if (line.size() <= name.size() || !core::ascii_lower(line).starts_with(name)) continue;
+    if (line[name.size()] != ' ' && line[name.size()] != '\t') continue;
+    std::string_view rest = core::trim_start(line.substr(name.size() + 1));
+    if (!core::ascii_upper(rest).starts_with("REG_")) continue;
+    const std::u32string chars = core::utf8_to_u32(rest);
+    auto space = std::find_if(chars.begin(), chars.end(), core::is_unicode_space);
+    if (space == chars.end()) return std::nullopt;
+    const std::string after = core::u32_to_utf8(std::u32string_view(&*space + 1, chars.end() - space - 1));
+    std::string_view data = core::trim(after);
+    if (data.empty()) continue;
+    return std::string(data);
+  }
+  return std::nullopt;
+}
+
+bool parse_fsutil_hardlink_list(std::string_view output, std::string_view second_canonical) {
+  auto d = split_drive(without_verbatim_prefix(second_canonical));
+  if (!d) return false;
+  const std::string text = core::utf8_lossy(output);
+  for (std::string_view line : trimmed_lines(text)) {
+    if (core::ascii_iequals(line, d->second)) return true;
+  }
+  return false;
+}
+
+std::string reg_data_text(const platform::RegValue& value) {
+  switch (value.type) {
+    case platform::RegType::Sz:
+    case platform::RegType::ExpandSz:
+      return value.text;
+    case platform::RegType::MultiSz: {
+      std::string out;
+      for (std::size_t i = 0; i < value.strings.size(); ++i) {
+        if (i > 0) out += "\\0";
+        out += value.strings[i];
+      }
+      return out;
+    }
+    case platform::RegType::Dword:
+    case platform::RegType::Qword:
+      break;
+  }
+  return fmt::format("0x{:x}", value.number);
+}
+
+}  // namespace vnk::launch

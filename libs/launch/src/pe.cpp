@@ -1,0 +1,317 @@
+#include "vnk/launch/pe.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+
+namespace vnk::launch {
+namespace {
+
+constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
+constexpr std::size_t kFixedInfoSize = 52;
+constexpr std::uint32_t kMinVersionBlock = 52;
+constexpr std::uint32_t kMaxVersionBlock = 262144;
+constexpr std::uint32_t kMaxDirectoryEntries = 4096;
+constexpr std::uint32_t kSubdirectoryBit = 0x80000000;
+
+// Little-endian reads that refuse offsets outside the buffer (a refused read gives 0).
+std::uint16_t u16_at(std::string_view b, std::size_t at) {
+  if (at > b.size() || b.size() - at < 2) return 0;
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+std::uint32_t u32_at(std::string_view b, std::size_t at) {
+  if (at > b.size() || b.size() - at < 4) return 0;
+  return static_cast<std::uint32_t>(u16_at(b, at)) | static_cast<std::uint32_t>(u16_at(b, at + 2)) << 16;
+}
+
+LaunchError message(std::string text) { return LaunchError::text(std::move(text)); }
+
+// A read-only file read by position. Every read must fill its buffer.
+class PeFile {
+ public:
+  explicit PeFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) open_error_ = core::os_error_text(errno);
+  }
+  ~PeFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PeFile(const PeFile&) = delete;
+  PeFile& operator=(const PeFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& open_error() const { return open_error_; }
+
+  std::expected<void, LaunchError> seek(std::uint64_t offset, const char* context) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return std::unexpected(LaunchError::io(context, core::os_error_text(EINVAL)));
+    pos_ = offset;
+    return {};
+  }
+
+  std::expected<std::string, LaunchError> read(std::size_t n, const char* context) {
+    std::string buf(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+      ssize_t r = ::pread(fd_, buf.data() + got, n - got, static_cast<off_t>(pos_ + got));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(LaunchError::io(context, core::os_error_text(errno)));
+      }
+      if (r == 0) return std::unexpected(LaunchError::io(context, std::string(kUnexpectedEofText)));
+      got += static_cast<std::size_t>(r);
+    }
+    pos_ += n;
+    return buf;
+  }
+
+ private:
+  int fd_;
+  std::string open_error_;
+  std::uint64_t pos_ = 0;
+};
+
+struct SectionSpan {
+  std::uint32_t virtual_size = 0;
+  std::uint32_t virtual_address = 0;
+  std::uint32_t raw_size = 0;
+  std::uint32_t raw_offset = 0;
+};
+
+std::optional<std::uint64_t> map_rva(const std::vector<SectionSpan>& sections, std::uint32_t rva) {
+  for (const SectionSpan& s : sections) {
+    const std::uint64_t end = std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(s.virtual_address) + std::max(s.virtual_size, s.raw_size), 0xFFFFFFFFULL);
+    if (rva >= s.virtual_address && rva < end && rva - s.virtual_address < s.raw_size) {
+      return static_cast<std::uint64_t>(rva) - s.virtual_address + s.raw_offset;
+    }
+  }
+  return std::nullopt;
+}
+
+struct ResourceEntry {
+  bool named = false;
+  std::uint32_t id = 0;
+  std::uint32_t offset = 0;
+};
+
+std::expected<std::vector<ResourceEntry>, LaunchError> read_directory(PeFile& f, std::uint64_t base,
+                                                                      std::uint32_t relative) {
+  if (auto s = f.seek(base + relative, "Không seek được tới resource directory"); !s) return std::unexpected(s.error());
+  auto header = f.read(16, "Không đọc được IMAGE_RESOURCE_DIRECTORY");
+  if (!header) return std::unexpected(header.error());
+  const std::uint32_t named = u16_at(*header, 12);
+  const std::uint32_t total = named + u16_at(*header, 14);
+  if (total > kMaxDirectoryEntries) return std::unexpected(message("Số mục trong resource directory quá lớn."));
+  std::vector<ResourceEntry> entries;
+  if (total == 0) return entries;
+  auto raw = f.read(static_cast<std::size_t>(total) * 8, "Không đọc được các mục resource directory");
+  if (!raw) return std::unexpected(raw.error());
+  for (std::uint32_t i = 0; i < total; ++i) entries.push_back({i < named, u32_at(*raw, i * 8), u32_at(*raw, i * 8 + 4)});
+  return entries;
+}
+
+const ResourceEntry* first_with_id(const std::vector<ResourceEntry>& entries, std::uint32_t id) {
+  for (const ResourceEntry& e : entries) {
+    if (!e.named && e.id == id) return &e;
+  }
+  return nullptr;
+}
+
+std::expected<std::string, LaunchError> read_version_block(PeFile& f) {
+  auto dos = f.read(64, "Không đọc được DOS header PE");
+  if (!dos) return std::unexpected(dos.error());
+  if (u16_at(*dos, 0) != 0x5A4D) return std::unexpected(message("Không phải file thực thi PE (thiếu MZ)."));
+
+  if (auto s = f.seek(u32_at(*dos, 60), "Không seek được tới PE header"); !s) return std::unexpected(s.error());
+  auto coff = f.read(24, "Không đọc được PE/COFF header");
+  if (!coff) return std::unexpected(coff.error());
+  if (u32_at(*coff, 0) != 0x00004550) return std::unexpected(message("Không tìm thấy chữ ký PE\\0\\0."));
+  const std::uint16_t section_count = u16_at(*coff, 6);
+  const std::uint16_t optional_size = u16_at(*coff, 20);
+  if (section_count > 256 || optional_size < 96 || optional_size > 4096) {
+    return std::unexpected(message("PE optional header không hợp lệ."));
+  }
+
+  auto opt = f.read(optional_size, "Không đọc được Optional header");
+  if (!opt) return std::unexpected(opt.error());
+  const std::uint16_t magic = u16_at(*opt, 0);
+  std::size_t count_at = 0, dirs_at = 0;
+  if (magic == 0x10B) {
+    count_at = 92;
+    dirs_at = 96;
+  } else if (magic == 0x20B) {
+    count_at = 108;
+    dirs_at = 112;
+  } else {
+    return std::unexpected(message(fmt::format("Định dạng PE magic 0x{:04X} không được hỗ trợ.", magic)));
+  }
+  if (opt->size() < dirs_at + 24) return std::unexpected(message("Optional header thiếu DataDirectory tài nguyên."));
+  if (u32_at(*opt, count_at) <= 2) return std::unexpected(message("File PE không có bảng tài nguyên (.rsrc)."));
+  const std::uint32_t resource_rva = u32_at(*opt, dirs_at + 16);
+  if (resource_rva == 0) return std::unexpected(message("File PE không có resource section."));
+
+  auto table = f.read(static_cast<std::size_t>(section_count) * 40, "Không đọc được Section headers");
+  if (!table) return std::unexpected(table.error());
+  std::vector<SectionSpan> sections;
+  for (std::size_t i = 0; i < section_count; ++i) {
+    const std::size_t at = i * 40;
+    sections.push_back({u32_at(*table, at + 8), u32_at(*table, at + 12), u32_at(*table, at + 16), u32_at(*table, at + 20)});
+  }
+  auto base = map_rva(sections, resource_rva);
+  if (!base) return std::unexpected(message("Không ánh xạ được RVA .rsrc sang file offset."));
+
+  auto level1 = read_directory(f, *base, 0);
+  if (!level1) return std::unexpected(level1.error());
+  const ResourceEntry* version = first_with_id(*level1, 16);
+  if (version == nullptr) return std::unexpected(message("Không tìm thấy RT_VERSION (16) trong .rsrc."));
+  if (!(version->offset & kSubdirectoryBit)) return std::unexpected(message("Cấu trúc RT_VERSION cấp 1 không hợp lệ."));
+
+  auto level2 = read_directory(f, *base, version->offset & ~kSubdirectoryBit);
+  if (!level2) return std::unexpected(level2.error());
+  if (level2->empty()) return std::unexpected(message("Thư mục RT_VERSION cấp 2 rỗng."));
+  const ResourceEntry* name = first_with_id(*level2, 1);
+  if (name == nullptr) name = &level2->front();
+  if (!(name->offset & kSubdirectoryBit)) return std::unexpected(message("Cấu trúc RT_VERSION cấp 2 không hợp lệ."));
+
+  auto level3 = read_directory(f, *base, name->offset & ~kSubdirectoryBit);
+  if (!level3) return std::unexpected(level3.error());
+  if (level3->empty()) return std::unexpected(message("Thư mục RT_VERSION cấp 3 rỗng."));
+  const ResourceEntry& language = level3->front();
+  if (language.offset & kSubdirectoryBit) return std::unexpected(message("Cấu trúc RT_VERSION cấp 3 không phải leaf."));
+
+  if (auto s = f.seek(*base + language.offset, "Không đọc được resource data entry"); !s) return std::unexpected(s.error());
+  auto data_entry = f.read(16, "Không đọc được IMAGE_RESOURCE_DATA_ENTRY");
+  if (!data_entry) return std::unexpected(data_entry.error());
+  const std::uint32_t block_rva = u32_at(*data_entry, 0);
+  const std::uint32_t block_size = u32_at(*data_entry, 4);
+  if (block_size < kMinVersionBlock || block_size > kMaxVersionBlock) {
+    return std::unexpected(message(fmt::format("Kích thước VS_VERSION_INFO bất thường ({} bytes).", block_size)));
+  }
+  auto block_at = map_rva(sections, block_rva);
+  if (!block_at) return std::unexpected(message("Không ánh xạ được RVA dữ liệu VS_VERSION_INFO."));
+  if (auto s = f.seek(*block_at, "Không seek được tới dữ liệu VS_VERSION_INFO"); !s) return std::unexpected(s.error());
+  return f.read(block_size, "Không đọc được dữ liệu VS_VERSION_INFO");
+}
+
+std::size_t align4(std::size_t n) { return (n + 3) & ~static_cast<std::size_t>(3); }
+
+// One node of the version block tree.
+struct Node {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::uint16_t value_length = 0;
+  std::uint16_t type = 0;
+  std::u16string key;
+  std::size_t value_start = 0;
+  std::size_t children_start() const { return value_start + value_length; }
+};
+
+std::optional<Node> read_node(std::string_view b, std::size_t at, std::size_t end) {
+  if (at + 6 > end) return std::nullopt;
+  Node n;
+  n.start = at;
+  n.end = end;
+  n.value_length = u16_at(b, at + 2);
+  n.type = u16_at(b, at + 4);
+  std::size_t pos = at + 6;
+  while (pos + 2 <= end) {
+    const char16_t unit = u16_at(b, pos);
+    pos += 2;
+    if (unit == 0) break;
+    n.key.push_back(unit);
+  }
+  n.value_start = align4(pos);
+  return n;
+}
+
+// Calls `visit` with each child of `parent`; a malformed child ends the walk of the level.
+template <typename Visit>
+void for_each_child(std::string_view b, const Node& parent, Visit visit) {
+  std::size_t pos = parent.children_start();
+  for (;;) {
+    pos = align4(pos);
+    if (pos + 6 > parent.end) return;
+    const std::uint16_t length = u16_at(b, pos);
+    if (length < 6 || pos + length > parent.end) return;
+    auto child = read_node(b, pos, pos + length);
+    if (!child) return;
+    visit(*child);
+    pos += length;
+  }
+}
+
+std::string string_value(std::string_view b, const Node& entry) {
+  const std::size_t left = entry.end > entry.value_start ? entry.end - entry.value_start : 0;
+  // The entry's end never lies past the buffer, so neither does the value.
+  const std::size_t bytes = std::min<std::size_t>(2 * static_cast<std::size_t>(entry.value_length), left);
+  std::u16string units;
+  for (std::size_t p = entry.value_start; p + 2 <= entry.value_start + bytes; p += 2) {
+    const char16_t u = u16_at(b, p);
+    if (u == 0) break;
+    units.push_back(u);
+  }
+  return std::string(core::trim(core::u16_to_utf8(units)));
+}
+
+}  // namespace
+
+std::expected<PeVersion, LaunchError> parse_version_block(std::string_view b) {
+  std::optional<std::size_t> sig;
+  for (std::size_t k = 0; k + 4 <= b.size(); ++k) {
+    if (u32_at(b, k) == kFixedInfoSignature) {
+      sig = k;
+      break;
+    }
+  }
+  if (!sig) return std::unexpected(message("Không tìm thấy chữ ký VS_FIXEDFILEINFO (0xFEEF04BD)."));
+  if (b.size() - *sig < kFixedInfoSize) return std::unexpected(message("Khối VS_FIXEDFILEINFO bị cắt cụt."));
+  auto group = [&](std::size_t ms_at) {
+    const std::uint32_t ms = u32_at(b, ms_at), ls = u32_at(b, ms_at + 4);
+    return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(ms >> 16), static_cast<std::uint16_t>(ms),
+                                        static_cast<std::uint16_t>(ls >> 16), static_cast<std::uint16_t>(ls)};
+  };
+  PeVersion v;
+  v.file_version = group(*sig + 8);
+  v.product_version = group(*sig + 16);
+
+  auto root = read_node(b, 0, std::min<std::size_t>(u16_at(b, 0), b.size()));
+  if (!root) return v;
+  for_each_child(b, *root, [&](const Node& info) {
+    if (info.key != u"StringFileInfo") return;
+    for_each_child(b, info, [&](const Node& table) {
+      for_each_child(b, table, [&](const Node& entry) {
+        if (entry.value_length == 0 || entry.type != 1) return;
+        if (entry.key == u"FileVersion" && !v.string_file_version) v.string_file_version = string_value(b, entry);
+        if (entry.key == u"ProductVersion" && !v.string_product_version) v.string_product_version = string_value(b, entry);
+      });
+    });
+  });
+  // A blank product version says nothing about the product: it counts as absent.
+  if (v.string_product_version && v.string_product_version->empty()) v.string_product_version.reset();
+  return v;
+}
+
+std::expected<PeVersion, LaunchError> read_pe_version(const std::filesystem::path& path) {
+  PeFile f(path);
+  if (!f.is_open()) {
+    return std::unexpected(LaunchError::io(fmt::format("Không mở được \"{}\"", core::path_text(path)), f.open_error()));
+  }
+  auto block = read_version_block(f);
+  if (!block) return std::unexpected(block.error());
+  return parse_version_block(*block);
+}
+
+std::string version_numbers_text(const std::array<std::uint16_t, 4>& v) {
+  return fmt::format("{}.{}.{}.{}", v[0], v[1], v[2], v[3]);
+}
+
+std::string product_version_text(const PeVersion& v) {
+  return v.string_product_version ? *v.string_product_version : version_numbers_text(v.product_version);
+}
+
+}  // namespace vnk::launch

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "fake_machine.hpp"
+#include "support/game_tree.hpp"
+#include "vnk/launch/detect.hpp"
+#include "vnk/launch/env.hpp"
+
+using namespace vnk::launch;
+using vnk::platform::FakeMachine;
+using vnk::test::ScratchDir;
+using vnk::test::write_bytes;
+
+TEST(FindGameDir, FirstSourceWhoseFolderHoldsTheExecutable) {
+  ScratchDir tmp("game_dir");
+  write_bytes(tmp / "stale" / "FC26.exe", "MZ");
+  write_bytes(tmp / "game" / "FC27.exe", "MZ");
+  FakeMachine m;
+  m.registry.set("HKLM\\SOFTWARE\\Live Editor\\FC 27", "Game Dir", (tmp / "stale").string());
+  m.registry.set("HKLM\\SOFTWARE\\EA Sports\\EA SPORTS FC 27", "Install Dir", "   ");
+  m.registry.set("HKLM\\SOFTWARE\\WOW6432Node\\EA Sports\\EA SPORTS FC 27", "Install Dir",
+                 "  " + (tmp / "game").string() + " \t");
+  EXPECT_EQ(find_game_dir(GameEdition::Fc27, m.registry),
+            (GameInstall{tmp / "game", tmp / "game" / "FC27.exe", "HKLM\\SOFTWARE\\WOW6432Node\\EA Sports\\EA SPORTS FC 27"}));
+  // The stale record holds FC26.exe, so it answers for FC 26 through Live Editor's key.
+  m.registry.set("HKLM\\SOFTWARE\\Live Editor\\FC 26", "Game Dir", (tmp / "stale").string());
+  EXPECT_EQ(find_game_dir(GameEdition::Fc26, m.registry)->registry_key, "HKLM\\SOFTWARE\\Live Editor\\FC 26");
+  EXPECT_EQ(find_game_dir(GameEdition::Fc27, FakeMachine().registry), std::nullopt);
+
+  // Another registry source: the reader and the filter are the caller's.
+  std::vector<std::string> asked;
+  auto reader = [&](std::string_view key, std::string_view name) -> std::optional<std::string> {
+    asked.push_back(std::string(key) + "|" + std::string(name));
+    return std::nullopt;
+  };
+  EXPECT_EQ(find_game_dir(GameEdition::Fc26, reader, trimmed_or_none), std::nullopt);
+  EXPECT_EQ(asked, (std::vector<std::string>{"HKLM\\SOFTWARE\\Live Editor\\FC 26|Game Dir",
+                                             "HKLM\\SOFTWARE\\EA Sports\\EA SPORTS FC 26|Install Dir",
+                                             "HKLM\\SOFTWARE\\WOW6432Node\\EA Sports\\EA SPORTS FC 26|Install Dir"}));
+}
+
+class FindModLibrary : public ::testing::Test {
+ protected:
+  FindModLibrary() : tmp_("mod_library") {
+    pack_.mm_dir = tmp_ / "pack" / "mm";
+    pack_.game = GameEdition::Fc26;
+    fs::create_directories(pack_.mm_dir);
+    for (const char* d : {"c", "d", "e"}) fs::create_directories(tmp_ / d);
+    m_.drives.add('C', tmp_ / "c");
+    m_.drives.add('D', tmp_ / "d");
+    m_.drives.add('E', tmp_ / "e");
+  }
+  void config(const char* name, std::string_view json) { write_bytes(pack_.mm_dir / name, json); }
+  std::optional<ModLibrary> find() { return find_mod_library(pack_, m_.machine()); }
+
+  ScratchDir tmp_;
+  PackInfo pack_;
+  FakeMachine m_;
+};
+
+TEST_F(FindModLibrary, ConfigurationWithADriveLetterWins) {
+  config("FIFA Mod Manager FC26.json", "\xEF\xBB\xBF{\"ModLibraryPath\": \"  X:\\\\Mods\\\\FC26 \"}");
+  m_.registry.set("HKLM\\SOFTWARE\\EA Sports\\EA SPORTS FC 26", "Install Dir", "E:\\Games\\FC 26");
+  EXPECT_EQ(find(), (ModLibrary{fs::path("X:\\Mods\\FC26"), ModLibrarySource::FromConfig}));
+  EXPECT_EQ(report_label(ModLibrarySource::FromConfig), "cấu hình Mod Manager");
+  EXPECT_EQ(log_label(ModLibrarySource::SingleFolder), "thu muc kho duy nhat");
+}
+
+TEST_F(FindModLibrary, RelativeOrForeignConfigurationFallsToTheRegistry) {
+  config("FIFA Mod Manager FC26.json", R"({"ModLibraryPath": "Mods\\FC26"})");
+  config("FIFA Mod Manager FC27.json", R"({"ModLibraryPath": "D:\\Other"})");
+  m_.registry.set("HKLM\\SOFTWARE\\Live Editor\\FC 26", "Game Dir", "C:\\LE");
+  m_.registry.set("HKLM\\SOFTWARE\\EA Sports\\EA SPORTS FC 26", "Install Dir", "Games\\FC 26");
+  m_.registry.set("HKLM\\SOFTWARE\\WOW6432Node\\EA Sports\\EA SPORTS FC 26", "Install Dir", " e:\\Games\\FC 26");
+  // The library need not exist yet.
+  EXPECT_EQ(find(), (ModLibrary{tmp_ / "e" / "FIFA Mod Manager" / "Mods" / "FC26", ModLibrarySource::FromRegistry}));
+}
+
+TEST_F(FindModLibrary, SearchNeedsExactlyOneFolder) {
+  EXPECT_EQ(find(), std::nullopt);
+  fs::create_directories(tmp_ / "d" / "FIFA Mod Manager" / "Mods" / "FC26");
+  fs::create_directories(tmp_ / "c" / "FIFA Mod Manager" / "Mods" / "FC27");
+  EXPECT_EQ(find(), (ModLibrary{tmp_ / "d" / "FIFA Mod Manager" / "Mods" / "FC26", ModLibrarySource::SingleFolder}));
+  fs::create_directories(tmp_ / "e" / "FIFA Mod Manager" / "Mods" / "FC26");
+  EXPECT_EQ(find(), std::nullopt);
+}
+
+TEST(JoinRelative, NonEmptyPiecesOfBothSeparators) {
+  EXPECT_EQ(join_relative("/base", "FIFA Mod Manager\\Mods\\FC26"), fs::path("/base/FIFA Mod Manager/Mods/FC26"));
+  EXPECT_EQ(join_relative("/base", "\\a//b\\\\c/"), fs::path("/base/a/b/c"));
+  EXPECT_EQ(join_relative("/base", ""), fs::path("/base"));
+}

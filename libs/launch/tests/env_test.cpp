@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "fake_machine.hpp"
+#include "support/game_tree.hpp"
+#include "vnk/launch/env.hpp"
+
+using namespace vnk::launch;
+using vnk::platform::FakeMachine;
+using vnk::platform::RegValue;
+using vnk::test::ScratchDir;
+using vnk::test::write_bytes;
+
+TEST(ToolOutput, TasklistCsvFirstFields) {
+  const std::string out =
+      "\"System Idle Process\",\"0\",\"Services\",\"0\",\"8 K\"\r\n"
+      "\"FC27.exe\",\"4242\",\"Console\",\"1\",\"3,145,728 K\"\r\n"
+      "  \"say \"\"hi\"\".exe\",\"7\"\r\n"
+      "\"\",\"8\"\r\n"
+      "INFO: No tasks are running which match the specified criteria.\r\n";
+  EXPECT_EQ(parse_tasklist_csv(out), (std::vector<std::string>{"System Idle Process", "FC27.exe", "say \"hi\".exe"}));
+  EXPECT_TRUE(parse_tasklist_csv("INFO: No tasks are running.\r\n").empty());
+}
+
+TEST(ToolOutput, RegQueryValueLines) {
+  const std::string out =
+      "\r\n"
+      "HKEY_LOCAL_MACHINE\\SOFTWARE\\EA Sports\\EA SPORTS FC 26\r\n"
+      "    Install Directory    REG_SZ    D:\\Wrong\r\n"
+      "    Install Dir    REG_SZ    C:\\Games\\FC 26  \r\n";
+  EXPECT_EQ(parse_reg_query_output(out, "Install Dir"), "C:\\Games\\FC 26");
+  EXPECT_EQ(parse_reg_query_output(out, "  install dir "), "C:\\Games\\FC 26");
+  // A line holding only the name and the type ends the search with nothing.
+  EXPECT_EQ(parse_reg_query_output("    Install Dir    REG_SZ\r\n    Install Dir    REG_SZ    C:\\X\r\n", "Install Dir"),
+            std::nullopt);
+  // A line without REG_ is passed over; tabs separate like blanks.
+  EXPECT_EQ(parse_reg_query_output("    Game Dir    text\r\n    Game Dir\tREG_EXPAND_SZ\t%X%\\y\r\n", "Game Dir"),
+            "%X%\\y");
+  // Data that is only white space is trimmed away with the line: no second piece, nothing.
+  EXPECT_EQ(parse_reg_query_output("    Game Dir    REG_SZ    \u3000\r\n    Game Dir    REG_SZ    x\r\n", "Game Dir"),
+            std::nullopt);
+  EXPECT_EQ(parse_reg_query_output("", "Install Dir"), std::nullopt);
+}
+
+TEST(ToolOutput, VerAndFsutil) {
+  EXPECT_EQ(parse_ver_output("\r\nMicrosoft Windows [Version 10.0.22631.4460]\r\n"),
+            "Microsoft Windows [Version 10.0.22631.4460]");
+  EXPECT_EQ(parse_ver_output(" \r\n"), std::nullopt);
+  const std::string list = "\\Packs\\P\\Main\\mm\\mod_cua_bo\\X\\a.fifamod\r\n\\FIFA MOD MANAGER\\Mods\\FC26\\A.fifamod \r\n";
+  EXPECT_TRUE(parse_fsutil_hardlink_list(list, "\\\\?\\D:\\FIFA Mod Manager\\Mods\\FC26\\a.fifamod"));
+  EXPECT_FALSE(parse_fsutil_hardlink_list(list, "D:\\Other\\a.fifamod"));
+  EXPECT_FALSE(parse_fsutil_hardlink_list(list, "\\\\server\\share\\a.fifamod"));
+}
+
+TEST(DriveTexts, PathDriveAndSplitDrive) {
+  struct Case {
+    const char* path;
+    std::optional<std::string> drive;
+  };
+  const Case cases[] = {{"\\\\?\\d:\\x", "D:\\"}, {"d:", "D:\\"},       {"e:/games", "E:\\"},
+                        {"dx:\\a", std::nullopt}, {"\\\\server\\share", std::nullopt},
+                        {"1:\\a", std::nullopt},  {"/home/user", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(path_drive(c.path), c.drive) << c.path;
+  EXPECT_EQ(split_drive("d:x"), std::nullopt);
+  EXPECT_EQ(split_drive("c:\\Games"), (std::pair<char, std::string>{'C', "\\Games"}));
+  EXPECT_EQ(trimmed_or_none(" \t "), std::nullopt);
+  EXPECT_EQ(trimmed_or_none("  C:\\Games \n"), fs::path("C:\\Games"));
+}
+
+TEST(DriveTexts, LexicalFolderKey) {
+  EXPECT_EQ(lexical_folder_key("\\\\?\\C:\\Users\\A\\.\\Desktop\\"), "c:\\users\\a\\desktop");
+  EXPECT_EQ(lexical_folder_key("c:/users/a/x/../Desktop"), "c:\\users\\a\\desktop");
+  EXPECT_EQ(lexical_folder_key("C:\\..\\..\\Users"), "c:\\users");
+  EXPECT_EQ(lexical_folder_key("..\\a"), "a");
+}
+
+TEST(Environment, VariablesAndToolPath) {
+  FakeMachine m;
+  EXPECT_EQ(system_tool_path(m.environment, "reg.exe"), fs::path("reg.exe"));
+  EXPECT_EQ(system_drive_root(m.environment), fs::path("C:\\"));
+  EXPECT_EQ(local_app_data_dir(m.environment), std::nullopt);
+  EXPECT_EQ(user_name(m.environment), std::nullopt);
+
+  ScratchDir tmp("env_vars");
+  write_bytes(tmp / "System32" / "reg.exe", "MZ");
+  m.environment.set("SystemRoot", tmp.path().string());
+  m.environment.set("SystemDrive", "D:\\ ");
+  m.environment.set("LOCALAPPDATA", " C:\\Users\\A\\AppData\\Local");
+  m.environment.set("USERNAME", "  An \n");
+  EXPECT_EQ(system_tool_path(m.environment, "reg.exe"), tmp / "System32" / "reg.exe");
+  EXPECT_EQ(system_tool_path(m.environment, "fsutil.exe"), fs::path("fsutil.exe"));
+  EXPECT_EQ(system_drive_root(m.environment), fs::path("D:\\"));
+  EXPECT_EQ(local_app_data_dir(m.environment), fs::path(" C:\\Users\\A\\AppData\\Local"));
+  EXPECT_EQ(user_name(m.environment), "An");
+  m.environment.set("USERNAME", "\xFF");
+  EXPECT_EQ(user_name(m.environment), std::nullopt);
+}
+
+TEST(Registry, ValuesAndValueNames) {
+  FakeMachine m;
+  m.registry.set("HKEY_LOCAL_MACHINE\\SOFTWARE\\Live Editor\\FC 26", "Game Dir", "  C:\\Games\\FC 26 ");
+  m.registry.set("HKLM\\SOFTWARE\\X", "Blank", "   ");
+  m.registry.set("HKLM\\SOFTWARE\\X", "Flags", RegValue::dword(26));
+  m.registry.set("HKLM\\SOFTWARE\\X", "List", RegValue::multi_sz({"a", "b"}));
+  m.registry.set("HKCU\\Software\\X", "One", "1");
+  m.registry.set("HKCU\\Software\\X", "Two", "2");
+  m.registry.set("HKCR\\Software\\X", "Three", "3");
+
+  EXPECT_EQ(reg_query_value(m.registry, "HKLM\\SOFTWARE\\Live Editor\\FC 26", "game dir"), "C:\\Games\\FC 26");
+  EXPECT_EQ(reg_query_value(m.registry, "HKLM\\SOFTWARE\\X", "Blank"), std::nullopt);
+  EXPECT_EQ(reg_query_value(m.registry, "HKLM\\SOFTWARE\\X", "Flags"), "0x1a");
+  EXPECT_EQ(reg_query_value(m.registry, "HKLM\\SOFTWARE\\X", "List"), "a\\0b");
+  EXPECT_EQ(reg_query_value(m.registry, "HKLM\\SOFTWARE\\X", "Missing"), std::nullopt);
+
+  const std::vector<std::string> names{"One", "Two"};
+  EXPECT_EQ(registry_value_names(m.registry, "HKCU\\Software\\X"), names);
+  EXPECT_EQ(registry_value_names(m.registry, "hkey_current_user\\Software\\X"), names);
+  EXPECT_TRUE(registry_value_names(m.registry, "HKCR\\Software\\X").empty());
+  EXPECT_TRUE(registry_value_names(m.registry, "HKCU").empty());
+}
+
+TEST(UserFolders, ShellFoldersThenProfileEachOnce) {
+  ScratchDir tmp("user_folders");
+  const fs::path profile = tmp / "Users" / "A";
+  for (const char* sub : {"Desktop", "Downloads", "Documents"}) fs::create_directories(profile / sub);
+  FakeMachine m;
+  const std::string key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  m.registry.set(key, "Desktop", RegValue::expand_sz((profile / "Desktop").string() + std::string("\0\0", 2)));
+  m.registry.set(key, "Personal", RegValue::dword(1));
+  m.registry.set(key, "{374DE290-123F-4565-9164-39C4925E467B}", "  ");
+  m.environment.set("USERPROFILE", profile.string() + "/");
+  EXPECT_EQ(user_folders(m.registry, m.environment),
+            (std::vector<fs::path>{profile / "Desktop", profile / "Downloads", profile / "Documents"}));
+}
+
+TEST(Processes, NamesInListedOrder) {
+  FakeMachine m;
+  m.processes.add("FC27.exe");
+  m.processes.add("");
+  m.processes.add("FIFA Mod Manager.exe");
+  EXPECT_EQ(running_process_names(m.processes), (std::vector<std::string>{"FC27.exe", "FIFA Mod Manager.exe"}));
+}
+
+TEST(Drives, RootsInLetterOrderOnlyExistingFolders) {
+  ScratchDir tmp("drives");
+  FakeMachine m;
+  for (const char* d : {"c", "e", "f"}) fs::create_directories(tmp / d);
+  m.drives.add('F', tmp / "f", vnk::platform::DriveType::Removable);
+  m.drives.add('C', tmp / "c");
+  m.drives.add('E', tmp / "e");
+  m.drives.add('G', tmp / "missing");
+  m.drives.add('A', tmp / "c");
+  EXPECT_EQ(drive_roots(m.drives), (std::vector<fs::path>{tmp / "c", tmp / "e", tmp / "f"}));
+  EXPECT_EQ(fixed_drive_roots(m.drives), (std::vector<fs::path>{tmp / "c", tmp / "e"}));
+  EXPECT_EQ(drive_root_folder(m.drives, "E:\\"), tmp / "e");
+  EXPECT_EQ(drive_root_folder(m.drives, "Q:\\"), fs::path("Q:\\"));
+}
+
+TEST(HardLinks, SameFileTests) {
+  ScratchDir tmp("hard_links");
+  FakeMachine m;
+  write_bytes(tmp / "a", "12345");
+  write_bytes(tmp / "b", "12345");
+  write_bytes(tmp / "short", "123");
+  ASSERT_TRUE(m.links.create_hard_link(tmp / "a", tmp / "a_link"));
+  fs::create_symlink(tmp / "a", tmp / "a_sym");
+  fs::create_directories(tmp / "x");
+  EXPECT_TRUE(is_hard_link_of(m.links, tmp / "a", tmp / "a"));
+  EXPECT_TRUE(is_hard_link_of(m.links, tmp / "a", tmp / "a_link"));
+  EXPECT_TRUE(is_hard_link_of(m.links, tmp / "a", tmp / "x" / ".." / "a"));
+  EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "b"));
+  EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "short"));
+  EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "a_sym"));
+  EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "missing"));
+  EXPECT_FALSE(is_hard_link_of(m.links, tmp.path(), tmp.path()));
+}
+
+TEST(WindowsVersion, FromTheSystemLine) {
+  FakeMachine m;
+  EXPECT_EQ(query_windows_version(m.os_version), "Microsoft Windows [Version 10.0.22631.4460]");
+  m.os_version.line = "  ";
+  EXPECT_EQ(query_windows_version(m.os_version), std::nullopt);
+}

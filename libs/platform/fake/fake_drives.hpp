@@ -1,0 +1,41 @@
+// Drives that tests map to folders of their own.
+#pragma once
+
+#include <map>
+
+#include "vnk/platform/drives.hpp"
+
+namespace vnk::platform {
+
+class FakeDrives final : public Drives {
+ public:
+  struct Drive {
+    std::filesystem::path root;
+    DriveType type = DriveType::Fixed;
+  };
+  std::map<char, Drive> drives;
+  // Free space by exact folder; folders not listed give `default_free_space`.
+  std::map<std::filesystem::path, std::uint64_t> free_by_folder;
+  std::optional<std::uint64_t> default_free_space;
+
+  void add(char letter, std::filesystem::path root, DriveType type = DriveType::Fixed) {
+    drives[letter] = Drive{std::move(root), type};
+  }
+
+  std::optional<std::filesystem::path> root(char letter) const override {
+    auto it = drives.find(letter);
+    if (it == drives.end()) return std::nullopt;
+    return it->second.root;
+  }
+  DriveType type(char letter) const override {
+    auto it = drives.find(letter);
+    return it == drives.end() ? DriveType::NoRootDir : it->second.type;
+  }
+  std::optional<std::uint64_t> free_space(const std::filesystem::path& folder) const override {
+    auto it = free_by_folder.find(folder);
+    if (it != free_by_folder.end()) return it->second;
+    return default_free_space;
+  }
+};
+
+}  // namespace vnk::platform

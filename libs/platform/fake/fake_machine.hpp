@@ -1,0 +1,31 @@
+// Every facility faked, bundled as a Machine. Nothing of the real machine is read.
+#pragma once
+
+#include "fake_clock.hpp"
+#include "fake_drives.hpp"
+#include "fake_environment.hpp"
+#include "fake_file_times.hpp"
+#include "fake_links.hpp"
+#include "fake_os_version.hpp"
+#include "fake_process_list.hpp"
+#include "fake_registry.hpp"
+#include "vnk/platform/machine.hpp"
+
+namespace vnk::platform {
+
+struct FakeMachine {
+  FakeRegistry registry;
+  FakeProcessList processes;
+  FakeDrives drives;
+  FakeLinks links;
+  FakeFileTimes file_times;
+  FakeEnvironment environment;
+  FakeOsVersion os_version;
+  FakeClock clock;
+
+  Machine machine() const {
+    return Machine{registry, processes, drives, links, file_times, environment, os_version, clock};
+  }
+};
+
+}  // namespace vnk::platform

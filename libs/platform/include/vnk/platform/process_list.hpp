@@ -1,0 +1,27 @@
+// The running processes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vnk::platform {
+
+struct ProcessEntry {
+  std::uint32_t pid = 0;
+  // The image name as the system's task list shows it, e.g. "FC27.exe".
+  std::string image_name;
+};
+
+class ProcessList {
+ public:
+  virtual ~ProcessList() = default;
+  // Every running process; empty when the list cannot be taken.
+  virtual std::vector<ProcessEntry> processes() const = 0;
+};
+
+// On Linux: /proc, in ascending pid order; the image name is the last piece (split at "/" and
+// "\") of the first command-line argument, or the kernel's short name when there is none.
+const ProcessList& system_process_list();
+
+}  // namespace vnk::platform

@@ -1,0 +1,53 @@
+#include "vnk/platform/process_list.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+
+namespace vnk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string image_name_of(const fs::path& proc_dir) {
+  if (auto cmdline = core::read_file(proc_dir / "cmdline"); cmdline && !cmdline->empty()) {
+    std::string_view argv0(cmdline->c_str());
+    auto cut = argv0.find_last_of("/\\");
+    std::string_view name = cut == std::string_view::npos ? argv0 : argv0.substr(cut + 1);
+    if (!name.empty()) return std::string(name);
+  }
+  auto comm = core::read_file(proc_dir / "comm");
+  if (!comm) return {};
+  return std::string(core::trim_end(*comm));
+}
+
+class ProcProcessList final : public ProcessList {
+ public:
+  std::vector<ProcessEntry> processes() const override {
+    std::vector<ProcessEntry> out;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      std::uint32_t pid = 0;
+      auto [p, err] = std::from_chars(name.data(), name.data() + name.size(), pid);
+      if (err != std::errc() || p != name.data() + name.size()) continue;
+      std::string image = image_name_of(it->path());
+      if (image.empty()) continue;  // the process ended while the list was taken
+      out.push_back({pid, std::move(image)});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return out;
+  }
+};
+
+}  // namespace
+
+const ProcessList& system_process_list() {
+  static const ProcProcessList p;
+  return p;
+}
+
+}  // namespace vnk::platform

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "fake_machine.hpp"
+#include "support/game_tree.hpp"
+#include "vnk/platform/machine.hpp"
+
+using namespace vnk::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& f, std::string_view bytes) { vnk::test::write_bytes(f, bytes); }
+
+}  // namespace
+
+TEST(Registry, CanonicalKeys) {
+  EXPECT_EQ(canonical_registry_key("HKLM\\SOFTWARE\\EA Sports"), "HKEY_LOCAL_MACHINE\\SOFTWARE\\EA Sports");
+  EXPECT_EQ(canonical_registry_key("hkcu\\\\Software\\X\\"), "HKEY_CURRENT_USER\\Software\\X");
+  EXPECT_EQ(canonical_registry_key("HKEY_USERS"), "HKEY_USERS");
+  EXPECT_EQ(canonical_registry_key("HKXX\\Software"), std::nullopt);
+  EXPECT_EQ(canonical_registry_key(""), std::nullopt);
+}
+
+TEST(Registry, JsonStandInTypesAndLookups) {
+  MemoryRegistry r = registry_from_json(R"({
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\EA Sports\\EA SPORTS FC 26": {
+      "Install Dir": "D:\\Games\\FC 26", "Version": 26, "Big": 4294967296, "List": ["a", "b"],
+      "Negative": -1, "Object": {}, "Mixed": ["a", 1]
+    },
+    "HKXX\\Nowhere": {"A": "b"},
+    "HKCU\\Software\\X": "not an object"
+  })");
+  const char* key = "hklm\\software\\ea sports\\EA SPORTS FC 26";
+  EXPECT_EQ(r.read_value(key, "install dir"), RegValue::sz("D:\\Games\\FC 26"));
+  EXPECT_EQ(r.read_value(key, "Version"), RegValue::dword(26));
+  EXPECT_EQ(r.read_value(key, "Big"), RegValue::qword(4294967296ULL));
+  EXPECT_EQ(r.read_value(key, "List"), RegValue::multi_sz({"a", "b"}));
+  EXPECT_EQ(r.read_value(key, "Negative"), std::nullopt);
+  EXPECT_EQ(r.value_names(key), (std::vector<std::string>{"Install Dir", "Version", "Big", "List"}));
+  EXPECT_TRUE(r.value_names("HKCU\\Software\\X").empty());
+  EXPECT_TRUE(registry_from_json("[1]").value_names(key).empty());
+  EXPECT_TRUE(registry_from_json("{").value_names(key).empty());
+}
+
+TEST(Registry, SystemRegistryReadsTheNamedFileAtEveryCall) {
+  vnk::test::ScratchDir scratch("registry");
+  const fs::path& dir = scratch.path();
+  const fs::path file = dir / "registry.json";
+  ::unsetenv("VNK_REGISTRY_FILE");
+  EXPECT_EQ(system_registry().read_value("HKLM\\SOFTWARE\\X", "A"), std::nullopt);
+  ::setenv("VNK_REGISTRY_FILE", file.c_str(), 1);
+  EXPECT_EQ(system_registry().read_value("HKLM\\SOFTWARE\\X", "A"), std::nullopt);
+  write(file, R"({"HKEY_LOCAL_MACHINE\\SOFTWARE\\X": {"A": "one"}})");
+  EXPECT_EQ(system_registry().read_value("HKLM\\SOFTWARE\\X", "A"), RegValue::sz("one"));
+  write(file, R"({"HKEY_LOCAL_MACHINE\\SOFTWARE\\X": {"A": "two"}})");
+  EXPECT_EQ(system_registry().read_value("HKLM\\SOFTWARE\\X", "A"), RegValue::sz("two"));
+  ::unsetenv("VNK_REGISTRY_FILE");
+}
+
+TEST(ProcessList, ListsThisProcess) {
+  const auto procs = system_process_list().processes();
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  auto it = std::find_if(procs.begin(), procs.end(), [&](const ProcessEntry& p) { return p.pid == self; });
+  ASSERT_NE(it, procs.end());
+  EXPECT_EQ(it->image_name, "vnk_platform_tests");
+  EXPECT_TRUE(std::is_sorted(procs.begin(), procs.end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
+}
+
+TEST(Links, HardLinksAndSameFile) {
+  vnk::test::ScratchDir scratch("links");
+  const fs::path& dir = scratch.path();
+  write(dir / "a", "data");
+  write(dir / "b", "data");
+  const Links& links = system_links();
+  ASSERT_TRUE(links.create_hard_link(dir / "a", dir / "a2"));
+  EXPECT_TRUE(links.same_file(dir / "a", dir / "a2"));
+  EXPECT_FALSE(links.same_file(dir / "a", dir / "b"));
+  EXPECT_FALSE(links.same_file(dir / "a", dir / "missing"));
+  auto again = links.create_hard_link(dir / "a", dir / "b");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "File exists (os error 17)");
+}
+
+TEST(FileTimes, ConversionsAndRoundTrip) {
+  EXPECT_EQ(file_time_from(std::chrono::system_clock::time_point{}), kUnixEpochFileTime);
+  const std::uint64_t t = kUnixEpochFileTime + 17000000000000000ULL + 1234500;
+  EXPECT_EQ(file_time_from(time_point_from_file_time(t)), t);
+
+  vnk::test::ScratchDir scratch("file_times");
+  const fs::path& dir = scratch.path();
+  write(dir / "f", "x");
+  const FileTimes& times = system_file_times();
+  ASSERT_TRUE(times.set_file_times(dir / "f", {.last_write = t}));
+  EXPECT_EQ(times.last_write_time(dir / "f"), t);
+  const std::uint64_t before_1970 = kUnixEpochFileTime - 864000000000ULL;
+  ASSERT_TRUE(times.set_file_times(dir / "f", {.last_write = before_1970}));
+  EXPECT_EQ(times.last_write_time(dir / "f"), before_1970);
+  EXPECT_EQ(times.last_write_time(dir / "missing"), std::nullopt);
+  EXPECT_FALSE(times.set_file_times(dir / "missing", {.last_write = t}));
+}
+
+TEST(Drives, LinuxStandIn) {
+  const Drives& d = system_drives();
+  EXPECT_EQ(d.root('C'), fs::path("/"));
+  EXPECT_EQ(d.type('C'), DriveType::Fixed);
+  EXPECT_EQ(d.root('D'), std::nullopt);
+  EXPECT_TRUE(d.free_space(fs::temp_directory_path()).has_value());
+  EXPECT_EQ(d.free_space("/nonexistent/vnk"), std::nullopt);
+}
+
+TEST(Machine, SystemFacilities) {
+  ::setenv("VNK_PLATFORM_TEST_VAR", "value", 1);
+  Machine m = system_machine();
+  EXPECT_EQ(m.environment.get("VNK_PLATFORM_TEST_VAR"), "value");
+  EXPECT_EQ(m.environment.get("VNK_PLATFORM_TEST_UNSET"), std::nullopt);
+  ASSERT_TRUE(m.os_version.version_line().has_value());
+  EXPECT_TRUE(m.os_version.version_line()->starts_with("Linux "));
+
+  FakeMachine fake;
+  fake.environment.set("X", "1");
+  EXPECT_EQ(fake.machine().environment.get("X"), "1");
+}
