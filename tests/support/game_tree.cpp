@@ -1,34 +1,11 @@
 #include "support/game_tree.hpp"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
 
 namespace vnk::test {
 
-ScratchDir::ScratchDir(std::string_view tag) {
-  static std::atomic<int> counter{0};
-  path_ = fs::temp_directory_path() /
-          ("vnk_" + std::string(tag) + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
-}
-
 void write_bytes(const fs::path& file, std::string_view bytes) {
-  if (file.has_parent_path()) fs::create_directories(file.parent_path());
-  std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!f) throw std::runtime_error("cannot write " + file.string());
+  write_tree(file.parent_path(), {{file.filename().string(), std::string(bytes)}});
 }
 
 std::string mod_file_bytes(std::uint32_t build, std::uint8_t format_version, std::string_view name_field,

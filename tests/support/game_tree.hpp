@@ -11,24 +11,11 @@
 #include <vector>
 
 #include "support/pe_writer.hpp"
+#include "support/rar_fixtures.hpp"
 
 namespace vnk::test {
 
 namespace fs = std::filesystem;
-
-// A fresh empty folder below the system's temporary folder, removed with the object.
-class ScratchDir {
- public:
-  explicit ScratchDir(std::string_view tag);
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const fs::path& sub) const { return path_ / sub; }
-
- private:
-  fs::path path_;
-};
 
 // Writes the bytes, creating missing parent folders.
 void write_bytes(const fs::path& file, std::string_view bytes);

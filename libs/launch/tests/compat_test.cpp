@@ -9,7 +9,7 @@ using vnk::test::ScratchDir;
 using vnk::test::write_bytes;
 
 TEST(GameVersionFromInstaller, VersionAttributeAfterGameVersion) {
-  ScratchDir tmp("installer");
+  ScratchDir tmp;
   struct Case {
     const char* label;
     std::optional<std::string> xml;
@@ -26,14 +26,14 @@ TEST(GameVersionFromInstaller, VersionAttributeAfterGameVersion) {
       {"missing file", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    ScratchDir game("installer_game");
+    ScratchDir game;
     if (c.xml) write_bytes(game / "__Installer" / "installerdata.xml", *c.xml);
     EXPECT_EQ(game_version_from_installer(game.path()), c.expected) << c.label;
   }
 }
 
 TEST(GameBuildLabel, TablesThenLiveEditorVersionFile) {
-  ScratchDir tmp("build_label");
+  ScratchDir tmp;
   vnk::platform::FakeDrives drives;
   drives.add('C', tmp.path());
   EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.140.25370", drives), "1.0.0");

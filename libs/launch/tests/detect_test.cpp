@@ -11,7 +11,7 @@ using vnk::test::ScratchDir;
 using vnk::test::write_bytes;
 
 TEST(FindGameDir, FirstSourceWhoseFolderHoldsTheExecutable) {
-  ScratchDir tmp("game_dir");
+  ScratchDir tmp;
   write_bytes(tmp / "stale" / "FC26.exe", "MZ");
   write_bytes(tmp / "game" / "FC27.exe", "MZ");
   FakeMachine m;
@@ -40,7 +40,7 @@ TEST(FindGameDir, FirstSourceWhoseFolderHoldsTheExecutable) {
 
 class FindModLibrary : public ::testing::Test {
  protected:
-  FindModLibrary() : tmp_("mod_library") {
+  FindModLibrary() : tmp_() {
     pack_.mm_dir = tmp_ / "pack" / "mm";
     pack_.game = GameEdition::Fc26;
     fs::create_directories(pack_.mm_dir);

@@ -80,7 +80,7 @@ TEST(Environment, VariablesAndToolPath) {
   EXPECT_EQ(local_app_data_dir(m.environment), std::nullopt);
   EXPECT_EQ(user_name(m.environment), std::nullopt);
 
-  ScratchDir tmp("env_vars");
+  ScratchDir tmp;
   write_bytes(tmp / "System32" / "reg.exe", "MZ");
   m.environment.set("SystemRoot", tmp.path().string());
   m.environment.set("SystemDrive", "D:\\ ");
@@ -119,7 +119,7 @@ TEST(Registry, ValuesAndValueNames) {
 }
 
 TEST(UserFolders, ShellFoldersThenProfileEachOnce) {
-  ScratchDir tmp("user_folders");
+  ScratchDir tmp;
   const fs::path profile = tmp / "Users" / "A";
   for (const char* sub : {"Desktop", "Downloads", "Documents"}) fs::create_directories(profile / sub);
   FakeMachine m;
@@ -141,7 +141,7 @@ TEST(Processes, NamesInListedOrder) {
 }
 
 TEST(Drives, RootsInLetterOrderOnlyExistingFolders) {
-  ScratchDir tmp("drives");
+  ScratchDir tmp;
   FakeMachine m;
   for (const char* d : {"c", "e", "f"}) fs::create_directories(tmp / d);
   m.drives.add('F', tmp / "f", vnk::platform::DriveType::Removable);
@@ -156,7 +156,7 @@ TEST(Drives, RootsInLetterOrderOnlyExistingFolders) {
 }
 
 TEST(HardLinks, SameFileTests) {
-  ScratchDir tmp("hard_links");
+  ScratchDir tmp;
   FakeMachine m;
   write_bytes(tmp / "a", "12345");
   write_bytes(tmp / "b", "12345");

@@ -42,7 +42,7 @@ void in_folder(const fs::path& dir, Fn fn) {
 }  // namespace
 
 TEST(OpenPack, FindsTheRootFromEveryStartPath) {
-  ScratchDir tmp("pack_start");
+  ScratchDir tmp;
   const fs::path root = tmp / "Packs" / "P";
   write_pack_tree(root, PackTree{.nested = true});
   fs::create_directories(root / "Main" / "mm" / "Mods" / "X");
@@ -75,7 +75,7 @@ TEST(OpenPack, FindsTheRootFromEveryStartPath) {
 }
 
 TEST(OpenPack, FlatPacksAndRelativePaths) {
-  ScratchDir tmp("pack_flat");
+  ScratchDir tmp;
   write_pack_tree(tmp / "Flat", PackTree{.nested = false});
   PackInfo flat = open_ok(tmp / "Flat" / "mm");
   EXPECT_EQ(flat.root, tmp / "Flat");
@@ -95,7 +95,7 @@ TEST(OpenPack, FlatPacksAndRelativePaths) {
 }
 
 TEST(OpenPack, FixedNamesMatchIgnoringAsciiCase) {
-  ScratchDir tmp("pack_case");
+  ScratchDir tmp;
   write_bytes(tmp / "P" / "main" / "MM" / "fifa mod manager.EXE", "MZ");
   write_bytes(tmp / "P" / "main" / "LE" / "launcher.exe", "MZ");
   PackInfo p = open_ok(tmp / "P");
@@ -105,7 +105,7 @@ TEST(OpenPack, FixedNamesMatchIgnoringAsciiCase) {
 }
 
 TEST(OpenPack, FailuresNameTheSearchedPath) {
-  ScratchDir tmp("pack_missing");
+  ScratchDir tmp;
   const fs::path missing = tmp / "nothing" / ".." / "gone";
   EXPECT_EQ(error_text(missing), not_found_text(tmp / "gone"));
   fs::create_directories(tmp / "empty");
@@ -116,7 +116,7 @@ TEST(OpenPack, FailuresNameTheSearchedPath) {
 }
 
 TEST(OpenPack, NameTitleUpdateMarkAndLiveEditor) {
-  ScratchDir tmp("pack_name");
+  ScratchDir tmp;
   struct Case {
     std::string folder;
     std::optional<std::string> game_tu;
@@ -132,7 +132,7 @@ TEST(OpenPack, NameTitleUpdateMarkAndLiveEditor) {
 }
 
 TEST(OpenPack, PackCodeSquadsAndMods) {
-  ScratchDir tmp("pack_lists");
+  ScratchDir tmp;
   PackTree tree;
   tree.ma_goi = "\xEF\xBB\xBF\n  \r\n  VNK-26 \r\nsecond\r\n";
   tree.mods_folder = "VNK-26";
@@ -158,11 +158,11 @@ TEST(OpenPack, PackCodeSquadsAndMods) {
 }
 
 TEST(OpenPack, WithoutAPlainPackCodeThereAreNoMods) {
-  ScratchDir tmp("pack_code");
+  ScratchDir tmp;
   // No ma_goi.txt, an invalid UTF-8 one, and codes that are not one plain name.
   const std::optional<std::string> codes[] = {std::nullopt, "\xFF\xFE", "..", "a/b", "a\\b", "C:x", "CON", "lpt1.txt", " \n "};
   for (const auto& code : codes) {
-    ScratchDir one("pack_code_one");
+    ScratchDir one;
     PackTree tree;
     tree.ma_goi = code;
     tree.mods_folder = "x";
@@ -217,7 +217,7 @@ TEST(OpenPack, EditionRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDir tmp("pack_edition");
+    ScratchDir tmp;
     write_pack_tree(tmp / c.folder, PackTree{.mm_files = c.mm_files, .root_files = c.root_files});
     EXPECT_EQ(open_ok(tmp / c.folder).game, c.expected);
   }
@@ -237,7 +237,7 @@ TEST(PackHelpers, CountAppliedModsAndModFileNames) {
 }
 
 TEST(PackHelpers, ReadJsonFile) {
-  ScratchDir tmp("json_file");
+  ScratchDir tmp;
   write_bytes(tmp / "bom.json", "\xEF\xBB\xBF\xEF\xBB\xBF{\"a\":1}");
   write_bytes(tmp / "bad.json", "{\"a\":");
   write_bytes(tmp / "latin1.json", "{\"a\":\"\xE9\"}");

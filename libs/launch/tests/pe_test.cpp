@@ -11,7 +11,7 @@ namespace {
 
 class PeFiles {
  public:
-  PeFiles() : tmp_("pe") {}
+  PeFiles() : tmp_() {}
   std::expected<PeVersion, LaunchError> read(const PeImage& image) {
     const fs::path file = tmp_ / ("f" + std::to_string(n_++) + ".exe");
     write_pe(file, image);

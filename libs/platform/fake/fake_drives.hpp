@@ -14,9 +14,6 @@ class FakeDrives final : public Drives {
     DriveType type = DriveType::Fixed;
   };
   std::map<char, Drive> drives;
-  // Free space by exact folder; folders not listed give `default_free_space`.
-  std::map<std::filesystem::path, std::uint64_t> free_by_folder;
-  std::optional<std::uint64_t> default_free_space;
 
   void add(char letter, std::filesystem::path root, DriveType type = DriveType::Fixed) {
     drives[letter] = Drive{std::move(root), type};
@@ -30,11 +27,6 @@ class FakeDrives final : public Drives {
   DriveType type(char letter) const override {
     auto it = drives.find(letter);
     return it == drives.end() ? DriveType::NoRootDir : it->second.type;
-  }
-  std::optional<std::uint64_t> free_space(const std::filesystem::path& folder) const override {
-    auto it = free_by_folder.find(folder);
-    if (it != free_by_folder.end()) return it->second;
-    return default_free_space;
   }
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fake_clock.hpp"
+#include "fake_disk_space.hpp"
 #include "fake_drives.hpp"
 #include "fake_environment.hpp"
 #include "fake_file_times.hpp"
@@ -17,6 +18,7 @@ struct FakeMachine {
   FakeRegistry registry;
   FakeProcessList processes;
   FakeDrives drives;
+  FakeDiskSpace disk_space;
   FakeLinks links;
   FakeFileTimes file_times;
   FakeEnvironment environment;
@@ -24,7 +26,7 @@ struct FakeMachine {
   FakeClock clock;
 
   Machine machine() const {
-    return Machine{registry, processes, drives, links, file_times, environment, os_version, clock};
+    return Machine{registry, processes, drives, disk_space, links, file_times, environment, os_version, clock};
   }
 };
 

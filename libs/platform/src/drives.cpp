@@ -1,7 +1,5 @@
 #include "vnk/platform/drives.hpp"
 
-#include <sys/statvfs.h>
-
 namespace vnk::platform {
 namespace {
 
@@ -12,11 +10,6 @@ class LinuxDrives final : public Drives {
     return std::nullopt;
   }
   DriveType type(char letter) const override { return letter == 'C' ? DriveType::Fixed : DriveType::NoRootDir; }
-  std::optional<std::uint64_t> free_space(const std::filesystem::path& folder) const override {
-    struct statvfs st {};
-    if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
-  }
 };
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(Registry, JsonStandInTypesAndLookups) {
 }
 
 TEST(Registry, SystemRegistryReadsTheNamedFileAtEveryCall) {
-  vnk::test::ScratchDir scratch("registry");
+  vnk::test::ScratchDir scratch;
   const fs::path& dir = scratch.path();
   const fs::path file = dir / "registry.json";
   ::unsetenv("VNK_REGISTRY_FILE");
@@ -71,7 +71,7 @@ TEST(ProcessList, ListsThisProcess) {
 }
 
 TEST(Links, HardLinksAndSameFile) {
-  vnk::test::ScratchDir scratch("links");
+  vnk::test::ScratchDir scratch;
   const fs::path& dir = scratch.path();
   write(dir / "a", "data");
   write(dir / "b", "data");
@@ -90,7 +90,7 @@ TEST(FileTimes, ConversionsAndRoundTrip) {
   const std::uint64_t t = kUnixEpochFileTime + 17000000000000000ULL + 1234500;
   EXPECT_EQ(file_time_from(time_point_from_file_time(t)), t);
 
-  vnk::test::ScratchDir scratch("file_times");
+  vnk::test::ScratchDir scratch;
   const fs::path& dir = scratch.path();
   write(dir / "f", "x");
   const FileTimes& times = system_file_times();
@@ -108,8 +108,6 @@ TEST(Drives, LinuxStandIn) {
   EXPECT_EQ(d.root('C'), fs::path("/"));
   EXPECT_EQ(d.type('C'), DriveType::Fixed);
   EXPECT_EQ(d.root('D'), std::nullopt);
-  EXPECT_TRUE(d.free_space(fs::temp_directory_path()).has_value());
-  EXPECT_EQ(d.free_space("/nonexistent/vnk"), std::nullopt);
 }
 
 TEST(Machine, SystemFacilities) {

@@ -1,4 +1,4 @@
-// Drive letters, their types and the free space of volumes.
+// Drive letters and their types. The free space of a volume is DiskSpace's.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +25,9 @@ class Drives {
   // None when the machine has no such drive.
   virtual std::optional<std::filesystem::path> root(char letter) const = 0;
   virtual DriveType type(char letter) const = 0;
-  // Free bytes available to the caller on the volume that holds `folder`; none when unknown.
-  virtual std::optional<std::uint64_t> free_space(const std::filesystem::path& folder) const = 0;
 };
 
 // On Linux there are no drive letters: the stand-in has one fixed drive C whose root is "/".
-// Free space comes from statvfs.
 const Drives& system_drives();
 
 }  // namespace vnk::platform

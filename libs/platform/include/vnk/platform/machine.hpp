@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vnk/platform/clock.hpp"
+#include "vnk/platform/disk_space.hpp"
 #include "vnk/platform/drives.hpp"
 #include "vnk/platform/environment.hpp"
 #include "vnk/platform/file_times.hpp"
@@ -16,6 +17,7 @@ struct Machine {
   const Registry& registry;
   const ProcessList& processes;
   const Drives& drives;
+  const DiskSpace& disk_space;
   const Links& links;
   const FileTimes& file_times;
   const Environment& environment;
