@@ -209,6 +209,25 @@ bool is_hard_link_of(const platform::Links& links, const fs::path& first, const 
   return links.same_file(c1, c2);
 }
 
+std::expected<void, std::string> start_program(const platform::ProgramStarter& starter, const fs::path& program,
+                                               const fs::path& working_dir) {
+  auto started = starter.start(program, working_dir);
+  if (!started) return std::unexpected(start_failure_text(started.error()));
+  return {};
+}
+
+std::string start_failure_text(const platform::StartFailure& failure) {
+  switch (failure.kind) {
+    case platform::StartFailure::Kind::ElevationRefused:
+      return "Bạn đã bấm Không ở hộp hỏi quyền Admin (UAC), nên Live Editor không mở được.";
+    case platform::StartFailure::Kind::ShellExecuteFailed:
+      return fmt::format("ShellExecuteW lỗi mã {}", failure.code);
+    case platform::StartFailure::Kind::System:
+      break;
+  }
+  return failure.system_error;
+}
+
 std::optional<std::string> path_drive(const fs::path& path) {
   const std::string text = core::path_text(path);
   auto d = split_drive(without_verbatim_prefix(text));

@@ -180,3 +180,18 @@ TEST(WindowsVersion, FromTheSystemLine) {
   m.os_version.line = "  ";
   EXPECT_EQ(query_windows_version(m.os_version), std::nullopt);
 }
+
+TEST(StartProgram, FailureTexts) {
+  using vnk::platform::StartFailure;
+  FakeMachine m;
+  m.programs.failures["/le/uac.exe"] = StartFailure{StartFailure::Kind::ElevationRefused};
+  m.programs.failures["/le/shell.exe"] = StartFailure{StartFailure::Kind::ShellExecuteFailed, 31};
+  m.programs.failures["/le/missing.exe"] =
+      StartFailure{StartFailure::Kind::System, 0, "No such file or directory (os error 2)"};
+  EXPECT_EQ(start_program(m.programs, "/le/uac.exe", "/le").error(),
+            "Bạn đã bấm Không ở hộp hỏi quyền Admin (UAC), nên Live Editor không mở được.");
+  EXPECT_EQ(start_program(m.programs, "/le/shell.exe", "/le").error(), "ShellExecuteW lỗi mã 31");
+  EXPECT_EQ(start_program(m.programs, "/le/missing.exe", "/le").error(), "No such file or directory (os error 2)");
+  ASSERT_TRUE(start_program(m.programs, "/le/Launcher.exe", "/le"));
+  EXPECT_EQ(m.programs.started().size(), 1u);
+}

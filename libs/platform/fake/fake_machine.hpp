@@ -9,6 +9,7 @@
 #include "fake_links.hpp"
 #include "fake_os_version.hpp"
 #include "fake_process_list.hpp"
+#include "fake_program_starter.hpp"
 #include "fake_registry.hpp"
 #include "vnk/platform/machine.hpp"
 
@@ -23,10 +24,11 @@ struct FakeMachine {
   FakeFileTimes file_times;
   FakeEnvironment environment;
   FakeOsVersion os_version;
+  FakeProgramStarter programs;
   FakeClock clock;
 
   Machine machine() const {
-    return Machine{registry, processes, drives, disk_space, links, file_times, environment, os_version, clock};
+    return Machine{registry, processes, drives, disk_space, links, file_times, environment, os_version, programs, clock};
   }
 };
 

@@ -122,3 +122,13 @@ TEST(Machine, SystemFacilities) {
   fake.environment.set("X", "1");
   EXPECT_EQ(fake.machine().environment.get("X"), "1");
 }
+
+TEST(ProgramStarter, StartsWithoutWaitingOrReportsTheSystemError) {
+  vnk::test::ScratchDir scratch;
+  const ProgramStarter& starter = system_program_starter();
+  EXPECT_TRUE(starter.start("/bin/true", scratch.path()));
+  auto missing = starter.start(scratch.path() / "missing", scratch.path());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, StartFailure::Kind::System);
+  EXPECT_EQ(missing.error().system_error, "No such file or directory (os error 2)");
+}

@@ -3,6 +3,7 @@
 // never an error, and caches nothing.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,12 @@ std::vector<std::string> registry_value_names(const platform::Registry& registry
 // True when `second` names the same file as `first`: two existing plain files of one size that
 // are one path or, through the machine, one file.
 bool is_hard_link_of(const platform::Links& links, const fs::path& first, const fs::path& second);
+
+// Starts the program with no arguments in the folder, not waited for. The error is the text to
+// show: the refused elevation prompt, the shell's failure code, or the system's error.
+std::expected<void, std::string> start_program(const platform::ProgramStarter& starter, const fs::path& program,
+                                               const fs::path& working_dir);
+std::string start_failure_text(const platform::StartFailure& failure);
 
 // "D:\" for a path that begins with a drive letter (after a "\\?\" prefix); none otherwise.
 std::optional<std::string> path_drive(const fs::path& path);

@@ -9,6 +9,7 @@
 #include "vnk/platform/links.hpp"
 #include "vnk/platform/os_version.hpp"
 #include "vnk/platform/process_list.hpp"
+#include "vnk/platform/program_starter.hpp"
 #include "vnk/platform/registry.hpp"
 
 namespace vnk::platform {
@@ -22,6 +23,7 @@ struct Machine {
   const FileTimes& file_times;
   const Environment& environment;
   const OsVersion& os_version;
+  const ProgramStarter& programs;
   const Clock& clock;
 };
 

@@ -1,0 +1,34 @@
+// Starting another program without waiting for it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace vnk::platform {
+
+struct StartFailure {
+  enum class Kind {
+    ElevationRefused,    // the program needs elevation and the user said no at the prompt
+    ShellExecuteFailed,  // the elevated start failed otherwise; `code` is ShellExecuteW's result
+    System,              // the plain start failed; `system_error` is the system's text
+  };
+  Kind kind = Kind::System;
+  std::int64_t code = 0;
+  std::string system_error;
+};
+
+class ProgramStarter {
+ public:
+  virtual ~ProgramStarter() = default;
+  // Starts the program with no arguments in `working_dir`, not waited for. On Windows a start
+  // refused for want of elevation is retried through the shell's "open" verb.
+  virtual std::expected<void, StartFailure> start(const std::filesystem::path& program,
+                                                  const std::filesystem::path& working_dir) const = 0;
+};
+
+// On Linux: posix_spawn in the working folder; a detached thread reaps the child.
+const ProgramStarter& system_program_starter();
+
+}  // namespace vnk::platform
