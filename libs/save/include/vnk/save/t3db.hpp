@@ -1,0 +1,137 @@
+// The t3db database reader: a header, an index of tables, and tables of bit-packed records
+// with a string blob, decoded eagerly into one row-major cell array per table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vnk/save/bytes.hpp"
+#include "vnk/save/error.hpp"
+#include "vnk/save/meta.hpp"
+#include "vnk/save/string_map.hpp"
+
+namespace vnk::save {
+
+inline constexpr std::uint32_t kT3dbMagic = 0x08004244;  // "DB\0\x08"
+
+enum class ValueKind : std::uint8_t { Int, Float, Str };
+
+// One cell as stored in a Table: 16 bytes.
+struct Cell {
+  // Int: the value's two's-complement bits; Float: the bits of the double;
+  // Str: the offset of the text in the table's text pool.
+  std::uint64_t bits = 0;
+  std::uint32_t length = 0;  // Str: the text's byte length
+  ValueKind kind = ValueKind::Int;
+};
+
+// One cell as callers see it. A Str value views its table's text pool and lives as long as
+// the table.
+class Value {
+ public:
+  static Value integer(std::int64_t v);
+  static Value real(double v);
+  static Value text(std::string_view v);
+
+  ValueKind kind() const { return kind_; }
+  bool is_int() const { return kind_ == ValueKind::Int; }
+  bool is_float() const { return kind_ == ValueKind::Float; }
+  bool is_str() const { return kind_ == ValueKind::Str; }
+  // The value when it is of that kind.
+  std::optional<std::int64_t> as_int() const;
+  std::optional<double> as_float() const;
+  std::optional<std::string_view> as_str() const;
+
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  ValueKind kind_ = ValueKind::Int;
+  std::int64_t int_ = 0;
+  double float_ = 0;
+  std::string_view str_;
+};
+
+struct FieldDesc {
+  std::string name;        // long name from the metadata, else the short name
+  std::string short_name;  // Latin-1 of the descriptor's 4 bytes
+  std::int64_t rangelow = 0;
+  std::uint32_t field_type = 0;
+  std::uint32_t bit_offset = 0;
+  std::uint32_t depth = 0;
+};
+
+struct Table {
+  std::string name;        // long name from the metadata, else the short name
+  std::string short_name;
+  std::vector<FieldDesc> fields;
+  // row_count * fields.size() cells; the cell of row r and column c is r * F + c.
+  std::vector<Cell> values;
+  std::string text_pool;   // the bytes of every Str cell
+  StringMap<std::size_t> columns;  // long field name -> column; the later descriptor wins
+  std::size_t row_count = 0;
+  std::uint32_t flags = 0;
+  std::uint32_t record_size = 0;
+  std::uint32_t used_bits = 0;
+  std::uint32_t blob_len = 0;
+  std::uint16_t n_rec = 0;
+  std::uint16_t n_valid = 0;
+
+  // The cell of `row` and `column`; both must be in range (a fault otherwise).
+  Value cell(std::size_t row, std::size_t column) const;
+};
+
+struct Database {
+  std::vector<std::string> short_names;  // index order, duplicates kept
+  StringMap<Table> tables;               // by short name
+  StringMap<std::string> long_to_short;
+};
+
+// Parses one database of `bytes` (bytes past its declared length are ignored). With no
+// metadata every name stays short and every base is 0.
+std::expected<Database, SaveError> parse_t3db(ByteView bytes, const TableMetaSet* metadata);
+std::expected<Table, SaveError> parse_t3db_table(std::string_view short_name, ByteView bytes,
+                                                 const TableMetaSet* metadata);
+
+// A long table name is mapped to its short name first; any other name is taken as short.
+const Table* find_table(const Database& db, std::string_view name);
+std::optional<std::size_t> column_index(const Table& table, std::string_view field);
+// The cell of `row` in the named column, or none without such a column. `row` must be below
+// row_count (a fault otherwise).
+std::optional<Value> row_value(const Table& table, std::size_t row, std::string_view field);
+// The integer of the cell of `row` in `column`; none without the column or for a cell that is
+// not an Int.
+std::optional<std::int64_t> int_cell(const Table& table, std::size_t row,
+                                     std::optional<std::size_t> column);
+
+// Each byte becomes the character with the same code point, as UTF-8.
+std::string latin1_to_string(ByteView bytes);
+
+// Bit-level readers of one record (`record` is record_size bytes) and of the blob.
+std::expected<std::uint64_t, SaveError> read_bits(ByteView record, std::uint64_t bit_offset,
+                                                  std::uint32_t width);
+std::expected<std::string, SaveError> read_inline_string(ByteView record,
+                                                         std::uint64_t bit_offset,
+                                                         std::uint32_t depth);
+// The length prefix (1 byte, or 2 bytes big-endian) at `offset` of the blob.
+std::expected<std::uint32_t, SaveError> read_long_string_len(ByteView blob, std::uint64_t offset,
+                                                             std::uint32_t prefix_size);
+
+// The reachable nodes of a Huffman tree at the start of a blob. Entry 2i + b is the entry of
+// node i for bit b: kHuffmanLeaf | byte for a leaf, else the child node's index.
+struct HuffmanTree {
+  static constexpr std::uint32_t kHuffmanLeaf = 0x10000;
+  std::vector<std::uint32_t> entries;
+  std::size_t tree_bytes() const { return entries.size() * 2; }
+};
+std::expected<HuffmanTree, SaveError> build_huffman_tree(ByteView blob);
+// Decodes the string whose length prefix stands at `offset` of the blob.
+std::expected<std::string, SaveError> decode_huffman_string(const HuffmanTree& tree, ByteView blob,
+                                                            std::uint64_t offset,
+                                                            std::uint32_t prefix_size);
+
+}  // namespace vnk::save

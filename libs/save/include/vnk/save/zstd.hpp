@@ -1,0 +1,24 @@
+// Whole-frame zstd decoding with a ceiling on the decoded size.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+
+#include "vnk/save/bytes.hpp"
+#include "vnk/save/error.hpp"
+
+namespace vnk::save {
+
+// No payload or embedded frame decodes to more than this many bytes.
+inline constexpr std::size_t kZstdOutputCeiling = 256u * 1024 * 1024;
+// Output is produced in steps of at most this many bytes.
+inline constexpr std::size_t kZstdOutputStep = 1024 * 1024;
+
+// Decodes the first zstd frame of `data`; bytes after it are ignored. The buffer starts with
+// the frame's declared content size when that lies in 1..ceiling, else `initial_capacity`.
+// A content checksum, when the frame has one, is verified. Output beyond `ceiling` bytes, a
+// checksum mismatch and every decoder error fail with SaveErrorKind::Zstd.
+std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initial_capacity,
+                                                std::size_t ceiling = kZstdOutputCeiling);
+
+}  // namespace vnk::save

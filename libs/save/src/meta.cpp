@@ -1,0 +1,106 @@
+#include "vnk/save/meta.hpp"
+
+#include <array>
+#include <expected>
+
+#include <fmt/format.h>
+
+#include "vnk/core/json.hpp"
+#include "vnk/core/thread.hpp"
+#include "vnk/save/embedded.hpp"
+
+namespace vnk::save {
+
+namespace {
+
+using core::Json;
+
+std::expected<RawFieldMeta, std::string> read_field_meta(const Json& v) {
+  static constexpr std::array<std::string_view, 2> kFields{"name", "rangelow"};
+  RawFieldMeta f;
+  auto ok = core::read_record(v, "RawFieldMeta", kFields,
+                              [&](std::size_t i, const Json& x) -> std::expected<void, std::string> {
+                                if (i == 0) {
+                                  auto s = core::json_as_string(x);
+                                  if (!s) return std::unexpected(s.error());
+                                  f.name = std::move(*s);
+                                } else {
+                                  auto n = core::json_as_i64(x);
+                                  if (!n) return std::unexpected(n.error());
+                                  f.rangelow = *n;
+                                }
+                                return {};
+                              });
+  if (!ok) return std::unexpected(ok.error());
+  return f;
+}
+
+std::expected<RawTableMeta, std::string> read_table_meta(const Json& v) {
+  static constexpr std::array<std::string_view, 2> kFields{"name", "fields"};
+  RawTableMeta t;
+  auto ok = core::read_record(v, "RawTableMeta", kFields,
+                              [&](std::size_t i, const Json& x) -> std::expected<void, std::string> {
+                                if (i == 0) {
+                                  auto s = core::json_as_string(x);
+                                  if (!s) return std::unexpected(s.error());
+                                  t.name = std::move(*s);
+                                  return {};
+                                }
+                                if (!x.is_object()) return std::unexpected(core::invalid_type_text(x, "a map"));
+                                for (const auto& [key, field] : x.items()) {
+                                  auto f = read_field_meta(field);
+                                  if (!f) return std::unexpected(f.error());
+                                  t.fields.insert_or_assign(key, std::move(*f));
+                                }
+                                return {};
+                              });
+  if (!ok) return std::unexpected(ok.error());
+  return t;
+}
+
+std::expected<TableMetaSet, std::string> read_meta(std::string_view text) {
+  // Repeated keys are allowed here: the later entry replaces the earlier one.
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+  if (!doc.is_object()) return std::unexpected(core::invalid_type_text(doc, "a map"));
+  TableMetaSet set;
+  set.reserve(doc.size());
+  for (const auto& [key, table] : doc.items()) {
+    auto t = read_table_meta(table);
+    if (!t) return std::unexpected(t.error());
+    set.insert_or_assign(key, std::move(*t));
+  }
+  return set;
+}
+
+}  // namespace
+
+TableMetaSet parse_meta_json(std::string_view json, std::string_view file_name) {
+  auto set = read_meta(json);
+  if (!set) core::panic(fmt::format("dữ liệu {} nhúng phải là JSON hợp lệ: {}", file_name, set.error()));
+  return std::move(*set);
+}
+
+const TableMetaSet& init_meta_newest() {
+  static const TableMetaSet set = parse_meta_json(embedded_file("data/meta.json"), "data/meta.json");
+  return set;
+}
+
+const TableMetaSet& init_meta_fc26() {
+  static const TableMetaSet set =
+      parse_meta_json(embedded_file("data/fc26/meta.json"), "data/fc26/meta.json");
+  return set;
+}
+
+const TableMetaSet& select_metadata(bool is_fc27) { return is_fc27 ? init_meta_newest() : init_meta_fc26(); }
+
+const RawTableMeta* find_table_meta(const TableMetaSet& set, std::string_view short_name) {
+  auto it = set.find(short_name);
+  return it == set.end() ? nullptr : &it->second;
+}
+
+}  // namespace vnk::save

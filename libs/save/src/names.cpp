@@ -1,0 +1,168 @@
+#include "vnk/save/names.hpp"
+
+#include <array>
+#include <charconv>
+#include <expected>
+
+#include <fmt/format.h>
+
+#include "vnk/core/json.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/core/thread.hpp"
+#include "vnk/save/embedded.hpp"
+#include "vnk/save/players.hpp"
+#include "vnk/save/zstd.hpp"
+
+namespace vnk::save {
+
+namespace {
+
+using core::Json;
+
+constexpr std::size_t kNamesCapacity = 0x100000;  // 1 MiB
+
+std::expected<std::map<std::int64_t, std::string>, std::string> read_id_map(const Json& v) {
+  if (!v.is_object()) return std::unexpected(core::invalid_type_text(v, "a map"));
+  std::map<std::int64_t, std::string> out;
+  for (const auto& [key, text] : v.items()) {
+    std::int64_t id = 0;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
+    if (ec != std::errc() || end != key.data() + key.size()) {
+      return std::unexpected(fmt::format("invalid id `{}`, expected a decimal integer", key));
+    }
+    auto s = core::json_as_string(text);
+    if (!s) return std::unexpected(s.error());
+    out.insert_or_assign(id, std::move(*s));
+  }
+  return out;
+}
+
+std::expected<RawNamesJson, std::string> read_names(std::string_view text) {
+  auto doc = core::parse_json_strict(text);
+  if (!doc) return std::unexpected(doc.error());
+  static constexpr std::array<std::string_view, 2> kFields{"names", "nations"};
+  RawNamesJson out;
+  auto ok = core::read_record(*doc, "RawNamesJson", kFields,
+                              [&](std::size_t i, const Json& x) -> std::expected<void, std::string> {
+                                auto m = read_id_map(x);
+                                if (!m) return std::unexpected(m.error());
+                                (i == 0 ? out.names : out.nations) = std::move(*m);
+                                return {};
+                              });
+  if (!ok) return std::unexpected(ok.error());
+  return out;
+}
+
+std::string_view names_text(const RawNamesJson& table, std::int64_t id) {
+  auto it = table.names.find(id);
+  return it == table.names.end() ? std::string_view() : std::string_view(it->second);
+}
+
+std::string trimmed_text(const Table& t, std::size_t row, std::size_t col) {
+  const auto s = t.cell(row, col).as_str();
+  return s ? std::string(core::trim(*s)) : std::string();
+}
+
+}  // namespace
+
+RawNamesJson parse_names_json(ByteView compressed, std::string_view file_name) {
+  auto json = decode_zstd_all(compressed, kNamesCapacity);
+  if (!json) {
+    core::panic(fmt::format("dữ liệu {} nhúng phải giải nén zstd hợp lệ: {}", file_name,
+                            json.error().message()));
+  }
+  auto names = read_names(as_text(*json));
+  if (!names) core::panic(fmt::format("dữ liệu {} nhúng phải là JSON hợp lệ: {}", file_name, names.error()));
+  return std::move(*names);
+}
+
+const RawNamesJson& init_names_newest() {
+  static const RawNamesJson table =
+      parse_names_json(as_bytes(embedded_file("data/names.json.zst")), "data/names.json.zst");
+  return table;
+}
+
+const RawNamesJson& init_names_fc26() {
+  static const RawNamesJson table = parse_names_json(as_bytes(embedded_file("data/fc26/names.json.zst")),
+                                                     "data/fc26/names.json.zst");
+  return table;
+}
+
+NameResolver new_name_resolver(bool is_fc27) {
+  NameResolver r;
+  r.names_table = is_fc27 ? &init_names_newest() : &init_names_fc26();
+  return r;
+}
+
+void read_edited_player_names(NameResolver& resolver, const Database& squad) {
+  const Table* t = find_table(squad, "editedplayernames");
+  if (t == nullptr) return;
+  const auto id_col = column_index(*t, "playerid");
+  const auto common_col = column_index(*t, "commonname");
+  const auto first_col = column_index(*t, "firstname");
+  const auto surname_col = column_index(*t, "surname");
+  if (!id_col || !common_col || !first_col || !surname_col) return;
+  for (std::size_t row = 0; row < t->row_count; ++row) {
+    const auto id = int_cell(*t, row, id_col);
+    if (!id) continue;
+    std::string name = trimmed_text(*t, row, *common_col);
+    if (name.empty()) name = join_name(trimmed_text(*t, row, *first_col), trimmed_text(*t, row, *surname_col));
+    if (name.empty()) continue;
+    resolver.edited.insert_or_assign(*id, std::move(name));
+  }
+}
+
+std::string join_name(std::string_view first, std::string_view last) {
+  if (first.empty()) return std::string(last);
+  if (last.empty()) return std::string(first);
+  return fmt::format("{} {}", first, last);
+}
+
+std::string player_display_name(const NameResolver& resolver, const Table& players, std::size_t row) {
+  const std::int64_t id = int_cell(players, row, column_index(players, "playerid")).value_or(0);
+  if (auto it = resolver.edited.find(id); it != resolver.edited.end() && !it->second.empty()) {
+    return it->second;
+  }
+  if (resolver.names_table != nullptr) {
+    const RawNamesJson& names = *resolver.names_table;
+    const auto common = int_cell(players, row, column_index(players, "commonnameid"));
+    if (common && *common > 0) {
+      const std::string_view text = names_text(names, *common);
+      if (!text.empty()) return std::string(text);
+    }
+    const auto first = int_cell(players, row, column_index(players, "firstnameid")).value_or(0);
+    const auto last = int_cell(players, row, column_index(players, "lastnameid")).value_or(0);
+    std::string joined = join_name(names_text(names, first), names_text(names, last));
+    if (!joined.empty()) return joined;
+  }
+  return fmt::format("#{}", id);
+}
+
+std::string player_name_by_id(const NameResolver& resolver, std::int64_t playerid, const Table* players,
+                              std::optional<std::size_t> row) {
+  if (players != nullptr && row) return player_display_name(resolver, *players, *row);
+  if (auto it = resolver.edited.find(playerid); it != resolver.edited.end() && !it->second.empty()) {
+    return it->second;
+  }
+  return fmt::format("#{}", playerid);
+}
+
+std::string nation_name(const NameResolver& resolver, std::int64_t nation_id) {
+  if (resolver.names_table == nullptr) return {};
+  auto it = resolver.names_table->nations.find(nation_id);
+  return it == resolver.names_table->nations.end() ? std::string() : it->second;
+}
+
+std::optional<UserSquadEntry> player_name_and_position(const PlayerIndex& index, std::int64_t playerid) {
+  auto it = index.find(playerid);
+  if (it == index.end()) return std::nullopt;
+  UserSquadEntry e;
+  e.name = it->second.name;
+  e.position = std::string(position_label(it->second.position));
+  e.playerid = playerid;
+  e.overall = it->second.overall;
+  e.potential = it->second.potential;
+  return e;
+}
+
+}  // namespace vnk::save

@@ -1,0 +1,192 @@
+#include "vnk/save/save.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/save/meta.hpp"
+#include "vnk/save/zstd.hpp"
+
+namespace vnk::save {
+
+namespace {
+
+constexpr std::string_view kChunksMagic = "FBCHUNKS";
+constexpr std::uint8_t kDbMagicBytes[4] = {0x44, 0x42, 0x00, 0x08};
+constexpr std::size_t kTitleAt = 18;
+constexpr std::size_t kTitleEnd = 82;
+
+bool starts_with_chunks(ByteView file) {
+  return file.size() >= 8 && as_text(file.first(8)) == kChunksMagic;
+}
+
+bool marker_at(ByteView header, std::size_t pos) {
+  return pos + sizeof SECTION_MARKER <= header.size() &&
+         std::memcmp(header.data() + pos, SECTION_MARKER, sizeof SECTION_MARKER) == 0;
+}
+
+bool accepted_name_byte(std::uint8_t b) { return b == 0 || (b >= 0x20 && b <= 0x7E); }
+
+// The table at `s`, when every entry is accepted and more than one is valid.
+std::optional<std::vector<SaveSection>> section_table_at(ByteView header, std::size_t s,
+                                                          std::uint64_t payload_len) {
+  const std::size_t end = PAYLOAD_OFFSET;
+  if (s + 14 > end || header[s + 12] != 0x80) return std::nullopt;
+  const std::size_t n = header[s + 13];
+  if (n == 0 || s + 14 + 8 * n > end) return std::nullopt;
+  std::vector<SaveSection> out;
+  std::size_t valid = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = s + 14 + 8 * i;
+    const ByteView name = header.subspan(at, 4);
+    const bool first_ok = core::is_ascii_alpha(static_cast<char>(name[0])) ||
+                          core::is_ascii_digit(static_cast<char>(name[0]));
+    if (!first_ok || !std::all_of(name.begin(), name.end(), accepted_name_byte)) return std::nullopt;
+    const std::uint64_t value = read_u32le(header, at + 4);
+    const auto len = std::find(name.begin(), name.end(), std::uint8_t{0}) - name.begin();
+    SaveSection section;
+    section.name = core::utf8_lossy(as_text(name.first(static_cast<std::size_t>(len))));
+    section.offset = value - SECTION_VALUE_BASE;  // unsigned: wraps below the base
+    if (value >= SECTION_VALUE_BASE && section.offset < payload_len) ++valid;
+    out.push_back(std::move(section));
+  }
+  if (valid < 2) return std::nullopt;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i].offset > payload_len) continue;
+    std::uint64_t section_end = payload_len;
+    for (std::size_t j = i + 1; j < out.size(); ++j) {
+      if (out[j].offset >= out[i].offset && out[j].offset <= payload_len) {
+        section_end = out[j].offset;
+        break;
+      }
+    }
+    out[i].size = section_end - out[i].offset;
+  }
+  return out;
+}
+
+std::optional<std::size_t> find_db_magic(ByteView bytes, std::size_t from) {
+  if (from >= bytes.size()) return std::nullopt;
+  const auto it = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                              std::begin(kDbMagicBytes), std::end(kDbMagicBytes));
+  if (it == bytes.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - bytes.begin());
+}
+
+std::expected<std::string, SaveError> read_whole(const std::filesystem::path& path) {
+  auto bytes = core::read_file(path);
+  if (!bytes) return std::unexpected(SaveError::io(bytes.error()));
+  return std::move(*bytes);
+}
+
+}  // namespace
+
+std::string read_save_title(ByteView file) {
+  if (file.size() <= kTitleAt) return {};
+  const ByteView area = file.subspan(kTitleAt, std::min(file.size(), kTitleEnd) - kTitleAt);
+  const auto end = std::find(area.begin(), area.end(), std::uint8_t{0});
+  return core::utf8_lossy(as_text(area.first(static_cast<std::size_t>(end - area.begin()))));
+}
+
+std::vector<SaveSection> find_save_sections(ByteView header, std::uint64_t payload_len) {
+  header = header.first(std::min(header.size(), PAYLOAD_OFFSET));
+  if (marker_at(header, SECTION_TABLE_USUAL_AT)) {
+    if (auto table = section_table_at(header, SECTION_TABLE_USUAL_AT, payload_len)) return *table;
+  }
+  for (std::size_t s = SECTION_SEARCH_FROM; s + sizeof SECTION_MARKER <= header.size(); ++s) {
+    if (s == SECTION_TABLE_USUAL_AT || !marker_at(header, s)) continue;
+    if (auto table = section_table_at(header, s, payload_len)) return *table;
+  }
+  return {};
+}
+
+std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
+                                                               const TableMetaSet* metadata,
+                                                               std::size_t keep) {
+  std::vector<Database> out;
+  std::size_t pos = 0;
+  while (payload.size() - pos >= 4) {
+    const auto p = find_db_magic(payload, pos);
+    if (!p) break;
+    if (*p + 12 > payload.size()) {
+      return std::unexpected(SaveError::truncated(fmt::format("t3db size tại offset {}", *p)));
+    }
+    const std::uint64_t len = read_u32le(payload, *p + 8);
+    if (len < 24 || *p + len > payload.size()) {
+      return std::unexpected(SaveError::truncated(
+          fmt::format("t3db ở offset {} (độ dài {}, raw {})", *p, len, payload.size())));
+    }
+    auto db = parse_t3db(payload.subspan(*p, len), metadata);
+    if (!db) return std::unexpected(db.error());
+    if (out.size() < keep) out.push_back(std::move(*db));
+    pos = *p + len;
+  }
+  return out;
+}
+
+std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, bool is_fc27) {
+  CareerSave save;
+  save.is_fc27 = is_fc27;
+  {
+    auto read = read_whole(path);
+    if (!read) return std::unexpected(read.error());
+    const ByteView file = as_bytes(*read);
+    if (file.size() < SAVE_HEADER_LEN) return std::unexpected(SaveError::truncated("save header"));
+    if (!starts_with_chunks(file)) {
+      return std::unexpected(SaveError::format("file save không bắt đầu bằng FBCHUNKS"));
+    }
+    save.title = read_save_title(file);
+    save.day = file[135];
+    save.month = file[136];
+    save.year = 2000 + file[137];
+    save.date_valid = save.day >= 1 && save.day <= 31 && save.month >= 1 && save.month <= 12 &&
+                      file[137] <= 100;
+
+    const bool compressed = read_u32le(file, PAYLOAD_OFFSET) == ZSTD_MAGIC;
+    if (!compressed && find_db_magic(file, 0)) {
+      save.payload.assign(file.begin(), file.end());
+    } else {
+      auto payload = decode_zstd_all(file.subspan(PAYLOAD_OFFSET), SAVE_PAYLOAD_CAPACITY);
+      if (!payload) return std::unexpected(payload.error());
+      save.payload = std::move(*payload);
+      save.sections = find_save_sections(file.first(PAYLOAD_OFFSET), save.payload.size());
+    }
+  }
+  save.decompressed_len = save.payload.size();
+
+  auto dbs = scan_databases(save.payload, &select_metadata(is_fc27), 2);
+  if (!dbs) return std::unexpected(dbs.error());
+  if (dbs->size() < 2) {
+    return std::unexpected(SaveError::format("save Career cần ít nhất 2 cơ sở dữ liệu t3db"));
+  }
+  save.career_db = std::move((*dbs)[0]);
+  save.squad_db = std::move((*dbs)[1]);
+  return save;
+}
+
+std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, bool is_fc27) {
+  auto read = read_whole(path);
+  if (!read) return std::unexpected(read.error());
+  const ByteView file = as_bytes(*read);
+  if (file.size() < SQUAD_MIN_LEN) return std::unexpected(SaveError::truncated("squad header / DB"));
+  if (!starts_with_chunks(file)) {
+    return std::unexpected(SaveError::format("file squad không bắt đầu bằng FBCHUNKS"));
+  }
+  if (read_u32le(file, SQUAD_DB_OFFSET) != kT3dbMagic) {
+    return std::unexpected(SaveError::format("không tìm thấy chữ ký DB\\0\\x08 tại offset 1178"));
+  }
+  const std::uint64_t len = read_u32le(file, SQUAD_DB_OFFSET + 8);
+  if (len < 24 || SQUAD_DB_OFFSET + len > file.size()) {
+    return std::unexpected(
+        SaveError::truncated(fmt::format("squad DB (độ dài {}, file {})", len, file.size())));
+  }
+  return parse_t3db(file.subspan(SQUAD_DB_OFFSET, len), &select_metadata(is_fc27));
+}
+
+}  // namespace vnk::save

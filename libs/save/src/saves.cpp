@@ -1,0 +1,165 @@
+#include "vnk/save/saves.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/core/time.hpp"
+#include "vnk/save/bytes.hpp"
+#include "vnk/save/orders.hpp"
+#include "vnk/save/save.hpp"
+
+namespace vnk::save {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kTitleProbe = 128;
+
+bool starts_with_any(std::string_view name, std::initializer_list<std::string_view> prefixes) {
+  for (std::string_view p : prefixes) {
+    if (name.starts_with(p)) return true;
+  }
+  return false;
+}
+
+std::uint64_t unix_ms_or_zero(fs::file_time_type t) {
+  const auto sys = std::chrono::file_clock::to_sys(t);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+// The title of a save from at most its first 128 bytes, read once; none when the file cannot
+// be opened.
+std::optional<std::string> probe_title(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  std::uint8_t buf[kTitleProbe];
+  const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  const ByteView head(buf, n);
+  if (n < 8 || as_text(head.first(8)) != "FBCHUNKS") return std::string();
+  return read_save_title(head);
+}
+
+// The path of the entry of `folder` passing `test` with the latest write time; a later entry
+// wins a tie. Entries the listing cannot read are passed over.
+template <class Test>
+std::optional<fs::path> latest_entry(const fs::path& folder, Test test) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::nullopt;
+  std::optional<fs::path> best;
+  fs::file_time_type best_time{};
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::directory_entry& e = *it;
+    if (!test(core::path_text(e.path().filename()))) continue;
+    std::error_code tec;
+    const auto t = e.last_write_time(tec);
+    if (tec) continue;
+    if (!best || t >= best_time) {
+      best = folder / e.path().filename();
+      best_time = t;
+    }
+  }
+  return best;
+}
+
+struct PathParts {
+  bool rooted = false;
+  std::vector<std::string_view> names;
+  bool operator==(const PathParts&) const = default;
+};
+
+PathParts path_parts(std::string_view text) {
+  PathParts parts;
+  parts.rooted = !text.empty() && (text.front() == '/' || text.front() == '\\');
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/' || text[i] == '\\') {
+      const std::string_view name = text.substr(start, i - start);
+      if (!name.empty() && name != ".") parts.names.push_back(name);
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool is_career_save_name(std::string_view name) { return starts_with_any(name, {"CmMgrC", "CmPlyrC"}); }
+bool is_manager_career_save_name(std::string_view name) { return name.starts_with("CmMgrC"); }
+bool is_squads_name(std::string_view name) { return name.starts_with("Squads"); }
+bool is_listed_save_name(std::string_view name) {
+  return starts_with_any(name, {"CmMgrC", "CmMgrL", "CmPlyrC", "CmPlyrL"});
+}
+
+std::vector<SaveListEntry> collect_save_list(const fs::path& settings_dir) {
+  std::vector<SaveListEntry> out;
+  std::error_code ec;
+  fs::directory_iterator it(settings_dir, ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::directory_entry& e = *it;
+    const fs::path name = e.path().filename();
+    std::string name_text = core::path_text(name);
+    if (!is_listed_save_name(name_text)) continue;
+    // Only regular files: folders, links and special files are passed over.
+    std::error_code sec;
+    if (e.symlink_status(sec).type() != fs::file_type::regular || sec) continue;
+    std::error_code zec, tec;
+    const std::uintmax_t size = e.file_size(zec);
+    const auto time = e.last_write_time(tec);
+    if (zec || tec) continue;
+    const fs::path full = settings_dir / name;
+    auto title = probe_title(full);
+    if (!title) continue;
+    SaveListEntry entry;
+    entry.path = core::path_text(full);
+    entry.file_name = std::move(name_text);
+    entry.title = std::move(*title);
+    entry.size = size;
+    entry.modified_ms = unix_ms_or_zero(time);
+    entry.modified = core::utc_time_text_from_unix_ms(static_cast<std::int64_t>(entry.modified_ms));
+    out.push_back(std::move(entry));
+  }
+  sort_save_list(out);
+  return out;
+}
+
+core::Json save_list_entry_json(const SaveListEntry& entry) {
+  core::Json j = core::Json::object();
+  j["path"] = entry.path;
+  j["file_name"] = entry.file_name;
+  j["title"] = entry.title;
+  j["size"] = entry.size;
+  j["modified"] = entry.modified;
+  j["modified_ms"] = entry.modified_ms;
+  return j;
+}
+
+core::Json list_saves(const fs::path& settings_dir) {
+  core::Json out = core::Json::array();
+  for (const SaveListEntry& e : collect_save_list(settings_dir)) out.push_back(save_list_entry_json(e));
+  return out;
+}
+
+bool is_newest_career_save(const fs::path& folder, const fs::path& path) {
+  const auto newest = latest_entry(folder, is_career_save_name);
+  return newest && same_path_components(core::path_text(*newest), core::path_text(path));
+}
+
+std::vector<fs::path> list_squad_files(std::vector<fs::path> pack_squads, const fs::path& settings_dir) {
+  if (auto squads = latest_entry(settings_dir, is_squads_name)) pack_squads.push_back(std::move(*squads));
+  return pack_squads;
+}
+
+bool same_path_components(std::string_view a, std::string_view b) { return path_parts(a) == path_parts(b); }
+
+}  // namespace vnk::save

@@ -1,0 +1,109 @@
+#include "vnk/save/names.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/save_writer.hpp"
+#include "test_util.hpp"
+#include "vnk/save/players.hpp"
+
+namespace vnk::save {
+namespace {
+
+using testing::fault_message_of;
+using testing::named_table_db;
+using U = std::uint64_t;
+
+TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZero) {
+  const NameResolver fc27 = new_name_resolver(true);
+  const NameResolver fc26 = new_name_resolver(false);
+  EXPECT_EQ(fc27.names_table, &init_names_newest());
+  EXPECT_EQ(fc26.names_table, &init_names_fc26());
+  EXPECT_EQ(new_name_resolver(false).names_table, fc26.names_table);
+  EXPECT_TRUE(fc27.edited.empty());
+  for (const RawNamesJson* t : {fc27.names_table, fc26.names_table}) {
+    ASSERT_TRUE(t->names.contains(0));
+    EXPECT_EQ(t->names.at(0), "");
+    EXPECT_GT(t->names.size(), 40000u);
+    EXPECT_EQ(t->names.rbegin()->first + 1, static_cast<std::int64_t>(t->names.size()));  // ids without gaps
+    EXPECT_TRUE(t->nations.empty());
+  }
+}
+
+TEST(NamesJson, Faults) {
+  EXPECT_EQ(parse_names_json(as_bytes(test::zstd_frame(R"({"names":{"5":"An"},"nations":{"3":"Việt Nam"}})")), "x")
+                .nations.at(3),
+            "Việt Nam");
+  const std::string zstd = fault_message_of([] { (void)parse_names_json(as_bytes(std::string("nope")), "data/names.json.zst"); });
+  EXPECT_TRUE(zstd.starts_with("dữ liệu data/names.json.zst nhúng phải giải nén zstd hợp lệ: lỗi giải nén zstd: ")) << zstd;
+  const std::string json = fault_message_of(
+      [] { (void)parse_names_json(as_bytes(test::zstd_frame("{\"names\":")), "data/fc26/names.json.zst"); });
+  EXPECT_TRUE(json.starts_with("dữ liệu data/fc26/names.json.zst nhúng phải là JSON hợp lệ: ")) << json;
+  const std::string shape = fault_message_of([] { (void)parse_names_json(as_bytes(test::zstd_frame("7")), "f"); });
+  EXPECT_NE(shape.find("struct RawNamesJson"), std::string::npos) << shape;
+  EXPECT_NE(fault_message_of([] { (void)parse_names_json(as_bytes(test::zstd_frame(R"({"names":{"x":"a"}})")), "f"); }), "");
+}
+
+Database edited_db(const std::vector<std::vector<test::CellValue>>& rows) {
+  return named_table_db("editedplayernames",
+                        {{"playerid"}, {"commonname", 0, 80}, {"firstname", 13}, {"surname", 0, 80}}, rows);
+}
+
+TEST(EditedNames, Rules) {
+  NameResolver r = new_name_resolver(true);
+  read_edited_player_names(r, edited_db({
+                                  {U{1}, std::string("  "), std::string(" Van "), std::string(" An ")},
+                                  {U{2}, std::string(""), std::string(""), std::string("Binh")},
+                                  {U{3}, std::string(" "), std::string(" "), std::string("\t")},
+                                  {U{4}, std::string(" Chi "), std::string("X"), std::string("Y")},
+                                  {U{1}, std::string(""), std::string("Van"), std::string("Anh")},
+                              }));
+  EXPECT_EQ(r.edited, (std::map<std::int64_t, std::string>{{1, "Van Anh"}, {2, "Binh"}, {4, "Chi"}}));
+
+  // Without the table or one of its columns nothing is read.
+  NameResolver none = new_name_resolver(true);
+  read_edited_player_names(none, Database{});
+  read_edited_player_names(none, named_table_db("editedplayernames", {{"playerid"}, {"commonname", 0, 80}, {"firstname", 13}},
+                                                {{U{1}, std::string("A"), std::string("B")}}));
+  EXPECT_TRUE(none.edited.empty());
+}
+
+TEST(JoinName, Cases) {
+  EXPECT_EQ(join_name("Van", "An"), "Van An");
+  EXPECT_EQ(join_name("", "An"), "An");
+  EXPECT_EQ(join_name("Van", ""), "Van");
+  EXPECT_EQ(join_name("", ""), "");
+}
+
+TEST(DisplayName, RulesInOrder) {
+  RawNamesJson names;
+  names.names = {{0, ""}, {10, "Common"}, {11, "First"}, {12, "Last"}, {13, ""}};
+  names.nations = {{5, "Brasil"}};
+  NameResolver r;
+  r.names_table = &names;
+  r.edited = {{7, "Edited"}};
+  // Stored with rangelow -100: the value v is stored as v + 100.
+  auto row = [](std::int64_t id, std::int64_t common, std::int64_t first, std::int64_t last) {
+    return std::vector<test::CellValue>{U(id + 100), U(common + 100), U(first + 100), U(last + 100)};
+  };
+  const Database db = named_table_db("players",
+                                     {{"playerid", 3, 32, -100}, {"commonnameid", 3, 32, -100},
+                                      {"firstnameid", 3, 32, -100}, {"lastnameid", 3, 32, -100}},
+                                     {row(7, 10, 11, 12), row(8, 10, 11, 12), row(9, 0, 11, 12), row(9, -3, 0, 12),
+                                      row(9, 13, 11, 0), row(9, 99, 98, 97), row(-5, 0, 0, 0)});
+  const Table& t = *find_table(db, "players");
+  const std::string expected[] = {"Edited", "Common", "First Last", "Last", "First", "#9", "#-5"};
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(player_display_name(r, t, i), expected[i]) << i;
+
+  // A row without a usable playerid shows "#0".
+  const Database no_id = named_table_db("players", {{"commonnameid"}}, {{U{99}}});
+  EXPECT_EQ(player_display_name(r, *find_table(no_id, "players"), 0), "#0");
+
+  EXPECT_EQ(player_name_by_id(r, 8, &t, 1), "Common");
+  EXPECT_EQ(player_name_by_id(r, 7), "Edited");
+  EXPECT_EQ(player_name_by_id(r, 8), "#8");  // the names table is not consulted without a row
+  EXPECT_EQ(nation_name(r, 5), "Brasil");
+  EXPECT_EQ(nation_name(r, 6), "");
+}
+
+}  // namespace
+}  // namespace vnk::save

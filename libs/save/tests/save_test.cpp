@@ -1,0 +1,239 @@
+#include "vnk/save/save.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "support/save_writer.hpp"
+#include "support/t3db_writer.hpp"
+#include "test_util.hpp"
+
+namespace vnk::save {
+namespace {
+
+using test::CareerSaveDef;
+using test::SectionEntry;
+using testing::bytes_of;
+using testing::TempDir;
+
+std::string small_db(std::uint64_t value, std::string name = "TblA") {
+  test::TableDef def;
+  def.short_name = std::move(name);
+  def.columns = {{"fInt", 3, 16}};
+  def.rows = {{value}};
+  return test::write_t3db({def});
+}
+
+CareerSaveDef two_db_save() {
+  CareerSaveDef def;
+  def.title = "Mùa 1";
+  def.parts = {{"", small_db(1)}, {"mdlc", std::string(100, 'm')}, {"", small_db(2)}, {"mecf", std::string(50, 'e')}};
+  return def;
+}
+
+std::string read_error(const TempDir& dir, const std::string& bytes, bool squad = false) {
+  const auto path = dir.write("f.sav", bytes);
+  if (squad) {
+    auto r = read_squad_file(path, true);
+    return r ? "read" : r.error().message();
+  }
+  auto r = read_career_save(path, true);
+  return r ? "read" : r.error().message();
+}
+
+TEST(CareerSave, ReadsTitleDateSectionsAndDatabases) {
+  TempDir dir;
+  CareerSaveDef def = two_db_save();
+  const auto path = dir.write("CmMgrC01", test::write_career_save(def));
+  auto save = read_career_save(path, true);
+  ASSERT_TRUE(save.has_value()) << save.error().message();
+  EXPECT_EQ(save->title, "Mùa 1");
+  EXPECT_TRUE(save->date_valid);
+  EXPECT_EQ(save->year, 2026);
+  EXPECT_EQ(save->month, 7);
+  EXPECT_EQ(save->day, 15);
+  EXPECT_TRUE(save->is_fc27);
+  const std::string payload = test::payload_bytes(def);
+  EXPECT_EQ(save->decompressed_len, payload.size());
+  EXPECT_EQ(std::string(save->payload.begin(), save->payload.end()), payload);
+  ASSERT_EQ(save->sections.size(), 2u);
+  const std::size_t db_len = small_db(1).size();
+  EXPECT_EQ(save->sections[0].name, "mdlc");
+  EXPECT_EQ(save->sections[0].offset, db_len);
+  EXPECT_EQ(save->sections[0].size, 100u + db_len);  // up to the next section
+  EXPECT_EQ(save->sections[1].name, "mecf");
+  EXPECT_EQ(save->sections[1].size, 50u);
+  EXPECT_EQ(find_table(save->career_db, "TblA")->cell(0, 0), Value::integer(1));
+  EXPECT_EQ(find_table(save->squad_db, "TblA")->cell(0, 0), Value::integer(2));
+}
+
+TEST(CareerSave, HeaderLengthMagicAndDate) {
+  TempDir dir;
+  std::string head = test::write_career_save(two_db_save()).substr(0, 2790);
+  EXPECT_EQ(read_error(dir, head + "abc"), "dữ liệu bị cắt cụt (save header)");
+  // 2,794 bytes pass the length check; here the raw database magic at 2790 is then too short.
+  EXPECT_EQ(read_error(dir, head + std::string("DB\0\x08", 4)), "dữ liệu bị cắt cụt (t3db size tại offset 2790)");
+  std::string bad = test::write_career_save(two_db_save());
+  bad[0] = 'f';
+  EXPECT_EQ(read_error(dir, bad), "định dạng file không hợp lệ: file save không bắt đầu bằng FBCHUNKS");
+
+  struct DateCase {
+    std::uint8_t day, month, year_byte;
+    bool valid;
+  };
+  for (const DateCase& c : {DateCase{31, 12, 100, true}, DateCase{1, 1, 101, false}, DateCase{0, 5, 26, false},
+                            DateCase{5, 13, 26, false}, DateCase{32, 5, 26, false}}) {
+    CareerSaveDef def = two_db_save();
+    def.day = c.day;
+    def.month = c.month;
+    def.year_byte = c.year_byte;
+    auto save = read_career_save(dir.write("d", test::write_career_save(def)), false);
+    ASSERT_TRUE(save.has_value());
+    EXPECT_EQ(save->date_valid, c.valid) << int(c.day) << "/" << int(c.month) << "/" << int(c.year_byte);
+    EXPECT_EQ(save->year, 2000 + c.year_byte);
+    EXPECT_EQ(save->day, c.day);
+    EXPECT_FALSE(save->is_fc27);
+  }
+}
+
+TEST(CareerSave, Titles) {
+  std::string file(200, '\0');
+  EXPECT_EQ(read_save_title(bytes_of(file)), "");
+  for (std::size_t i = 18; i < 82 + 10; ++i) file[i] = 'T';
+  EXPECT_EQ(read_save_title(bytes_of(file)), std::string(64, 'T'));
+  EXPECT_EQ(read_save_title(bytes_of(file.substr(0, 30))), std::string(12, 'T'));
+  EXPECT_EQ(read_save_title(bytes_of(file.substr(0, 18))), "");
+  file[20] = '\xFF';
+  EXPECT_EQ(read_save_title(bytes_of(file.substr(0, 22))), "TT\xEF\xBF\xBDT");
+}
+
+TEST(CareerSave, RawSaveIsTheWholeFile) {
+  TempDir dir;
+  CareerSaveDef def = two_db_save();
+  def.compress = false;
+  const std::string file = test::write_career_save(def);
+  auto save = read_career_save(dir.write("raw", file), true);
+  ASSERT_TRUE(save.has_value()) << save.error().message();
+  EXPECT_EQ(save->decompressed_len, file.size());
+  EXPECT_EQ(std::string(save->payload.begin(), save->payload.end()), file);
+  EXPECT_TRUE(save->sections.empty());
+  EXPECT_EQ(find_table(save->squad_db, "TblA")->cell(0, 0), Value::integer(2));
+
+  // Neither zstd nor a database anywhere: the zstd decoder's error.
+  std::string none = test::write_career_save(two_db_save()).substr(0, 2790) + "plain bytes";
+  const std::string message = read_error(dir, none);
+  EXPECT_TRUE(message.starts_with("lỗi giải nén zstd: ")) << message;
+}
+
+TEST(CareerSave, DatabaseCount) {
+  TempDir dir;
+  CareerSaveDef one;
+  one.parts = {{"", small_db(1)}};
+  EXPECT_EQ(read_error(dir, test::write_career_save(one)),
+            "định dạng file không hợp lệ: save Career cần ít nhất 2 cơ sở dữ liệu t3db");
+
+  CareerSaveDef three = two_db_save();
+  three.parts.push_back({"", small_db(3)});
+  auto save = read_career_save(dir.write("three", test::write_career_save(three)), true);
+  ASSERT_TRUE(save.has_value());
+  EXPECT_EQ(find_table(save->squad_db, "TblA")->cell(0, 0), Value::integer(2));
+
+  // A damaged third database fails the read although it would be dropped.
+  std::string damaged = small_db(3);
+  damaged[damaged.size() - 1] ^= 0x55;
+  three.parts.back().bytes = damaged;
+  EXPECT_TRUE(read_error(dir, test::write_career_save(three)).starts_with("sai CRC (TblA data CRC)"));
+}
+
+TEST(CareerSave, DatabaseFramingInThePayload) {
+  TempDir dir;
+  CareerSaveDef def = two_db_save();
+  std::string second = small_db(2);
+  test::put_u32le(second, 8, 10);  // a length below 24
+  def.parts[2].bytes = second;
+  const std::size_t at = small_db(1).size() + 100;
+  EXPECT_EQ(read_error(dir, test::write_career_save(def)),
+            fmt::format("dữ liệu bị cắt cụt (t3db ở offset {} (độ dài 10, raw {}))", at,
+                        test::payload_bytes(def).size()));
+
+  def = two_db_save();
+  def.parts.push_back({"", std::string("DB\0\x08\x01\x02", 6)});
+  EXPECT_EQ(read_error(dir, test::write_career_save(def)),
+            fmt::format("dữ liệu bị cắt cụt (t3db size tại offset {})", test::payload_bytes(def).size() - 6));
+}
+
+// Section tables are searched at 1174 first, then from 512 upwards.
+TEST(CareerSave, SectionTableSearch) {
+  const std::uint64_t payload_len = 10000;
+  auto header_with = [](std::vector<std::pair<std::size_t, std::vector<SectionEntry>>> tables) {
+    std::string h(2900, '\0');  // longer than the searched 2,790 bytes
+    for (const auto& [at, entries] : tables) test::put_section_table(h, at, entries);
+    return h;
+  };
+  const std::vector<SectionEntry> good = {{"mdlc", 1600}, {"mecf", 1700}, {"mnft", 5000}};
+  const std::vector<SectionEntry> other = {{"aaaa", 1600}, {"bbbb", 2600}};
+
+  auto at_usual = find_save_sections(bytes_of(header_with({{600, other}, {1174, good}})), payload_len);
+  ASSERT_EQ(at_usual.size(), 3u);
+  EXPECT_EQ(at_usual[0].name, "mdlc");
+  EXPECT_EQ(at_usual[0].size, 100u);
+  EXPECT_EQ(at_usual[1].size, 3300u);
+  EXPECT_EQ(at_usual[2].size, 6600u);
+
+  // Unusable at 1174 (only one valid entry): the next marker from 512 upwards.
+  auto fallback = find_save_sections(bytes_of(header_with({{1174, {{"mdlc", 1600}, {"mecf", 99999}}}, {2000, other}})), payload_len);
+  ASSERT_EQ(fallback.size(), 2u);
+  EXPECT_EQ(fallback[0].name, "aaaa");
+
+  // One entry not accepted ('_' first) drops the whole table.
+  EXPECT_TRUE(find_save_sections(bytes_of(header_with({{1174, {{"mdlc", 1600}, {"mecf", 1700}, {"_bad", 1800}}}})),
+                                 payload_len).empty());
+
+  // A stored value below 1600 wraps and gets size 0; an offset past the end gets size 0.
+  auto wrapped = find_save_sections(
+      bytes_of(header_with({{1174, {{"low", 100}, {"mdlc", 1600}, {"far", 20000}, {"mecf", 1700}}}})), payload_len);
+  ASSERT_EQ(wrapped.size(), 4u);
+  EXPECT_EQ(wrapped[0].name, "low");
+  EXPECT_EQ(wrapped[0].offset, std::uint64_t{100} - 1600);
+  EXPECT_EQ(wrapped[0].size, 0u);
+  EXPECT_EQ(wrapped[1].size, 100u);  // "far" lies past the payload and is not an end
+  EXPECT_EQ(wrapped[2].size, 0u);
+  EXPECT_EQ(wrapped[3].size, 9900u);
+
+  // A table that would run past offset 2790 is skipped.
+  EXPECT_TRUE(find_save_sections(bytes_of(header_with({{2770, other}})), payload_len).empty());
+}
+
+TEST(CareerSave, MissingFileIsAnIoError) {
+  TempDir dir;
+  auto r = read_career_save(dir.path() / "none", true);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "lỗi đọc file: No such file or directory (os error 2)");
+  auto s = read_squad_file(dir.path() / "none", true);
+  EXPECT_EQ(s.error().kind, SaveErrorKind::Io);
+}
+
+TEST(SquadFile, Framing) {
+  TempDir dir;
+  const std::string db = small_db(7);
+  auto good = read_squad_file(dir.write("Squads1", test::write_squad_file(db, "tail")), true);
+  ASSERT_TRUE(good.has_value());
+  EXPECT_EQ(find_table(*good, "TblA")->cell(0, 0), Value::integer(7));
+
+  const std::string file = test::write_squad_file(db);
+  EXPECT_EQ(read_error(dir, file.substr(0, 1201), true), "dữ liệu bị cắt cụt (squad header / DB)");
+  std::string no_chunks = file;
+  no_chunks[1] = 'X';
+  EXPECT_EQ(read_error(dir, no_chunks, true), "định dạng file không hợp lệ: file squad không bắt đầu bằng FBCHUNKS");
+  std::string no_magic = file;
+  no_magic[1178] = 'X';
+  EXPECT_EQ(read_error(dir, no_magic, true),
+            "định dạng file không hợp lệ: không tìm thấy chữ ký DB\\0\\x08 tại offset 1178");
+  std::string too_long = file;
+  test::put_u32le(too_long, 1186, static_cast<std::uint32_t>(db.size() + 1));
+  EXPECT_EQ(read_error(dir, too_long, true),
+            fmt::format("dữ liệu bị cắt cụt (squad DB (độ dài {}, file {}))", db.size() + 1, file.size()));
+}
+
+}  // namespace
+}  // namespace vnk::save
