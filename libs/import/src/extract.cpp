@@ -1,7 +1,6 @@
 #include "vnk/import/extract.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +27,6 @@ using detail::Header;
 
 constexpr std::size_t kWriteBuffer = 262144;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-constexpr std::uint64_t kUnixEpochFiletime = 116444736000000000ull;
 
 std::unexpected<ImportError> fail(ImportError e) { return std::unexpected(std::move(e)); }
 
@@ -74,15 +72,6 @@ class FileWriter {
     auto err = write_all(buffer_.data(), used_);
     used_ = 0;
     return err;
-  }
-  // Sets the last-write time alone; failures are ignored.
-  void set_mtime(std::uint64_t filetime) {
-    const std::uint64_t since_epoch = filetime - kUnixEpochFiletime;  // 100 ns units
-    struct timespec times[2] {};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(since_epoch / 10000000);
-    times[1].tv_nsec = static_cast<long>(since_epoch % 10000000) * 100;
-    ::futimens(fd_, times);
   }
 
  private:
@@ -326,7 +315,8 @@ std::expected<std::string, ImportError> extract_archive(const RarListing& listin
     if (auto r = ctx->check_entry_result(processed, name); !r) return fail(r.error());
     if (ctx->entry_written != size) return fail(ImportError::damaged(name));
     if (auto err = writer->flush()) return io_failure("Không thể ghi hết dữ liệu \"{}\"", name, *err);
-    if (mtime >= kUnixEpochFiletime) writer->set_mtime(mtime);
+    if (mtime >= platform::kUnixEpochFileTime)
+      (void)env.file_times.set_file_times(target, platform::FileTimeSet{.last_write = mtime});
   }
   arc.close();
   return ctx->current_name;

@@ -32,7 +32,7 @@ struct Env {
   std::atomic<bool> cancel{false};
   platform::FakeClock clock;
   platform::FakeDiskSpace disk;
-  ImportEnv import() { return ImportEnv{cancel, nullptr, kPassword, clock, disk}; }
+  ImportEnv import() { return ImportEnv{cancel, nullptr, kPassword, clock, disk, platform::system_file_times()}; }
 };
 
 TEST(FindOlderPack, SameNameSameEditionOtherFolder) {

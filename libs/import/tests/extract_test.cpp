@@ -45,7 +45,7 @@ struct Harness {
                        reports.push_back(p);
                        if (on_report) on_report(p);
                      },
-                     kPassword, other_clock ? *other_clock : clock, disk};
+                     kPassword, other_clock ? *other_clock : clock, disk, platform::system_file_times()};
   }
 };
 

@@ -16,6 +16,7 @@
 #include "vnk/import/rar.hpp"
 #include "vnk/platform/clock.hpp"
 #include "vnk/platform/disk_space.hpp"
+#include "vnk/platform/file_times.hpp"
 
 namespace vnk::import {
 
@@ -33,6 +34,7 @@ struct ImportEnv {
   std::string_view password;        // offered once to an archive that asks; empty: none
   const platform::Clock& clock;
   const platform::DiskSpace& disk;
+  const platform::FileTimes& file_times;  // sets the entries' last-write times
 };
 
 inline constexpr std::uint64_t kFreeSpaceMargin = 1073741824;
