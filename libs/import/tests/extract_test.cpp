@@ -153,6 +153,27 @@ TEST(ExtractionStage, CancelMidFileLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(dir / "P"));
 }
 
+TEST(ExtractionStage, AFaultInTheSinkIsRaisedAfterTheLibraryReturns) {
+  ScratchDir dir;
+  const auto vols = make_rar_of(dir.path(), {{"P/Main/mm/" + kExe, noise(2000)}}, dir / "P.rar");
+  Harness h;
+  h.on_report = [](const ImportProgress&) { throw std::runtime_error("sink broke"); };
+  EXPECT_THROW(
+      {
+        try {
+          (void)run_extraction_stage(listing_of(vols[0]), dir.path(), h.env());
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "sink broke");
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir / kTempFolderName));
+  // The library is free again.
+  Harness again;
+  EXPECT_TRUE(run_extraction_stage(listing_of(vols[0]), dir.path(), again.env()));
+}
+
 TEST(ExtractionStage, RefusalsBeforeAnythingIsWritten) {
   ScratchDir dir;
   const auto vols = make_rar_of(dir.path(), {{"P/Main/mm/" + kExe, "exe"}}, dir / "P.rar");
