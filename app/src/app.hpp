@@ -1,0 +1,22 @@
+// The application handle: the shared state, the shell it runs in and the system services.
+#pragma once
+
+#include "vnk/platform/command_starter.hpp"
+#include "vnk/shell/shell.hpp"
+
+namespace vnk::app {
+
+struct AppState;
+
+// The system facilities the commands use; tests put fakes here.
+struct Services {
+  platform::CommandStarter* starter = &platform::system_command_starter();
+};
+
+struct App {
+  AppState& state;
+  shell::Shell& shell;
+  Services services{};
+};
+
+}  // namespace vnk::app

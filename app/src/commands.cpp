@@ -1,0 +1,260 @@
+#include "commands.hpp"
+
+#include <fmt/format.h>
+
+#include "app_state.hpp"
+#include "build_info.hpp"
+#include "error_log.hpp"
+#include "le_pick.hpp"
+#include "overlay_state.hpp"
+#include "runtime.hpp"
+#include "settings.hpp"
+#include "update.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/thread.hpp"
+
+namespace vnk::app {
+namespace {
+
+using A = ArgKind;
+using G = Gate;
+
+std::vector<CommandSpec> build_table() {
+  const auto M = Runs::MainThread;
+  const auto T = Runs::Task;
+  return {
+      {"exit_app", M, {}, {}, false, {}, cmd_exit_app},
+      {"get_settings", M, {}, {}, false, {}, cmd_get_settings},
+      {"set_settings", M, {{"settings", A::Any}}, {}, false, {}, cmd_set_settings},
+      {"fix_display_mode", M, {}, {}, false, {}, cmd_fix_display_mode},
+      {"reveal", M, {{"path", A::String}}, {}, false, {}, cmd_reveal},
+      {"open_url", M, {{"url", A::String}}, {}, false, {}, cmd_open_url},
+      {"pack_info", M, {}, {}, false, {}, cmd_pack_info},
+      {"list_packs", M, {}, {}, false, {}, cmd_list_packs},
+      {"select_pack", M, {{"root", A::String}}, {G::Update, G::PackBusy}, false, {}, cmd_select_pack},
+      {"remove_pack", M, {{"root", A::String}}, {G::PackBusy}, false, {}, cmd_remove_pack},
+      {"add_pack_folder", M, {{"path", A::String}}, {G::Update, G::PackBusy}, false, {}, cmd_add_pack_folder},
+      {"cancel_import", M, {}, {}, false, {}, cmd_cancel_import},
+      {"pick_rar", T, {}, {}, false, {}, cmd_pick_rar},
+      {"pick_folder", T, {}, {}, false, {}, cmd_pick_folder},
+      {"inspect_rar", T, {{"path", A::String}}, {}, true, {G::PackBusy}, cmd_inspect_rar},
+      {"import_rar", T, {{"path", A::String}, {"destParent", A::String}}, {G::Update}, true, {}, cmd_import_rar},
+      {"delete_archive", T, {{"path", A::String}}, {}, true, {G::PackBusy}, cmd_delete_archive},
+      {"delete_pack_files", T, {{"root", A::String}}, {}, true, {G::PackBusy}, cmd_delete_pack_files},
+      {"launch", T, {{"mode", A::String}, {"dryRun", A::Bool}}, {G::Update}, true, {G::Update}, cmd_launch},
+      {"collect_report", T, {{"note", A::String}}, {G::Update}, true, {G::Update}, cmd_collect_report},
+      {"list_live_editors", T, {{"rescan", A::OptionalBool}}, {}, true, {}, cmd_list_live_editors},
+      {"pick_live_editor_folder", T, {}, {}, false, {}, cmd_pick_live_editor_folder},
+      {"forget_live_editor_folder", T, {}, {}, true, {}, cmd_forget_live_editor_folder},
+      {"analyze_save", T, {{"path", A::String}}, {G::Update}, true, {G::Update}, cmd_analyze_save},
+      {"list_saves", M, {}, {}, false, {}, cmd_list_saves},
+      {"overlay_state", M, {}, {}, false, {}, cmd_overlay_state},
+      {"overlay_close", M, {}, {}, false, {}, cmd_overlay_close},
+      {"overlay_snapshot", T, {}, {}, true, {}, cmd_overlay_snapshot},
+      {"get_update_status", M, {}, {}, false, {}, cmd_get_update_status},
+      {"check_update", T, {}, {}, false, {}, cmd_check_update},
+      {"install_update", T, {}, {}, false, {}, cmd_install_update},
+      {"web_mods", T, {}, {}, false, {}, cmd_web_mods},
+  };
+}
+
+std::expected<void, std::string> apply_gates(const std::vector<Gate>& gates, const AppState& state) {
+  for (Gate g : gates) {
+    auto r = g == Gate::Update ? update_gate(state) : pack_busy_gate(state);
+    if (!r) return r;
+  }
+  return {};
+}
+
+// Gates, then the body; a fault of the body becomes the job's failure text.
+Answer run_guarded(App& app, const CommandSpec& spec, const core::Json& args, std::uint64_t job,
+                   const std::vector<Gate>& gates) {
+  try {
+    if (auto g = apply_gates(gates, app.state); !g) return std::unexpected(g.error());
+    return spec.body(app, args);
+  } catch (...) {
+    auto fault = std::current_exception();
+    if (core::is_main_thread())
+      // The main thread keeps running: the fault is logged, not shown.
+      log_error_line(fault_log_line(core::fault_thread_name(), core::fault_text(fault)));
+    else
+      core::report_fault(fault);
+    return std::unexpected(job_fault_text(job, fault));
+  }
+}
+
+std::atomic<std::uint64_t> g_main_jobs{0};
+
+}  // namespace
+
+const std::vector<CommandSpec>& command_table() {
+  static const std::vector<CommandSpec> table = build_table();
+  return table;
+}
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const auto& c : command_table())
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
+}
+
+std::expected<void, std::string> check_args(const CommandSpec& spec, const core::Json& args) {
+  for (const auto& a : spec.args) {
+    const core::Json* v = nullptr;
+    if (args.is_object()) {
+      auto it = args.find(std::string(a.key));
+      if (it != args.end()) v = &*it;
+    }
+    if (a.kind == ArgKind::OptionalBool) {
+      if (!v || v->is_null()) continue;
+    }
+    if (!v)
+      return std::unexpected(invalid_args_text(a.key, spec.name, fmt::format("command {} missing required key {}", spec.name, a.key)));
+    std::expected<void, std::string> ok;
+    if (a.kind == ArgKind::String) {
+      if (auto r = core::json_as_string(*v); !r) ok = std::unexpected(r.error());
+    } else if (a.kind == ArgKind::Bool || a.kind == ArgKind::OptionalBool) {
+      if (auto r = core::json_as_bool(*v); !r) ok = std::unexpected(r.error());
+    }
+    if (!ok) return std::unexpected(invalid_args_text(a.key, spec.name, ok.error()));
+  }
+  return {};
+}
+
+Answer answer_json(const core::Json& v) { return core::json_compact(v); }
+Answer answer_json(const core::OrderedJson& v) { return core::json_compact(v); }
+Answer answer_null() { return std::string("null"); }
+Answer not_available() { return std::unexpected(std::string(kNotAvailableText)); }
+
+std::expected<void, std::string> pack_busy_gate(const AppState& state) {
+  if (state.import_running.load()) return std::unexpected(std::string(kPackBusyText));
+  return {};
+}
+
+bool app_invoke_handler(App& app, shell::CommandCall&& call) {
+  const CommandSpec* spec = find_command(call.name);
+  if (!spec) return false;
+  dispatch_command(app, *spec, std::move(call));
+  return true;
+}
+
+void dispatch_command(App& app, const CommandSpec& spec, shell::CommandCall&& call) {
+  if (spec.runs == Runs::MainThread) {
+    if (auto r = check_args(spec, call.args); !r) {
+      call.respond(std::unexpected(r.error()));
+      return;
+    }
+    call.respond(run_guarded(app, spec, call.args, ++g_main_jobs, spec.gates));
+    return;
+  }
+  App* handle = &app;
+  auto shared = std::make_shared<shell::CommandCall>(std::move(call));
+  auto spec_copy = std::make_shared<CommandSpec>(spec);
+  spawn_task([handle, spec_copy, shared](std::uint64_t job) {
+    const CommandSpec& s = *spec_copy;
+    if (auto r = check_args(s, shared->args); !r) {
+      shared->respond(std::unexpected(r.error()));
+      return;
+    }
+    if (auto g = apply_gates(s.gates, handle->state); !g) {
+      shared->respond(std::unexpected(g.error()));
+      return;
+    }
+    shared->respond(run_guarded(*handle, s, shared->args, job, s.blocking_gates));
+  });
+}
+
+// ---- bodies that belong to the command layer ----
+
+Answer cmd_exit_app(App& app, const core::Json&) {
+  app.shell.request_exit(0);
+  return answer_null();
+}
+
+Answer cmd_get_settings(App& app, const core::Json&) { return answer_json(settings_to_json(app.state.settings.get())); }
+
+Answer cmd_set_settings(App& app, const core::Json& args) {
+  auto parsed = settings_from_json(args.at("settings"));
+  if (!parsed) return std::unexpected(invalid_args_text("settings", "set_settings", parsed.error()));
+  Settings s = normalize_settings(std::move(*parsed));
+  if (auto w = save_settings(s); !w) return std::unexpected(w.error());
+  set_overlay_keys(s.overlay_key, s.overlay_pad);
+  set_overlay_enabled(app, s.overlay);
+  app.state.settings.set(s);
+  return answer_json(settings_to_json(s));
+}
+
+Answer cmd_reveal(App& app, const core::Json& args) {
+  std::string path = args.at("path").get<std::string>();
+  if (!reveal_allowed(path)) return std::unexpected(std::string("Đường dẫn không hợp lệ."));
+  platform::StartRequest req;
+  req.program = "explorer.exe";
+  req.raw_arguments = "/select,\"" + path + "\"";
+  if (auto r = app.services.starter->start(req); !r) return std::unexpected(r.error());
+  return answer_null();
+}
+
+Answer cmd_open_url(App& app, const core::Json& args) {
+  std::string url = args.at("url").get<std::string>();
+  if (!open_url_allowed(url))
+    return std::unexpected(fmt::format("Chỉ mở được trang {} hoặc nhóm Facebook Vantora.", kSiteHost));
+  platform::StartRequest req;
+  req.program = "explorer.exe";
+  req.args = {url};
+  req.no_window = true;
+  if (auto r = app.services.starter->start(req); !r) return std::unexpected(r.error());
+  return answer_null();
+}
+
+Answer cmd_overlay_state(App&, const core::Json&) {
+  auto s = lock_overlay_state();
+  return answer_json(overlay_payload(*s));
+}
+
+Answer cmd_overlay_close(App& app, const core::Json&) {
+  overlay_close(app);
+  return answer_null();
+}
+
+Answer cmd_get_update_status(App& app, const core::Json&) { return answer_json(get_update_status(app.state)); }
+
+// ---- the path and address rules of reveal and open_url ----
+
+bool reveal_allowed(std::string_view path_text) {
+  // A quotation mark would end the quoted argument early.
+  if (path_text.find('"') != std::string_view::npos) return false;
+  std::error_code ec;
+  std::filesystem::path p = core::path_from_utf8(path_text);
+  // Links and ".." are resolved first, so a path can only pass by where it really leads.
+  std::filesystem::path real = std::filesystem::canonical(p, ec);
+  if (!ec) {
+    std::filesystem::path base = std::filesystem::weakly_canonical(app_data_dir(), ec);
+    if (!ec) {
+      auto it = real.begin();
+      bool inside = true;
+      for (const auto& part : base) {
+        if (it == real.end() || *it != part) {
+          inside = false;
+          break;
+        }
+        ++it;
+      }
+      if (inside) return true;
+    }
+  }
+  return std::filesystem::is_directory(p, ec) && is_live_editor_dir(p);
+}
+
+bool open_url_allowed(std::string_view url) {
+  if (url.find('"') != std::string_view::npos) return false;
+  std::string root = fmt::format("https://{}", kSiteHost);
+  if (url == root) return true;
+  if (url.size() > root.size() && url.substr(0, root.size()) == root && url[root.size()] == '/') return true;
+  return url == kCommunityUrl;
+}
+
+}  // namespace vnk::app

@@ -1,0 +1,62 @@
+#include "events.hpp"
+
+#include "vnk/core/json.hpp"
+
+namespace vnk::app {
+namespace {
+
+void member(std::string& out, std::string_view key, std::string_view text) {
+  core::append_json_string(out, key);
+  out.push_back(':');
+  core::append_json_string(out, text);
+}
+
+void member(std::string& out, std::string_view key, std::uint64_t value) {
+  core::append_json_string(out, key);
+  out.push_back(':');
+  out += std::to_string(value);
+}
+
+}  // namespace
+
+std::string launch_step_payload(std::string_view id, std::string_view title, std::string_view status,
+                                std::string_view detail) {
+  std::string out;
+  out.reserve(128);
+  out.push_back('{');
+  member(out, "id", id);
+  out.push_back(',');
+  member(out, "title", title);
+  out.push_back(',');
+  member(out, "status", status);
+  out.push_back(',');
+  member(out, "detail", detail);
+  out.push_back('}');
+  return out;
+}
+
+std::string import_progress_payload(std::uint64_t done_bytes, std::uint64_t total_bytes,
+                                    std::string_view current_file) {
+  std::string out;
+  out.reserve(128);
+  out.push_back('{');
+  member(out, "done_bytes", done_bytes);
+  out.push_back(',');
+  member(out, "total_bytes", total_bytes);
+  out.push_back(',');
+  member(out, "current_file", current_file);
+  out.push_back('}');
+  return out;
+}
+
+void emit_launch_step(shell::Shell& shell, std::string_view id, std::string_view title, std::string_view status,
+                      std::string_view detail) {
+  (void)shell.emit("launch-step", launch_step_payload(id, title, status, detail));
+}
+
+void emit_import_progress(shell::Shell& shell, std::uint64_t done_bytes, std::uint64_t total_bytes,
+                          std::string_view current_file) {
+  (void)shell.emit("import-progress", import_progress_payload(done_bytes, total_bytes, current_file));
+}
+
+}  // namespace vnk::app

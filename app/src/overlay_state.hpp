@@ -1,0 +1,80 @@
+// The overlay's process-wide state and the rules that change it from settings and commands.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vnk/core/json.hpp"
+
+namespace vnk::app {
+
+struct App;
+
+enum class OverlayMode : std::uint8_t { Hidden = 0, Hint = 1, Panel = 2 };
+enum class OverlayKey : std::uint8_t { Grave = 0, F8 = 1, Insert = 2, Home = 3, Off = 4 };
+enum class PadCombo : std::uint8_t { Off = 0, ViewMenu = 1, ViewRb = 2, LbRbView = 3, L3R3 = 4 };
+
+inline constexpr std::uint8_t kAppliedModeNone = 255;
+
+struct OverlayState {
+  bool enabled = true;
+  bool live = false;
+  bool shown = false;
+  bool armed = false;
+  bool hint_closing = false;
+  bool game_running = false;
+  bool notice = false;
+  bool foreground = true;
+  OverlayMode mode = OverlayMode::Hidden;
+  OverlayKey key = OverlayKey::Grave;
+  PadCombo pad_combo = PadCombo::ViewMenu;
+  std::uint64_t mode_gen = 0;
+  std::uint64_t live_gen = 0;
+  std::uint64_t notice_gen = 0;
+  std::uint64_t window_gen = 0;
+  std::optional<std::uint64_t> applied_gen;
+  std::uint8_t applied_mode = kAppliedModeNone;
+  std::optional<std::uint64_t> panel_window;
+  std::optional<std::uint32_t> hotkey_thread;
+  bool threads_started = false;
+};
+
+// The guard of the one overlay lock and the state behind it (created on first use).
+class OverlayLock {
+ public:
+  OverlayLock();
+  OverlayState* operator->() { return state_; }
+  OverlayState& operator*() { return *state_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  OverlayState* state_;
+};
+inline OverlayLock lock_overlay_state() { return OverlayLock(); }
+
+// Written only by the gamepad thread.
+extern std::atomic<bool> pad_connected;
+
+std::string_view overlay_mode_name(OverlayMode m);
+OverlayKey parse_overlay_key(std::string_view text);
+PadCombo parse_pad_combo(std::string_view text);
+std::string overlay_key_label(OverlayKey key, PadCombo pad);
+// {"keys","mode","notice"} of the state; the caller holds the lock.
+core::Json overlay_payload(const OverlayState& s);
+
+void set_overlay_keys(std::string_view key_text, std::string_view pad_text);
+void set_overlay_enabled(App& app, bool on);
+void overlay_close(App& app);
+
+// Posts WM_APP + 1 to the hot-key thread when it is known.
+void wake_hotkey_thread();
+// Asks the main thread to bring the overlay windows into line with the state.
+void refresh_overlay(App& app);
+// The 8 s hint timer: hides the hint when nothing changed meanwhile.
+void spawn_overlay_worker(App& app, std::uint64_t mode_gen);
+
+}  // namespace vnk::app

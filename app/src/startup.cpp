@@ -1,0 +1,178 @@
+#include "startup.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "app.hpp"
+#include "app_config.hpp"
+#include "background.hpp"
+#include "build_info.hpp"
+#include "commands.hpp"
+#include "error_log.hpp"
+#include "image_scheme.hpp"
+#include "le_pick.hpp"
+#include "packs.hpp"
+#include "self_test.hpp"
+#include "settings.hpp"
+#include "setup.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/thread.hpp"
+#include "vnk/shell/single_instance.hpp"
+#include "window_rules.hpp"
+
+namespace vnk::app {
+namespace {
+
+constexpr std::string_view kWebViewDownload = "https://developer.microsoft.com/microsoft-edge/webview2/";
+
+std::optional<std::filesystem::path> program_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return std::nullopt;
+  return exe.parent_path();
+}
+
+void start_live_editor_search(AppState& state) {
+  auto packs = collect_packs(state);
+  {
+    std::lock_guard l(state.le_scan->m);
+    if (state.le_scan->scan.running || state.le_scan->scan.done) return;
+    state.le_scan->scan.running = true;
+  }
+  auto scan = state.le_scan;
+  auto lock = state.le_scan_lock;
+  auto t = core::spawn_thread(std::nullopt, core::kDefaultThreadStack,
+                              [scan, lock, packs] { detect_live_editors(scan, lock, packs); });
+  if (!t) core::panic("failed to spawn thread");
+}
+
+}  // namespace
+
+std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given) {
+  std::vector<std::string> out;
+  if (given) out.push_back(*given);
+  if (const char* env = std::getenv("VNK_PACK")) out.emplace_back(env);
+  if (auto dir = program_dir()) out.push_back(dir->string());
+  return out;
+}
+
+PackPtr find_pack_dir(const std::optional<std::string>& given) {
+  for (const auto& c : pack_dir_candidates(given))
+    if (auto pack = open_pack_at(c)) return pack;
+  return nullptr;
+}
+
+void carry_over_old_files() {
+  const char* base = std::getenv("LOCALAPPDATA");
+  if (!base) return;
+  std::filesystem::path old_dir = std::filesystem::path(base) / std::string(kProductName);
+  std::filesystem::path dir = app_data_dir();
+  for (const char* name : {"settings.json", "packs.json"}) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(old_dir / name, ec)) continue;
+    // Anything of that name (file, folder, dangling link) counts as present.
+    if (std::filesystem::symlink_status(dir / name, ec).type() != std::filesystem::file_type::not_found) continue;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::copy_file(old_dir / name, dir / name, std::filesystem::copy_options::none, ec);
+  }
+}
+
+int run_app(const std::vector<std::string>& args, shell::Host& host) {
+  // 1. Fault hook.
+  core::mark_main_thread();
+  install_panic_hook();
+  set_message_box_provider([&host](std::string_view text, unsigned flags) { return host.message_box(text, flags); });
+
+  // 2. Self-tests.
+  if (auto test = selected_self_test(args)) return run_self_test(*test, args);
+
+  // 3. The web engine.
+  if (auto engine = host.web_engine_version(); !engine) {
+    log_error_line(fmt::format("Không thấy WebView2: {}", engine.error()));
+    int answer = show_message_box(
+        "Máy này thiếu Microsoft Edge WebView2 nên Vantora chưa mở được.\n\n"
+        "Bấm Yes để tải WebView2 từ Microsoft. Cài xong thì mở lại Vantora.",
+        shell::kMbYesNo | shell::kMbIconError);
+    if (answer == shell::kIdYes) {
+      platform::StartRequest req;
+      req.program = "explorer.exe";
+      req.args = {std::string(kWebViewDownload)};
+      (void)platform::system_command_starter().start(req);
+    }
+    return 0;
+  }
+
+  bool demo = args.size() >= 2 && args[1] == "--thu-lop-phu";
+
+  // The single-instance guard comes before any file is touched, so a second start changes
+  // nothing: it hands its arguments to the running instance and ends.
+  std::unique_ptr<shell::SingleInstanceGuard> guard;
+  if (!demo) {
+    char cwd_buf[4096];
+    std::string cwd = ::getcwd(cwd_buf, sizeof cwd_buf) ? cwd_buf : "";
+    auto acquired = shell::SingleInstanceGuard::acquire(app_data_dir(), args, cwd);
+    if (acquired && acquired->first == shell::SingleInstanceGuard::Outcome::HandedOver) return 0;
+    if (acquired) guard = std::move(acquired->second);
+  }
+
+  // 4-6. Older files, state, current pack.
+  carry_over_old_files();
+  std::unique_ptr<AppState> state = load_settings();
+  std::optional<std::string> first = args.size() >= 2 ? std::optional<std::string>(args[1]) : std::nullopt;
+  state->current_pack_slot.set(startup_pack(*state, find_pack_dir(first)));
+
+  // 7. Live Editor search.
+  start_live_editor_search(*state);
+
+  // 10. Configuration, on a thread with an 8 MiB stack.
+  std::optional<AppConfig> config;
+  {
+    auto t = core::spawn_thread(std::nullopt, 8u * 1024 * 1024, [&config] {
+      try {
+        config = build_context();
+      } catch (...) {
+        std::fprintf(stderr, "Không dựng được cấu hình ứng dụng.\n");
+      }
+    });
+    if (!t) core::panic("unable to create thread with 8MiB stack");
+    t->join();
+  }
+  if (!config) return 101;
+
+  // 9, 11, 12. Registrations and the event loop.
+  App app{*state, host};
+  App* handle = &app;
+  const AppConfig* cfg = &*config;
+  if (guard) {
+    guard->serve([handle, cfg](std::vector<std::string>, std::string) {
+      handle->shell.post_to_main([handle, cfg] { show_main_window(*handle, *cfg); });
+    });
+  }
+  auto setup_done = std::make_shared<std::atomic<bool>>(false);
+  shell::HostConfig hc;
+  hc.product_name = config->product_name;
+  hc.app_version = config->version;
+  hc.windows = config->windows;
+  hc.csp = config->csp;
+  hc.on_command = [handle](shell::CommandCall&& call) { return app_invoke_handler(*handle, std::move(call)); };
+  hc.on_scheme = [](shell::SchemeRequest req, shell::SchemeResponder respond) {
+    serve_scheme_request(std::move(req), std::move(respond));
+  };
+  hc.on_window_event = [handle, setup_done](shell::WindowEvent& ev) {
+    on_close_requested(*handle, ev);
+    if (ev.label == "main" && setup_done->load()) on_main_window_event(*handle, ev);
+  };
+  hc.setup = [handle, cfg, demo, setup_done](shell::Shell&) {
+    app_setup(*handle, *cfg, demo);
+    setup_done->store(true);
+  };
+  int code = host.run(std::move(hc));
+  std::fflush(nullptr);
+  // Background threads hold the state until the process ends; end it here.
+  std::_Exit(code);
+}
+
+}  // namespace vnk::app

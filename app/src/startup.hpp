@@ -1,0 +1,24 @@
+// The program's entry: fault hook, self-tests, checks, state, registrations, event loop.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_state.hpp"
+#include "vnk/shell/host.hpp"
+
+namespace vnk::app {
+
+// The pack folder candidates in order: the given path, VNK_PACK, the program's folder.
+std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given);
+// The first candidate that opens as a pack.
+PackPtr find_pack_dir(const std::optional<std::string>& given);
+// Copies settings.json and packs.json from the older app-data folder when only it has them.
+void carry_over_old_files();
+
+// Runs the program with `host`; returns the process's exit code.
+int run_app(const std::vector<std::string>& args, shell::Host& host);
+
+}  // namespace vnk::app

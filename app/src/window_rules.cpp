@@ -1,0 +1,51 @@
+#include "window_rules.hpp"
+
+#include <fmt/format.h>
+
+#include "app_state.hpp"
+#include "error_log.hpp"
+#include "vnk/core/thread.hpp"
+
+namespace vnk::app {
+
+void on_close_requested(App& app, shell::WindowEvent& event) {
+  if (event.kind != shell::WindowEventKind::CloseRequested) return;
+  if (!app.state.import_running.load()) return;
+  event.prevent_close = true;
+  app.state.import_cancel.store(true);
+  app.state.exit_after_import.store(true);
+  (void)app.shell.hide_window(event.label);
+  if (!app.state.import_running.load()) app.shell.request_exit(0);
+}
+
+void tray_quit(App& app) {
+  if (!app.state.import_running.load()) {
+    app.shell.request_exit(0);
+    return;
+  }
+  app.state.import_cancel.store(true);
+  app.state.exit_after_import.store(true);
+  if (!app.state.import_running.load()) app.shell.request_exit(0);
+}
+
+void show_main_window(App& app, const AppConfig& config) {
+  if (app.shell.window_exists("main")) {
+    (void)app.shell.show_window("main");
+    (void)app.shell.unminimize_window("main");
+    (void)app.shell.focus_window("main");
+    return;
+  }
+  App* handle = &app;
+  AppConfig copy = config;
+  auto t = core::spawn_thread(std::nullopt, core::kDefaultThreadStack,
+                              [handle, copy] { recreate_main_window(*handle, copy); });
+  if (!t) core::panic(t.error());
+}
+
+void recreate_main_window(App& app, const AppConfig& config) {
+  if (config.windows.empty()) return;
+  if (auto r = app.shell.create_window(config.windows.front()); !r)
+    log_error_line(fmt::format("Không tạo lại được cửa sổ chính: {}", r.error()));
+}
+
+}  // namespace vnk::app

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app_state.hpp"
+#include "error_log.hpp"
+#include "settings.hpp"
+#include "setup.hpp"
+#include "self_test.hpp"
+#include "startup.hpp"
+#include "support/recording_shell.hpp"
+#include "test_env.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/thread.hpp"
+#include "window_rules.hpp"
+
+using namespace vnk;
+using namespace vnk::app;
+
+TEST(FaultHook, MainThreadFaultIsShownOnceAndEndsWith101) {
+  fixtures::ScopedLocalAppData env;
+  fixtures::RecordingShell shell;
+  std::vector<int> exits;
+  set_message_box_provider([&](std::string_view text, unsigned) {
+    shell.boxes.emplace_back(text);
+    return shell::kIdOk;
+  });
+  set_fault_exit([&](int code) { exits.push_back(code); });
+  install_panic_hook();
+  core::mark_main_thread();
+  try {
+    core::panic("line one\r\nline two");
+  } catch (...) {
+    core::report_fault(std::current_exception());
+  }
+  try {
+    core::panic("second");
+  } catch (...) {
+    core::report_fault(std::current_exception());
+  }
+  // A named background thread only logs.
+  auto t = core::spawn_thread(std::string("fc-gamepad"), core::kDefaultThreadStack, [] { core::panic("pad"); });
+  t->join();
+  core::set_fault_hook(nullptr);
+  set_message_box_provider(nullptr);
+
+  EXPECT_EQ(exits, std::vector<int>{101});
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  const std::string& box = shell.boxes[0];
+  EXPECT_TRUE(box.starts_with("Vantora gặp lỗi và phải đóng.\n\nHãy chụp hộp thoại này gửi cho Vantora:\npanicked at app/tests/startup_test.cpp:"));
+  EXPECT_NE(box.find(":\nline one\r\nline two\n\nNhật ký lỗi: " + error_log_path().string()), std::string::npos) << box;
+  std::string log = *core::read_file(error_log_path());
+  EXPECT_NE(log.find("[main] panicked at app/tests/startup_test.cpp:"), std::string::npos);
+  EXPECT_NE(log.find(": line one  line two\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[fc-gamepad] panicked at "), std::string::npos);
+  EXPECT_EQ(fault_log_line("?", "a\rb\nc"), "[?] a b c");
+}
+
+TEST(Startup, PackCandidatesInOrder) {
+  ::setenv("VNK_PACK", "", 1);
+  auto c = pack_dir_candidates(std::string("--thu-bat-buoc"));
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0], "--thu-bat-buoc");
+  EXPECT_EQ(c[1], "");  // an empty VNK_PACK still counts
+  EXPECT_EQ(c[2], std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+  ::unsetenv("VNK_PACK");
+  EXPECT_EQ(pack_dir_candidates(std::nullopt).size(), 1u);
+}
+
+TEST(Startup, CarryOverNeverOverwrites) {
+  fixtures::ScopedLocalAppData env;
+  auto old_dir = env.root() / "Vantora";
+  std::filesystem::create_directories(old_dir);
+  ASSERT_TRUE(core::write_file(old_dir / "settings.json", R"({"theme":"dark"})"));
+  ASSERT_TRUE(core::write_file(old_dir / "packs.json", "old packs"));
+  std::filesystem::create_directories(app_data_dir());
+  ASSERT_TRUE(core::write_file(app_data_dir() / "packs.json", "new packs"));
+  carry_over_old_files();
+  EXPECT_EQ(*core::read_file(app_data_dir() / "settings.json"), R"({"theme":"dark"})");
+  EXPECT_EQ(*core::read_file(app_data_dir() / "packs.json"), "new packs");
+  EXPECT_EQ(*core::read_file(old_dir / "packs.json"), "old packs");
+  EXPECT_EQ(load_settings()->settings.get().theme, "dark");
+}
+
+TEST(Startup, SelfTestSelection) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(selected_self_test(V{"p", "--tu-kiem", "out.json"}), "--tu-kiem");
+  EXPECT_EQ(selected_self_test(V{"p", "--tu-kiem"}), std::nullopt);
+  EXPECT_EQ(selected_self_test(V{"p", "--thu-bat-buoc", "out.json"}), std::nullopt);
+  EXPECT_EQ(selected_self_test(V{"p", "--thu-bat-buoc", "out.json", "http://127.0.0.1:1"}), "--thu-bat-buoc");
+  EXPECT_EQ(selected_self_test(V{"p", "--thu-lop-phu", "x"}), std::nullopt);
+}
+
+TEST(Setup, MainWindowFit) {
+  struct Case {
+    shell::Monitor m;
+    int w, h;
+    std::optional<std::pair<int, int>> want;
+  } cases[] = {
+      {{0, 0, 1366, 768, 1.0}, 1180, 760, std::pair{1180, 674}},
+      {{0, 0, 1920, 1080, 1.5}, 1770, 1140, std::pair{1177, 630}},
+      {{0, 0, 1920, 1080, 1.0}, 1180, 760, std::nullopt},
+      {{0, 0, 1280, 720, 0.5}, 1280, 720, std::pair{1177, 630}},
+      {{0, 0, 640, 480, 1.0}, 1000, 900, std::pair{640, 420}},
+      {{0, 0, 1366, 768, 1.0}, 500, 760, std::pair{640, 674}},
+  };
+  for (const auto& c : cases) {
+    auto r = fit_main_window(c.m, c.w, c.h);
+    ASSERT_EQ(r.has_value(), c.want.has_value()) << c.m.width;
+    if (r) EXPECT_EQ(std::pair(r->width, r->height), *c.want) << c.m.width;
+  }
+}
+
+TEST(Setup, TrayFailureIsLoggedAndMenuActs) {
+  fixtures::ScopedLocalAppData env;
+  AppState state;
+  fixtures::RecordingShell shell;
+  shell.tray_error = "no tray host";
+  shell.windows["main"] = {true, 1180, 760};
+  shell.monitor = shell::Monitor{0, 0, 1366, 768, 1.0};
+  App app{state, shell};
+  AppConfig config = build_context();
+  app_setup(app, config, false);
+  EXPECT_NE(core::read_file(error_log_path())->find("Không tạo được biểu tượng khay: no tray host"), std::string::npos);
+  EXPECT_NE(std::find(shell.log.begin(), shell.log.end(), "size main 1180x674"), shell.log.end());
+
+  shell.tray_error.reset();
+  shell.log.clear();
+  on_tray_menu(app, config, "other");
+  EXPECT_TRUE(shell.log.empty());
+  on_tray_menu(app, config, "open");
+  EXPECT_EQ(shell.log, (std::vector<std::string>{"show main", "unminimize main", "focus main"}));
+  on_tray_menu(app, config, "quit");
+  EXPECT_EQ(shell.exit_codes, std::vector<int>{0});
+}
+
+TEST(WindowRules, CloseDuringImportCancelsAndExitsAfterIt) {
+  AppState state;
+  fixtures::RecordingShell shell;
+  shell.windows["main"] = {};
+  shell.windows["overlay"] = {};
+  App app{state, shell};
+
+  shell::WindowEvent idle{"main", shell::WindowEventKind::CloseRequested};
+  on_close_requested(app, idle);
+  EXPECT_FALSE(idle.prevent_close);
+
+  state.import_running = true;
+  shell::WindowEvent ev{"overlay", shell::WindowEventKind::CloseRequested};
+  on_close_requested(app, ev);
+  EXPECT_TRUE(ev.prevent_close);
+  EXPECT_TRUE(state.import_cancel && state.exit_after_import);
+  EXPECT_FALSE(shell.window_visible("overlay"));
+  EXPECT_TRUE(shell.window_visible("main"));
+  EXPECT_TRUE(shell.exit_codes.empty());
+
+  // Tray quit during an import hides nothing and waits too.
+  tray_quit(app);
+  EXPECT_TRUE(shell.exit_codes.empty());
+  state.import_running = false;
+  tray_quit(app);
+  EXPECT_EQ(shell.exit_codes, std::vector<int>{0});
+}
+
+TEST(WindowRules, ShowMainWindowRebuildsAMissingWindow) {
+  fixtures::ScopedLocalAppData env;
+  AppState state;
+  fixtures::RecordingShell shell;
+  App app{state, shell};
+  AppConfig config = build_context();
+  show_main_window(app, config);
+  ASSERT_TRUE(shell.wait_for([&] { return shell.windows.count("main") > 0; }));
+  // A second rebuild finds the label taken and logs it.
+  recreate_main_window(app, config);
+  EXPECT_NE(core::read_file(error_log_path())->find("Không tạo lại được cửa sổ chính: "), std::string::npos);
+}

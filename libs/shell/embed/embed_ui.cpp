@@ -1,0 +1,200 @@
+// Build step: compresses every file of the interface folder with brotli and writes a C++
+// source holding the asset table with a hash-and-displace perfect hash, plus the SHA-256
+// sources of the interface's scripts for the content security policy.
+//
+// usage: embed_ui <ui folder> <output .cpp>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <brotli/encode.h>
+#include <openssl/evp.h>
+
+#include "../src/ui_hash.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string brotli(const std::string& data) {
+  size_t out_size = BrotliEncoderMaxCompressedSize(data.size());
+  if (out_size == 0) out_size = data.size() + 1024;
+  std::string out(out_size, '\0');
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, data.size(),
+                             reinterpret_cast<const uint8_t*>(data.data()), &out_size,
+                             reinterpret_cast<uint8_t*>(out.data()))) {
+    std::cerr << "brotli failed\n";
+    std::exit(1);
+  }
+  out.resize(out_size);
+  return out;
+}
+
+std::string sha256_base64(const std::string& data) {
+  unsigned char md[32];
+  unsigned int len = 0;
+  EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
+  unsigned char b64[64];
+  int n = EVP_EncodeBlock(b64, md, 32);
+  return std::string(reinterpret_cast<char*>(b64), static_cast<size_t>(n));
+}
+
+std::string c_string(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+struct Entry {
+  std::string path;
+  std::string stored;
+  std::uint64_t hash = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: embed_ui <ui folder> <output.cpp>\n";
+    return 2;
+  }
+  fs::path root = argv[1];
+  std::vector<Entry> entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = fs::relative(e.path(), root).generic_string();
+    entries.push_back({"/" + rel, brotli(read_all(e.path())), 0});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+  const std::size_t n = entries.size();
+  if (n == 0) {
+    std::cerr << "no interface files\n";
+    return 1;
+  }
+
+  // Hash and displace: buckets of about two keys, placed biggest first; each bucket gets
+  // the first displacement pair that sends all its keys to free slots.
+  const std::size_t buckets = (n + 1) / 2;
+  std::uint64_t key = 0;
+  std::vector<std::uint32_t> disp0(buckets), disp1(buckets);
+  std::vector<int> slot_of(n, -1);
+  for (std::uint64_t attempt = 1;; ++attempt) {
+    key = 0x9E3779B97F4A7C15ull * attempt;
+    for (auto& e : entries) e.hash = vnk::shell::ui_path_hash(e.path, key);
+    std::vector<std::vector<std::size_t>> members(buckets);
+    for (std::size_t i = 0; i < n; ++i) members[vnk::shell::ui_bucket(entries[i].hash, buckets)].push_back(i);
+    std::vector<std::size_t> order(buckets);
+    for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
+    std::sort(order.begin(), order.end(), [&](auto a, auto b) { return members[a].size() > members[b].size(); });
+    std::vector<bool> taken(n, false);
+    bool ok = true;
+    for (std::size_t b : order) {
+      bool placed = members[b].empty();
+      for (std::uint32_t d0 = 0; d0 < n && !placed; ++d0) {
+        for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
+          std::vector<std::size_t> slots;
+          bool fits = true;
+          for (std::size_t i : members[b]) {
+            std::size_t s = vnk::shell::ui_slot(entries[i].hash, d0, d1, n);
+            if (taken[s] || std::find(slots.begin(), slots.end(), s) != slots.end()) {
+              fits = false;
+              break;
+            }
+            slots.push_back(s);
+          }
+          if (!fits) continue;
+          for (std::size_t k = 0; k < slots.size(); ++k) {
+            taken[slots[k]] = true;
+            slot_of[members[b][k]] = static_cast<int>(slots[k]);
+          }
+          disp0[b] = d0;
+          disp1[b] = d1;
+          placed = true;
+        }
+      }
+      if (!placed) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) break;
+    if (attempt > 1000) {
+      std::cerr << "no perfect hash found\n";
+      return 1;
+    }
+  }
+
+  std::vector<const Entry*> table(n);
+  for (std::size_t i = 0; i < n; ++i) table[static_cast<std::size_t>(slot_of[i])] = &entries[i];
+
+  std::ostringstream out;
+  out << "// Generated by embed_ui from the interface folder. Do not edit.\n";
+  out << "#include \"vnk/shell/ui_assets.hpp\"\n\nnamespace vnk::shell::generated {\n\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    out << "static const unsigned char k_asset_" << i << "[] = {";
+    const std::string& s = table[i]->stored;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      if (k % 24 == 0) out << "\n";
+      out << static_cast<unsigned>(static_cast<unsigned char>(s[k])) << ",";
+    }
+    out << "\n};\n";
+  }
+  out << "\nextern const std::uint64_t kUiHashKey = " << key << "ull;\n";
+  out << "extern const std::size_t kUiAssetCount = " << n << ";\n";
+  out << "extern const UiAsset kUiAssets[] = {\n";
+  for (std::size_t i = 0; i < n; ++i)
+    out << "  {" << c_string(table[i]->path) << ", {reinterpret_cast<const char*>(k_asset_" << i << "), "
+        << table[i]->stored.size() << "}},\n";
+  out << "};\n";
+  out << "extern const std::size_t kUiBucketCount = " << buckets << ";\n";
+  out << "extern const std::uint32_t kUiDisplacements[][2] = {\n";
+  for (std::size_t b = 0; b < buckets; ++b) out << "  {" << disp0[b] << ", " << disp1[b] << "},\n";
+  out << "};\n";
+
+  // Script hashes: the interface's scripts in their fixed order, CR LF read as LF.
+  const char* scripts[] = {"mock.js", "api.js", "icons.js", "overlay.js", "app.js", "club.js"};
+  out << "extern const std::string_view kUiGlobalScriptHashes[] = {\n";
+  std::size_t hashes = 0;
+  for (const char* s : scripts) {
+    if (!fs::exists(root / s)) continue;
+    std::string text = read_all(root / s);
+    std::string lf;
+    for (std::size_t k = 0; k < text.size(); ++k)
+      if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) lf += text[k];
+    out << "  \"'sha256-" << sha256_base64(lf) << "'\",\n";
+    ++hashes;
+  }
+  if (hashes == 0) out << "  \"\",\n";
+  out << "};\n";
+  out << "extern const std::size_t kUiGlobalScriptHashCount = " << hashes << ";\n";
+  out << "\n}  // namespace vnk::shell::generated\n";
+
+  std::string text = out.str();
+  if (fs::exists(argv[2]) && read_all(argv[2]) == text) return 0;
+  std::ofstream(argv[2], std::ios::binary) << text;
+  return 0;
+}

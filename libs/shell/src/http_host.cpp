@@ -1,0 +1,576 @@
+// The loopback HTTP host. Windows are records: a page opened in a browser names its window
+// with ?window=<label>; events reach every event stream of that window.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include "shell_script.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/json.hpp"
+#include "vnk/core/thread.hpp"
+#include "vnk/shell/host.hpp"
+#include "vnk/shell/ui_assets.hpp"
+
+namespace vnk::shell {
+namespace {
+
+constexpr const char* kTokenCookie = "vnk_token";
+
+std::string random_token() {
+  unsigned char raw[24];
+  if (RAND_bytes(raw, sizeof raw) != 1) core::panic("no random source for the access token");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : raw) {
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  }
+  return out;
+}
+
+bool same_secret(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string cookie_value(const httplib::Request& req, std::string_view name) {
+  auto header = req.get_header_value("Cookie");
+  std::string_view rest = header;
+  while (!rest.empty()) {
+    auto semi = rest.find(';');
+    std::string_view part = rest.substr(0, semi);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=')
+      return std::string(part.substr(name.size() + 1));
+    if (semi == std::string_view::npos) break;
+    rest.remove_prefix(semi + 1);
+  }
+  return {};
+}
+
+struct EventClient {
+  std::string window;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::string> queue;
+  bool closed = false;
+};
+
+struct WindowRecord {
+  WindowSpec spec;
+  bool visible = true;
+  bool minimized = false;
+};
+
+class HttpHost final : public Host {
+ public:
+  explicit HttpHost(HttpHostOptions o) : options_(std::move(o)) {
+    if (options_.token.empty()) options_.token = random_token();
+  }
+
+  // ---- events ----
+  std::expected<void, std::string> emit(std::string_view event, std::string_view payload) override {
+    return deliver(nullptr, event, payload);
+  }
+  std::expected<void, std::string> emit_to(std::string_view window, std::string_view event,
+                                           std::string_view payload) override {
+    std::string w(window);
+    return deliver(&w, event, payload);
+  }
+  std::uint64_t listen(std::string event, EventListener listener) override {
+    std::lock_guard l(listeners_m_);
+    auto id = ++next_listener_;
+    listeners_[id] = {std::move(event), std::move(listener)};
+    return id;
+  }
+  void unlisten(std::uint64_t id) override {
+    std::lock_guard l(listeners_m_);
+    listeners_.erase(id);
+  }
+
+  // ---- windows ----
+  bool window_exists(std::string_view label) override {
+    std::lock_guard l(windows_m_);
+    return windows_.count(std::string(label)) > 0;
+  }
+  std::vector<std::string> window_labels() override {
+    std::lock_guard l(windows_m_);
+    std::vector<std::string> out;
+    for (auto& [k, v] : windows_) out.push_back(k);
+    return out;
+  }
+  std::expected<void, std::string> create_window(const WindowSpec& spec) override {
+    std::lock_guard l(windows_m_);
+    if (windows_.count(spec.label))
+      return std::unexpected(fmt::format("a window with label `{}` already exists", spec.label));
+    windows_[spec.label] = WindowRecord{spec, spec.visible, false};
+    return {};
+  }
+  std::expected<void, std::string> show_window(std::string_view label) override {
+    return with_window(label, [](WindowRecord& w) { w.visible = true; });
+  }
+  std::expected<void, std::string> hide_window(std::string_view label) override {
+    return with_window(label, [](WindowRecord& w) { w.visible = false; });
+  }
+  std::expected<void, std::string> unminimize_window(std::string_view label) override {
+    return with_window(label, [](WindowRecord& w) { w.minimized = false; });
+  }
+  std::expected<void, std::string> focus_window(std::string_view label) override {
+    return with_window(label, [](WindowRecord&) {});
+  }
+  std::expected<void, std::string> close_window(std::string_view label) override {
+    if (!window_exists(label)) return std::unexpected(std::string("window not found"));
+    std::string l(label);
+    post_to_main([this, l] {
+      WindowEvent ev{l, WindowEventKind::CloseRequested};
+      if (config_.on_window_event) config_.on_window_event(ev);
+      if (!ev.prevent_close) do_destroy(l);
+    });
+    return {};
+  }
+  std::expected<void, std::string> destroy_window(std::string_view label) override {
+    if (!window_exists(label)) return std::unexpected(std::string("window not found"));
+    std::string l(label);
+    post_to_main([this, l] { do_destroy(l); });
+    return {};
+  }
+  std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) override {
+    std::lock_guard l(windows_m_);
+    auto it = windows_.find(std::string(label));
+    if (it == windows_.end()) return std::unexpected(std::string("window not found"));
+    auto& s = it->second.spec;
+    return WindowGeometry{(kMonitor.width - s.width) / 2, (kMonitor.height - s.height) / 2, s.width, s.height};
+  }
+  std::expected<void, std::string> set_window_size(std::string_view label, int width, int height) override {
+    return with_window(label, [&](WindowRecord& w) {
+      w.spec.width = width;
+      w.spec.height = height;
+    });
+  }
+  std::expected<void, std::string> center_window(std::string_view label) override {
+    return with_window(label, [](WindowRecord&) {});
+  }
+  std::optional<Monitor> window_monitor(std::string_view label) override {
+    if (!window_exists(label)) return std::nullopt;
+    return kMonitor;
+  }
+  bool window_visible(std::string_view label) override {
+    std::lock_guard l(windows_m_);
+    auto it = windows_.find(std::string(label));
+    return it != windows_.end() && it->second.visible;
+  }
+
+  // ---- loop ----
+  bool post_to_main(std::function<void()> fn) override {
+    std::lock_guard l(loop_m_);
+    if (loop_ended_) return false;
+    loop_queue_.push_back(std::move(fn));
+    loop_cv_.notify_one();
+    return true;
+  }
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_id_; }
+  void request_exit(int code) override {
+    std::lock_guard l(loop_m_);
+    if (loop_ended_) {
+      std::fflush(nullptr);
+      std::_Exit(code);
+    }
+    if (!exit_code_) exit_code_ = code;
+    loop_cv_.notify_one();
+  }
+  void restart() override {
+    std::vector<std::string> args;
+    if (auto cmdline = core::read_file("/proc/self/cmdline")) {
+      std::string_view rest = *cmdline;
+      while (!rest.empty()) {
+        auto z = rest.find('\0');
+        args.emplace_back(rest.substr(0, z));
+        if (z == std::string_view::npos) break;
+        rest.remove_prefix(z + 1);
+      }
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    server_.stop();
+    ::execv("/proc/self/exe", argv.data());
+    std::_Exit(0);
+  }
+
+  // ---- dialogs ----
+  // No desktop here: a dialog answers what the file named by VNK_DIALOG_ANSWERS scripts
+  // (a JSON array whose first entry is taken per dialog), else null.
+  std::optional<std::string> pick_file(std::string_view, const std::vector<FileFilter>&) override {
+    return scripted_dialog_answer();
+  }
+  std::optional<std::string> pick_folder(std::string_view) override { return scripted_dialog_answer(); }
+  int message_box(std::string_view text, unsigned flags) override {
+    std::fprintf(stderr, "[%s] %.*s\n", config_.product_name.c_str(), static_cast<int>(text.size()), text.data());
+    return (flags & 0xF) == kMbYesNo ? kIdNo : kIdOk;
+  }
+  std::expected<void, std::string> create_tray(TraySpec spec) override {
+    std::lock_guard l(windows_m_);
+    tray_ = std::move(spec);
+    return {};
+  }
+  std::expected<std::string, std::string> web_engine_version() override { return std::string("loopback"); }
+
+  int run(HostConfig config) override {
+    config_ = std::move(config);
+    main_id_ = std::this_thread::get_id();
+    for (auto& w : config_.windows) (void)create_window(w);
+    setup_routes();
+    if (options_.port != 0)
+      port_ = server_.bind_to_port(options_.bind_address.c_str(), options_.port) ? options_.port : -1;
+    else
+      port_ = server_.bind_to_any_port(options_.bind_address.c_str());
+    if (port_ <= 0) {
+      std::fprintf(stderr, "cannot listen on %s\n", options_.bind_address.c_str());
+      return 101;
+    }
+    auto listener = core::spawn_thread(std::string("http-host"), core::kDefaultThreadStack,
+                                       [this] { server_.listen_after_bind(); });
+    if (!listener) core::panic(listener.error());
+    // stop() only reaches a server that already listens.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::string address = fmt::format("http://{}:{}/?token={}", options_.bind_address, port_, options_.token);
+    if (options_.announce)
+      options_.announce(address);
+    else {
+      std::printf("%s\n", address.c_str());
+      std::fflush(stdout);
+    }
+    if (config_.setup) config_.setup(*this);
+    int code = loop();
+    close_event_clients();
+    server_.stop();
+    listener->join();
+    return code;
+  }
+
+ private:
+  static constexpr Monitor kMonitor{0, 0, 1920, 1080, 1.0};
+
+  std::expected<void, std::string> with_window(std::string_view label, const std::function<void(WindowRecord&)>& fn) {
+    std::lock_guard l(windows_m_);
+    auto it = windows_.find(std::string(label));
+    if (it == windows_.end()) return std::unexpected(std::string("window not found"));
+    fn(it->second);
+    return {};
+  }
+
+  void do_destroy(const std::string& label) {
+    bool last = false;
+    {
+      std::lock_guard l(windows_m_);
+      if (!windows_.erase(label)) return;
+      last = windows_.empty();
+    }
+    WindowEvent ev{label, WindowEventKind::Destroyed};
+    if (config_.on_window_event) config_.on_window_event(ev);
+    if (last) request_exit(0);
+  }
+
+  int loop() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock l(loop_m_);
+        loop_cv_.wait(l, [&] { return exit_code_.has_value() || !loop_queue_.empty(); });
+        if (exit_code_) {
+          loop_ended_ = true;
+          loop_queue_.clear();
+          return *exit_code_;
+        }
+        fn = std::move(loop_queue_.front());
+        loop_queue_.pop_front();
+      }
+      try {
+        fn();
+      } catch (...) {
+        core::report_fault(std::current_exception());
+      }
+    }
+  }
+
+  std::expected<void, std::string> deliver(const std::string* window, std::string_view event, std::string_view payload) {
+    if (!valid_event_name(event)) return std::unexpected(std::string("invalid event name"));
+    std::string frame = fmt::format("event: {}\ndata: {}\n\n", event, payload);
+    std::vector<std::shared_ptr<EventClient>> clients;
+    {
+      std::lock_guard l(clients_m_);
+      clients = clients_;
+    }
+    for (auto& c : clients) {
+      if (window && c->window != *window) continue;
+      std::lock_guard l(c->m);
+      c->queue.push_back(frame);
+      c->cv.notify_one();
+    }
+    if (window) return {};
+    std::vector<EventListener> hits;
+    {
+      std::lock_guard l(listeners_m_);
+      for (auto& [id, entry] : listeners_)
+        if (entry.first == event) hits.push_back(entry.second);
+    }
+    std::string p(payload);
+    for (auto& h : hits) h(p);
+    return {};
+  }
+
+  void close_event_clients() {
+    std::lock_guard l(clients_m_);
+    for (auto& c : clients_) {
+      std::lock_guard cl(c->m);
+      c->closed = true;
+      c->cv.notify_all();
+    }
+  }
+
+  std::optional<std::string> scripted_dialog_answer() {
+    const char* file = std::getenv("VNK_DIALOG_ANSWERS");
+    if (!file || !*file) return std::nullopt;
+    std::lock_guard l(dialog_m_);
+    auto text = core::read_file(file);
+    if (!text) return std::nullopt;
+    auto v = core::parse_json_strict(*text);
+    if (!v || !v->is_array() || v->empty()) return std::nullopt;
+    core::Json first = (*v)[0];
+    v->erase(v->begin());
+    (void)core::write_file(file, core::json_compact(*v));
+    if (first.is_string()) return first.get<std::string>();
+    return std::nullopt;
+  }
+
+  bool host_allowed(const httplib::Request& req) const {
+    std::string host = req.get_header_value("Host");
+    return host == fmt::format("127.0.0.1:{}", port_) || host == fmt::format("localhost:{}", port_);
+  }
+  bool origin_allowed(const httplib::Request& req) const {
+    if (!req.has_header("Origin")) return true;
+    std::string origin = req.get_header_value("Origin");
+    return origin == fmt::format("http://127.0.0.1:{}", port_) || origin == fmt::format("http://localhost:{}", port_);
+  }
+
+  void setup_routes() {
+    server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      bool token_ok = same_secret(cookie_value(req, kTokenCookie), options_.token);
+      if (!token_ok && req.method == "GET" && req.has_param("token") &&
+          same_secret(req.get_param_value("token"), options_.token)) {
+        token_ok = true;
+        res.set_header("Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", kTokenCookie, options_.token));
+      }
+      if (!host_allowed(req) || !origin_allowed(req) || !token_ok) {
+        res.status = 403;
+        res.set_content("{\"error\":\"forbidden\"}", "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    server_.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string name = percent_decode(req.matches[1].str());
+      core::Json args = core::Json::object();
+      if (!req.body.empty()) {
+        auto parsed = core::parse_json_strict(req.body);
+        if (!parsed) {
+          reply_error(res, 400, "invalid JSON body: " + parsed.error());
+          return;
+        }
+        args = std::move(*parsed);
+      }
+      auto answer = std::make_shared<std::promise<std::optional<CommandAnswer>>>();
+      auto future = answer->get_future();
+      auto once = std::make_shared<std::atomic<bool>>(false);
+      CommandCall call{name, std::move(args), req.has_param("window") ? req.get_param_value("window") : "main",
+                       [answer, once](CommandAnswer a) {
+                         if (!once->exchange(true)) answer->set_value(std::move(a));
+                       }};
+      auto shared_call = std::make_shared<CommandCall>(std::move(call));
+      bool posted = post_to_main([this, shared_call, answer, once] {
+        bool handled = config_.on_command && config_.on_command(std::move(*shared_call));
+        if (!handled && !once->exchange(true)) answer->set_value(std::nullopt);
+      });
+      if (!posted) {
+        reply_error(res, 503, "the program is closing");
+        return;
+      }
+      auto result = future.get();
+      if (!result) {
+        reply_error(res, 404, fmt::format("Command {} not found", name));
+      } else if (*result) {
+        res.status = 200;
+        res.set_content(**result, "application/json");
+      } else {
+        reply_error(res, 400, result->error());
+      }
+    });
+
+    server_.Get("/events", [this](const httplib::Request& req, httplib::Response& res) {
+      auto client = std::make_shared<EventClient>();
+      client->window = req.has_param("window") ? req.get_param_value("window") : "main";
+      {
+        std::lock_guard l(clients_m_);
+        clients_.push_back(client);
+      }
+      res.set_header("Cache-Control", "no-store");
+      res.set_chunked_content_provider(
+          "text/event-stream",
+          [client](size_t, httplib::DataSink& sink) {
+            std::unique_lock l(client->m);
+            if (client->queue.empty() && !client->closed)
+              client->cv.wait_for(l, std::chrono::seconds(15), [&] { return !client->queue.empty() || client->closed; });
+            if (client->closed) {
+              sink.done();
+              return true;
+            }
+            if (client->queue.empty()) {
+              const char ping[] = ": ping\n\n";
+              return sink.write(ping, sizeof ping - 1);
+            }
+            while (!client->queue.empty()) {
+              std::string frame = std::move(client->queue.front());
+              client->queue.pop_front();
+              if (!sink.write(frame.data(), frame.size())) return false;
+            }
+            return true;
+          },
+          [this, client](bool) {
+            std::lock_guard l(clients_m_);
+            std::erase(clients_, client);
+          });
+      // The stream opens with a comment so the browser reports it connected.
+      std::lock_guard l(client->m);
+      client->queue.push_front(": connected\n\n");
+    });
+
+    server_.Get("/__vnk/shell.js", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string label = req.has_param("window") ? req.get_param_value("window") : "main";
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(http_shell_script(label, config_.app_version), "text/javascript; charset=utf-8");
+    });
+
+    server_.Get(R"(/vnk(/.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      auto promise = std::make_shared<std::promise<SchemeResponse>>();
+      auto future = promise->get_future();
+      auto once = std::make_shared<std::atomic<bool>>(false);
+      SchemeRequest sreq{req.path, req.matches[1].str(), req.method};
+      if (!config_.on_scheme) {
+        res.status = 404;
+        return;
+      }
+      config_.on_scheme(sreq, [promise, once](SchemeResponse r) {
+        if (!once->exchange(true)) promise->set_value(std::move(r));
+      });
+      SchemeResponse r = future.get();
+      res.status = r.status;
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(r.body, r.content_type.empty() ? "application/octet-stream" : r.content_type);
+    });
+
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      ResolvedAsset asset = resolve_ui_request(req.path);
+      res.set_header("Cache-Control", "no-store");
+      res.set_header("X-Content-Type-Options", "nosniff");
+      if (asset.is_page) {
+        std::string label = req.has_param("window") ? req.get_param_value("window") : "main";
+        res.set_header("Content-Security-Policy", page_policy(asset.path));
+        asset.bytes = inject_shell(asset.bytes, label);
+      }
+      res.set_content(asset.bytes, asset.content_type);
+    });
+  }
+
+  // The configured policy with this host's own origin as the command channel.
+  std::string page_policy(std::string_view page) const {
+    std::string csp = config_.csp;
+    std::string origin = fmt::format("http://127.0.0.1:{}", port_);
+    auto pos = csp.find("connect-src");
+    if (pos != std::string::npos) {
+      auto end = csp.find(';', pos);
+      csp.insert(end == std::string::npos ? csp.size() : end, " " + origin);
+    } else {
+      csp += "; connect-src " + origin;
+    }
+    return complete_csp(csp, page);
+  }
+
+  static std::string inject_shell(std::string html, std::string_view label) {
+    std::string tag = "<script src=\"/__vnk/shell.js?window=";
+    for (char c : label) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') tag += c;
+    }
+    tag += "\"></script>";
+    auto head = html.find("<head>");
+    if (head != std::string::npos)
+      html.insert(head + 6, tag);
+    else
+      html.insert(0, tag);
+    return html;
+  }
+
+  static void reply_error(httplib::Response& res, int status, const std::string& text) {
+    core::Json body = {{"error", text}};
+    res.status = status;
+    res.set_content(core::json_compact(body), "application/json");
+  }
+
+  HttpHostOptions options_;
+  HostConfig config_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread::id main_id_;
+
+  std::mutex loop_m_;
+  std::condition_variable loop_cv_;
+  std::deque<std::function<void()>> loop_queue_;
+  std::optional<int> exit_code_;
+  bool loop_ended_ = false;
+
+  std::mutex windows_m_;
+  std::map<std::string, WindowRecord> windows_;
+  std::optional<TraySpec> tray_;
+
+  std::mutex clients_m_;
+  std::vector<std::shared_ptr<EventClient>> clients_;
+
+  std::mutex listeners_m_;
+  std::uint64_t next_listener_ = 0;
+  std::map<std::uint64_t, std::pair<std::string, EventListener>> listeners_;
+
+  std::mutex dialog_m_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_http_host(HttpHostOptions options) { return std::make_unique<HttpHost>(std::move(options)); }
+
+std::unique_ptr<Host> make_default_host() {
+  const char* kind = std::getenv("VNK_SHELL");
+  std::string k = kind ? kind : "";
+  if (k.empty()) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    k = ((display && *display) || (wayland && *wayland)) ? "gtk" : "http";
+  }
+  if (k == "gtk") {
+    if (auto h = make_gtk_host()) return h;
+  }
+  return make_http_host();
+}
+
+}  // namespace vnk::shell

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include <httplib.h>
+
+#include "vnk/core/json.hpp"
+#include "vnk/shell/host.hpp"
+#include "vnk/shell/ui_assets.hpp"
+
+using namespace vnk;
+using namespace vnk::shell;
+
+namespace {
+
+// Runs a loopback host on its own thread for one test.
+struct RunningHost {
+  std::unique_ptr<Host> host;
+  std::thread loop;
+  std::string address;
+  int port = 0;
+  std::string token;
+  std::promise<void> ready;
+
+  RunningHost() {
+    host = make_http_host(HttpHostOptions{"127.0.0.1", 0, "", [this](const std::string& a) {
+                                            address = a;
+                                            ready.set_value();
+                                          }});
+    HostConfig config;
+    config.app_version = "0.1.24";
+    config.csp = "default-src 'self'; connect-src ipc: http://ipc.localhost";
+    config.windows = {WindowSpec{.label = "main"}};
+    config.on_command = [](CommandCall&& call) {
+      if (call.name == "echo") {
+        call.respond(core::json_compact(call.args));
+        return true;
+      }
+      if (call.name == "fail") {
+        call.respond(std::unexpected(std::string("Lỗi rồi")));
+        return true;
+      }
+      return false;
+    };
+    auto f = ready.get_future();
+    loop = std::thread([this, c = std::move(config)]() mutable { host->run(std::move(c)); });
+    f.wait();
+    port = std::stoi(address.substr(address.rfind(':') + 1));
+    token = address.substr(address.find("token=") + 6);
+  }
+  ~RunningHost() {
+    host->request_exit(0);
+    loop.join();
+  }
+  httplib::Client client() const { return httplib::Client("127.0.0.1", port); }
+  httplib::Headers auth() const { return {{"Cookie", "vnk_token=" + token}}; }
+};
+
+}  // namespace
+
+TEST(LoopbackHost, AnnouncesItsAddress) {
+  RunningHost h;
+  EXPECT_TRUE(h.address.starts_with("http://127.0.0.1:"));
+  EXPECT_EQ(h.token.size(), 48u);
+}
+
+TEST(LoopbackHost, RefusesStrangers) {
+  RunningHost h;
+  auto c = h.client();
+  struct Case {
+    const char* name;
+    httplib::Headers headers;
+  } cases[] = {
+      {"no token", {}},
+      {"wrong token", {{"Cookie", "vnk_token=" + std::string(48, 'a')}}},
+      {"foreign origin", {{"Cookie", "vnk_token=" + h.token}, {"Origin", "http://evil.example"}}},
+      {"foreign host", {{"Cookie", "vnk_token=" + h.token}, {"Host", "evil.example:" + std::to_string(h.port)}}},
+  };
+  for (auto& cs : cases) {
+    auto r = c.Post("/ipc/echo", cs.headers, "{}", "application/json");
+    ASSERT_TRUE(r) << cs.name;
+    EXPECT_EQ(r->status, 403) << cs.name;
+  }
+  // The token in a command's query is not enough: only pages take it.
+  auto r = c.Post(("/ipc/echo?token=" + h.token).c_str(), "{}", "application/json");
+  EXPECT_EQ(r->status, 403);
+}
+
+TEST(LoopbackHost, CommandsAnswerValuesAndErrors) {
+  RunningHost h;
+  auto c = h.client();
+  auto headers = h.auth();
+  headers.emplace("Origin", "http://127.0.0.1:" + std::to_string(h.port));
+  auto ok = c.Post("/ipc/echo", headers, R"({"a":[1,"Đ"]})", "application/json");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(ok->body, R"({"a":[1,"Đ"]})");
+  auto fail = c.Post("/ipc/fail", h.auth(), "{}", "application/json");
+  EXPECT_EQ(fail->status, 400);
+  EXPECT_EQ(fail->body, R"({"error":"Lỗi rồi"})");
+  auto missing = c.Post("/ipc/nope", h.auth(), "{}", "application/json");
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(missing->body, R"({"error":"Command nope not found"})");
+  auto dup = c.Post("/ipc/echo", h.auth(), R"({"a":1,"a":2})", "application/json");
+  EXPECT_EQ(dup->status, 400);
+}
+
+TEST(LoopbackHost, PagesTakeTheTokenAndCarryThePolicy) {
+  RunningHost h;
+  auto c = h.client();
+  auto r = c.Get(("/?token=" + h.token).c_str());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_NE(r->get_header_value("Set-Cookie").find("vnk_token=" + h.token), std::string::npos);
+  EXPECT_NE(r->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  std::string csp = r->get_header_value("Content-Security-Policy");
+  EXPECT_NE(csp.find("connect-src ipc: http://ipc.localhost http://127.0.0.1:" + std::to_string(h.port)), std::string::npos) << csp;
+  EXPECT_NE(csp.find("; script-src 'self'"), std::string::npos) << csp;
+  EXPECT_NE(r->body.find("<script src=\"/__vnk/shell.js?window=main\"></script>"), std::string::npos);
+  auto js = c.Get("/__vnk/shell.js", h.auth());
+  EXPECT_NE(js->body.find("window.__VNK_SHELL__"), std::string::npos);
+}
+
+TEST(LoopbackHost, EventsStreamToPages) {
+  RunningHost h;
+  std::promise<std::string> got;
+  std::thread reader([&] {
+    auto c = h.client();
+    std::string buffer;
+    bool done = false;
+    c.Get("/events?window=main", h.auth(), [&](const char* data, size_t n) {
+      buffer.append(data, n);
+      if (!done && buffer.find("data: ") != std::string::npos && buffer.find("\n\n", buffer.find("data: ")) != std::string::npos) {
+        done = true;
+        got.set_value(buffer);
+        return false;
+      }
+      return true;
+    });
+    if (!done) got.set_value(buffer);
+  });
+  // Emit until the stream has connected and delivered one event.
+  auto f = got.get_future();
+  while (f.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    ASSERT_TRUE(h.host->emit("import-progress", R"({"done_bytes":1})"));
+  reader.join();
+  EXPECT_NE(f.get().find("event: import-progress\ndata: {\"done_bytes\":1}\n\n"), std::string::npos);
+  EXPECT_FALSE(h.host->emit("bad name!", "{}"));
+}
+
+TEST(UiAssets, LookupAndServingRules) {
+  ASSERT_TRUE(find_ui_asset("/index.html"));
+  EXPECT_FALSE(find_ui_asset("index.html"));
+  EXPECT_FALSE(find_ui_asset("/INDEX.HTML"));
+  EXPECT_FALSE(find_ui_asset("/no-such-file.js"));
+  auto page = resolve_ui_request("/index.html?embed=ingame&tab=career&theme=dark");
+  EXPECT_EQ(page.path, "/index.html");
+  EXPECT_TRUE(page.is_page);
+  EXPECT_EQ(page.bytes, *find_ui_asset("/index.html"));
+  EXPECT_EQ(resolve_ui_request("/index").path, "/index.html");
+  EXPECT_EQ(resolve_ui_request("/anything/else").path, "/index.html");
+  EXPECT_EQ(resolve_ui_request("").path, "/index.html");
+  EXPECT_EQ(percent_decode("/a%20b%zz"), "/a b%zz");
+  EXPECT_EQ(complete_csp("default-src 'self'", "/index.html").rfind("default-src 'self'; script-src 'self'", 0), 0u);
+}
