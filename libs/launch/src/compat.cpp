@@ -9,6 +9,7 @@
 #include "vnk/core/text.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
+#include "vnk/launch/le_choice.hpp"
 
 namespace vnk::launch {
 namespace {
@@ -50,21 +51,6 @@ constexpr std::array<ModBuildLabel, 4> kModBuilds{{
     {9129885, GameEdition::Fc26, "1.6.6"},
 }};
 
-std::optional<std::string> label_from_live_editor(GameEdition edition, std::string_view build_text,
-                                                  const platform::Drives& drives) {
-  const fs::path file = join_relative(drive_root_folder(drives, "C:\\"),
-                                      fmt::format("FC {} Live Editor\\version_info.json", edition_number(edition)));
-  auto doc = read_json_file(file);
-  if (!doc || !doc->is_object()) return std::nullopt;
-  auto versions = doc->find("game_ver");
-  if (versions == doc->end() || !versions->is_object()) return std::nullopt;
-  auto label = versions->find(std::string(build_text));
-  if (label == versions->end() || !label->is_string()) return std::nullopt;
-  std::string_view text = label->get_ref<const std::string&>();
-  while (text.starts_with('v')) text.remove_prefix(1);
-  return std::string(text);
-}
-
 }  // namespace
 
 std::optional<std::string> game_version_from_installer(const fs::path& game_dir) {
@@ -83,13 +69,23 @@ std::optional<std::string> game_version_from_installer(const fs::path& game_dir)
 }
 
 std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
-                                            const platform::Drives& drives) {
+                                            const platform::Machine& machine) {
   const auto table = edition == GameEdition::Fc26 ? std::span<const BuildLabel>(kFc26Builds)
                                                   : std::span<const BuildLabel>(kFc27Builds);
   for (const BuildLabel& row : table) {
     if (row.build == build_text) return std::string(row.label);
   }
-  return label_from_live_editor(edition, build_text, drives);
+  auto info = read_le_version_info(edition, machine);
+  if (!info) return std::nullopt;
+  return le_game_version_label(*info, build_text);
+}
+
+std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
+                                            const platform::Drives& drives) {
+  const platform::Machine system = platform::system_machine();
+  const platform::Machine machine{system.registry, system.processes, drives,          system.disk_space, system.links,
+                                  system.file_times, system.environment, system.os_version, system.programs, system.clock};
+  return game_build_label(edition, build_text, machine);
 }
 
 std::string pack_build_label(GameEdition edition, std::uint32_t build) {

@@ -46,8 +46,9 @@ TEST(GameBuildLabel, TablesThenLiveEditorVersionFile) {
   write_bytes(tmp / "FC 27 Live Editor" / "version_info.json",
               R"({"game_ver": {"1.0.150.1": "vv1.4.0", "1.0.150.2": "V1.4.0", "1.0.150.3": 14}})");
   write_bytes(tmp / "FC 26 Live Editor" / "version_info.json", "not json");
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.1", drives), "1.4.0");
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.2", drives), "V1.4.0");
+  // The Live Editor choice's rule: one "v" or "V" before a digit is dropped.
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.1", drives), "vv1.4.0");
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.2", drives), "1.4.0");
   EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.3", drives), std::nullopt);
   EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.4", drives), std::nullopt);
   EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.150.1", drives), std::nullopt);

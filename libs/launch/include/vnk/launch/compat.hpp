@@ -12,6 +12,7 @@
 #include "vnk/launch/edition.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/drives.hpp"
+#include "vnk/platform/machine.hpp"
 
 namespace vnk::launch {
 
@@ -21,7 +22,11 @@ namespace vnk::launch {
 std::optional<std::string> game_version_from_installer(const std::filesystem::path& game_dir);
 
 // The title-update label of a game build, e.g. "1.0.3" or "Vanilla": the edition's table, else
-// game_ver in "C:\FC 2x Live Editor\version_info.json" (leading "v"s dropped).
+// game_ver of Live Editor's version_info.json as the Live Editor choice reads it
+// (read_le_version_info, le_game_version_label).
+std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
+                                            const platform::Machine& machine);
+// The same with the machine's registry and environment and these drives.
 std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
                                             const platform::Drives& drives);
 

@@ -1,0 +1,102 @@
+// Live Editor folders: what makes a folder a Live Editor copy, its version and the edition
+// that version serves, the display form of a folder and the key by which folders compare.
+// Every operation reads only the folder it is given, keeps no state and never fails.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vnk/launch/edition.hpp"
+
+namespace vnk::launch {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view kLauncherExe = "Launcher.exe";
+inline constexpr std::string_view kLiveEditorDll = "FCLiveEditor.DLL";
+inline constexpr std::string_view kChangelogTxt = "changelog.txt";
+
+// Where a copy came from; ranked pack < external < custom.
+enum class LeSource { Pack = 0, External = 1, Custom = 2 };
+
+// "pack", "external" or "custom".
+std::string_view le_source_text(LeSource s);
+
+struct LiveEditorFiles {
+  fs::path launcher;
+  fs::path dll;
+  std::optional<fs::path> changelog;
+  friend bool operator==(const LiveEditorFiles&, const LiveEditorFiles&) = default;
+};
+
+struct LiveEditorHit {
+  fs::path dir;                        // display form (plain_dir_path)
+  std::optional<std::string> version;  // normalised, e.g. "26.2.1"
+  std::optional<GameEdition> game;     // none: unknown
+  LeSource source = LeSource::External;
+  friend bool operator==(const LiveEditorHit&, const LiveEditorHit&) = default;
+};
+
+// Matches a listed file name against the three names (ASCII case ignored), keeping the first
+// match of each kind; `is_file` is asked only for a name that would be recorded.
+class LiveEditorFileMatcher {
+ public:
+  template <typename IsFile>
+  void offer(std::string_view name, const fs::path& path, IsFile&& is_file) {
+    if (!launcher_ && matches(name, kLauncherExe)) {
+      if (is_file()) launcher_ = path;
+    } else if (!dll_ && matches(name, kLiveEditorDll)) {
+      if (is_file()) dll_ = path;
+    } else if (!changelog_ && matches(name, kChangelogTxt)) {
+      if (is_file()) changelog_ = path;
+    }
+  }
+  // Launcher and library both found.
+  std::optional<LiveEditorFiles> files() const;
+
+ private:
+  static bool matches(std::string_view name, std::string_view wanted);
+  std::optional<fs::path> launcher_, dll_, changelog_;
+};
+
+// The folder's Launcher.exe and FCLiveEditor.DLL (and changelog.txt when present) as regular
+// files (links followed); none when either is missing or the folder cannot be listed.
+std::optional<LiveEditorFiles> find_live_editor_files(const fs::path& dir);
+// From the changelog's first 20 non-blank lines ("vX.Y: ..."), else from the version resource
+// of the launcher, then the library (a version of 2 to 4 numbers whose first lies in 20..99).
+std::optional<std::string> read_live_editor_version(const LiveEditorFiles& files);
+// A first number of 26 gives FC 26, 27 gives FC 27; anything else none.
+std::optional<GameEdition> edition_of_le_version(const std::optional<std::string>& version);
+
+// Leading v/V dropped, 2 to 4 numbers separated by "." (and "," when allowed), the first not
+// 0, a fourth 0 dropped; written back as decimal numbers joined by ".".
+std::optional<std::string> normalize_dotted_version(std::string_view text, bool allow_commas);
+// Leading v/V dropped, any number of "."-separated unsigned 32-bit numbers.
+std::optional<std::vector<std::uint32_t>> parse_version(std::string_view text);
+// Number by number with missing numbers as 0; an absent or unparsable text is below every
+// version and equal to another such text.
+std::strong_ordering compare_versions(const std::optional<std::string>& a, const std::optional<std::string>& b);
+// Number by number with missing numbers as 0.
+std::strong_ordering compare_version_numbers(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
+
+// The path without a "\\?\" prefix and without trailing separators; texts of 3 bytes or fewer
+// ("C:\") unchanged.
+fs::path plain_dir_path(const fs::path& path);
+std::string plain_dir_text(std::string_view text);
+// The canonical form's folder_key_text; the path's own text when it cannot be resolved.
+std::string folder_key(const fs::path& path);
+// The key of a Windows path text: prefix and names ASCII-lower-cased and joined by "\",
+// "." and the root skipped, ".." applied (never removing the only item); "c:\" for a drive root.
+std::string folder_key_text(std::string_view text);
+
+// find_live_editor_files, then the version, its edition and the source.
+std::optional<LiveEditorHit> make_live_editor_hit(const fs::path& dir, LeSource source);
+// The folder's first regular file named Launcher.exe (ASCII case ignored).
+std::optional<fs::path> launcher_in_dir(const fs::path& dir);
+
+}  // namespace vnk::launch

@@ -1,0 +1,58 @@
+// The checks before play shown with the pack status: Mod Manager running and present, Live
+// Editor, the mod library and its drive, the game running, its folder and version against the
+// pack's title-update mark, and the squad files' CRC. Reads only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vnk/core/json.hpp"
+#include "vnk/launch/pack.hpp"
+#include "vnk/launch/pe.hpp"
+#include "vnk/platform/machine.hpp"
+
+namespace vnk::launch {
+
+namespace fs = std::filesystem;
+
+enum class PreflightLevel { Ok, Warn, Error };
+
+// "ok", "warn" or "error".
+std::string_view preflight_level_text(PreflightLevel level);
+
+struct PreflightItem {
+  std::string id;
+  PreflightLevel level = PreflightLevel::Ok;
+  std::string message;
+  friend bool operator==(const PreflightItem&, const PreflightItem&) = default;
+};
+
+// {id, level, message} in this order.
+core::OrderedJson preflight_item_json(const PreflightItem& item);
+
+// At most nine items in a fixed order; `same_drive` only when the mod library was found,
+// `game_version` only when the game folder was found, `squads_crc` only when the pack has
+// squad files. `live_editor_dir` is the chosen copy's folder, or none.
+std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir,
+                                            const platform::Machine& machine);
+
+// The `game_version` item's message and level for the executable's version reading.
+PreflightItem game_version_item(std::string_view exe_name, const fs::path& exe_path,
+                                const std::expected<PeVersion, LaunchError>& version,
+                                const std::optional<std::string>& game_tu);
+
+// Every maximal run of ASCII digits as a number, runs above 65535 dropped.
+std::vector<std::uint32_t> tu_numbers(std::string_view tu);
+// 1 to 4 numbers equal to the first numbers of the file version, the rest of it all 0.
+bool tu_matches_file_version(const std::vector<std::uint32_t>& tu, const std::array<std::uint16_t, 4>& file_version);
+
+// None when the squad file is intact: readable, at least 1178 bytes, starting "FBCHUNKS", and
+// the CRC-32 of the bytes from offset 1174 on equal to the little-endian number at 1142.
+// Otherwise the file's name (lossy text; empty when the path has none).
+std::optional<std::string> check_squad_crc(const fs::path& path);
+
+}  // namespace vnk::launch

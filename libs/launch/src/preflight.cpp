@@ -1,0 +1,234 @@
+#include "vnk/launch/preflight.hpp"
+
+#include <zlib.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/launch/detect.hpp"
+#include "vnk/launch/env.hpp"
+#include "vnk/launch/le.hpp"
+
+namespace vnk::launch {
+namespace {
+
+constexpr std::size_t kSquadMinSize = 1178;
+constexpr std::size_t kSquadCrcOffset = 1142;
+constexpr std::size_t kSquadDataOffset = 1174;
+constexpr std::string_view kSquadMagic = "FBCHUNKS";
+
+using L = PreflightLevel;
+
+// Image names compare only at equal byte length, then ignoring ASCII case.
+bool is_running(const std::vector<std::string>& names, std::string_view image) {
+  for (const std::string& n : names) {
+    if (n.size() == image.size() && core::ascii_iequals(n, image)) return true;
+  }
+  return false;
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+PreflightItem mod_manager_exe_item(const PackInfo& pack) {
+  auto exe = find_entry_ignoring_case(pack.mm_dir, kModManagerExe);
+  if (exe && is_file(*exe)) return {"mod_manager_exe", L::Ok, "Đã tìm thấy FIFA Mod Manager.exe."};
+  return {"mod_manager_exe", L::Error,
+          fmt::format("Không tìm thấy \"{}\". Hãy giải nén lại đầy đủ bản Mod.", core::path_text(pack.mm_dir / kModManagerExe))};
+}
+
+PreflightItem live_editor_item(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir) {
+  const bool found = live_editor_dir ? launcher_in_dir(*live_editor_dir).has_value() : pack.has_live_editor;
+  if (found) return {"live_editor", L::Ok, "Đã tìm thấy Live Editor (Launcher.exe)."};
+  return {"live_editor", L::Warn,
+          "Không tìm thấy Live Editor (Launcher.exe — có thể bị phần mềm diệt virus xoá). Khi mở chế độ có Live Editor "
+          "sẽ bỏ qua Live Editor."};
+}
+
+PreflightItem same_drive_item(const PackInfo& pack, const ModLibrary& library) {
+  auto pack_drive = path_drive(pack.root);
+  auto library_drive = path_drive(library.path);
+  if (pack_drive && library_drive && !core::ascii_iequals(*pack_drive, *library_drive)) {
+    return {"same_drive", L::Warn,
+            "Bản Mod nằm khác ổ đĩa với kho mod nên phải chép file (tốn gấp đôi dung lượng). Nên đặt bản Mod cùng ổ "
+            "với game."};
+  }
+  return {"same_drive", L::Ok,
+          "Bản Mod nằm cùng ổ đĩa với kho mod (liên kết cứng, không tốn gấp đôi dung lượng)."};
+}
+
+PreflightItem squads_item(const PackInfo& pack) {
+  std::vector<std::string> bad;
+  for (const fs::path& squad : pack.squads) {
+    if (auto name = check_squad_crc(squad)) bad.push_back(std::move(*name));
+  }
+  if (!bad.empty()) {
+    return {"squads_crc", L::Warn,
+            fmt::format("File đội hình sai mã kiểm tra CRC (game có thể báo damaged): {}.", fmt::join(bad, ", "))};
+  }
+  return {"squads_crc", L::Ok,
+          fmt::format("Kiểm tra mã CRC {} file đội hình (Squads*) đều hợp lệ.", pack.squads.size())};
+}
+
+}  // namespace
+
+std::string_view preflight_level_text(PreflightLevel level) {
+  switch (level) {
+    case L::Ok:
+      return "ok";
+    case L::Warn:
+      return "warn";
+    case L::Error:
+      break;
+  }
+  return "error";
+}
+
+core::OrderedJson preflight_item_json(const PreflightItem& item) {
+  core::OrderedJson j = core::OrderedJson::object();
+  j["id"] = item.id;
+  j["level"] = preflight_level_text(item.level);
+  j["message"] = item.message;
+  return j;
+}
+
+std::vector<std::uint32_t> tu_numbers(std::string_view tu) {
+  std::vector<std::uint32_t> out;
+  std::size_t i = 0;
+  while (i < tu.size()) {
+    if (!core::is_ascii_digit(tu[i])) {
+      ++i;
+      continue;
+    }
+    std::uint32_t value = 0;
+    bool too_big = false;
+    for (; i < tu.size() && core::is_ascii_digit(tu[i]); ++i) {
+      value = value * 10 + static_cast<std::uint32_t>(tu[i] - '0');
+      if (value > 65535) {
+        too_big = true;
+        value = 65536;  // stays above the limit however long the run is
+      }
+    }
+    if (!too_big) out.push_back(value);
+  }
+  return out;
+}
+
+bool tu_matches_file_version(const std::vector<std::uint32_t>& tu, const std::array<std::uint16_t, 4>& file_version) {
+  if (tu.empty() || tu.size() > file_version.size()) return false;
+  for (std::size_t i = 0; i < file_version.size(); ++i) {
+    const std::uint32_t expected = i < tu.size() ? tu[i] : 0;
+    if (file_version[i] != expected) return false;
+  }
+  return true;
+}
+
+PreflightItem game_version_item(std::string_view exe_name, const fs::path& exe_path,
+                                const std::expected<PeVersion, LaunchError>& version,
+                                const std::optional<std::string>& game_tu) {
+  const std::string_view id = "game_version";
+  if (!version) {
+    return {std::string(id), L::Ok,
+            fmt::format("Chưa đọc được thông tin phiên bản từ \"{}\" ({}); bỏ qua đối chiếu TU.", core::path_text(exe_path),
+                        launch_error_display(version.error()))};
+  }
+  const std::string fv = version_numbers_text(version->file_version);
+  const std::string pv = product_version_text(*version);
+  if (!game_tu) {
+    return {std::string(id), L::Ok,
+            fmt::format("Phiên bản {}: FileVersion {} (ProductVersion {}). Bản Mod không ghi mã TU trong tên thư mục.",
+                        exe_name, fv, pv)};
+  }
+  const std::string& tu = *game_tu;
+  if (version->file_version == std::array<std::uint16_t, 4>{1, 0, 0, 0}) {
+    return {std::string(id), L::Ok,
+            fmt::format("Phiên bản {0}: FileVersion = {1}, ProductVersion = {2}. Bản Mod ghi TU \"{3}\" (EA giữ cố định "
+                        "FileVersion {1}, chỉ ghi nhận thông tin để đối chiếu).",
+                        exe_name, fv, pv, tu)};
+  }
+  const std::vector<std::uint32_t> numbers = tu_numbers(tu);
+  if (numbers.empty()) {
+    return {std::string(id), L::Ok,
+            fmt::format("Phiên bản {}: FileVersion = {}, ProductVersion = {}. Không trích xuất được số TU từ \"{}\" (chỉ "
+                        "thông tin).",
+                        exe_name, fv, pv, tu)};
+  }
+  if (tu_matches_file_version(numbers, version->file_version)) {
+    return {std::string(id), L::Ok,
+            fmt::format("Phiên bản {} (FileVersion {}) khớp với mốc TU \"{}\" của bản Mod.", exe_name, fv, tu)};
+  }
+  return {std::string(id), L::Warn,
+          fmt::format("Phiên bản {} đọc được là FileVersion {} (ProductVersion {}), khác với mốc TU \"{}\" của bản Mod.",
+                      exe_name, fv, pv, tu)};
+}
+
+std::optional<std::string> check_squad_crc(const fs::path& path) {
+  auto bytes = core::read_file(path);
+  if (bytes && bytes->size() >= kSquadMinSize && std::string_view(*bytes).starts_with(kSquadMagic)) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
+    const std::uint32_t stored = static_cast<std::uint32_t>(b[kSquadCrcOffset]) |
+                                 static_cast<std::uint32_t>(b[kSquadCrcOffset + 1]) << 8 |
+                                 static_cast<std::uint32_t>(b[kSquadCrcOffset + 2]) << 16 |
+                                 static_cast<std::uint32_t>(b[kSquadCrcOffset + 3]) << 24;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const std::size_t length = bytes->size() - kSquadDataOffset;
+    crc = crc32_z(crc, b + kSquadDataOffset, length);
+    if (static_cast<std::uint32_t>(crc) == stored) return std::nullopt;
+  }
+  return core::path_text(path.filename());
+}
+
+std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir,
+                                            const platform::Machine& machine) {
+  const std::vector<std::string> processes = running_process_names(machine.processes);
+  const std::string_view exe = game_exe_name(pack.game);
+  std::vector<PreflightItem> items;
+
+  if (is_running(processes, kModManagerExe)) {
+    items.push_back({"mod_manager_running", L::Error,
+                     "FIFA Mod Manager đang mở. Hãy đóng cửa sổ Mod Manager cũ rồi thử lại."});
+  } else {
+    items.push_back({"mod_manager_running", L::Ok, "FIFA Mod Manager chưa chạy."});
+  }
+  items.push_back(mod_manager_exe_item(pack));
+  items.push_back(live_editor_item(pack, live_editor_dir));
+
+  if (auto library = find_mod_library(pack, machine)) {
+    items.push_back({"mod_library", L::Ok,
+                     fmt::format("Đã xác định kho mod \"{}\" (tìm theo {}).", core::path_text(library->path),
+                                 report_label(library->source))});
+    items.push_back(same_drive_item(pack, *library));
+  } else {
+    items.push_back({"mod_library", L::Warn,
+                     "Chưa tìm thấy kho mod chung. Nếu mở, mod sẽ được nạp tạm vào thư mục Mods trong bản Mod để Mod "
+                     "Manager tự chuyển."});
+  }
+
+  if (is_running(processes, exe)) {
+    items.push_back({"game_running", L::Warn,
+                     fmt::format("Game {} đang chạy. File đội hình có thể bị khoá không chép được và mod mới sẽ chưa có "
+                                 "hiệu lực tới khi tắt game.",
+                                 exe)});
+  } else {
+    items.push_back({"game_running", L::Ok, fmt::format("Game {} chưa chạy.", exe)});
+  }
+
+  if (auto game = find_game_dir(pack.game, machine.registry)) {
+    items.push_back({"game_dir", L::Ok, fmt::format("Đã xác định thư mục game: \"{}\".", core::path_text(game->dir))});
+    items.push_back(game_version_item(exe, game->exe, read_pe_version(game->exe), pack.game_tu));
+  } else {
+    items.push_back({"game_dir", L::Warn,
+                     fmt::format("Không xác định được thư mục cài {} từ registry. Live Editor có thể báo \"Can't find "
+                                 "game exe\".",
+                                 edition_code(pack.game))});
+  }
+
+  if (!pack.squads.empty()) items.push_back(squads_item(pack));
+  return items;
+}
+
+}  // namespace vnk::launch

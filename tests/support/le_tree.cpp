@@ -1,0 +1,61 @@
+#include "support/le_tree.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "support/game_tree.hpp"
+
+namespace vnk::test {
+
+LiveEditorTree live_editor_of_version(std::string_view version) {
+  LiveEditorTree tree;
+  tree.changelog = "Changelog\n\nv" + std::string(version) + ": fixes\n";
+  return tree;
+}
+
+void write_live_editor(const fs::path& dir, const LiveEditorTree& tree) {
+  fs::create_directories(dir);
+  auto program = [&](const std::optional<std::string>& name, const std::optional<VersionInfo>& version) {
+    if (!name) return;
+    if (version) {
+      write_pe(dir / *name, pe_with_version(*version, true));
+    } else {
+      write_bytes(dir / *name, "MZ");
+    }
+  };
+  program(tree.launcher, tree.launcher_version);
+  program(tree.dll, tree.dll_version);
+  if (tree.changelog) write_bytes(dir / tree.changelog_name, *tree.changelog);
+}
+
+std::string version_info_json(const std::map<std::string, std::string>& game_ver,
+                              const std::map<std::string, std::pair<std::string, std::string>>& compatibility) {
+  nlohmann::json doc = nlohmann::json::object();
+  doc["game_ver"] = game_ver;
+  doc["compatibility"] = nlohmann::json::object();
+  for (const auto& [game, range] : compatibility) doc["compatibility"][game] = {range.first, range.second};
+  return doc.dump(2);
+}
+
+std::uint32_t crc32_bitwise(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string squad_file_bytes(std::string_view payload, std::uint32_t crc_delta) {
+  std::string bytes = "FBCHUNKS";
+  bytes.resize(1174, '\x11');
+  bytes += payload;
+  const std::uint32_t crc = crc32_bitwise(std::string_view(bytes).substr(1174)) + crc_delta;
+  for (int i = 0; i < 4; ++i) bytes[1142 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::string registry_file_json(const std::map<std::string, std::map<std::string, std::string>>& keys) {
+  return nlohmann::json(keys).dump(2);
+}
+
+}  // namespace vnk::test
