@@ -72,11 +72,9 @@ std::optional<std::vector<SaveSection>> section_table_at(ByteView header, std::s
 }
 
 std::optional<std::size_t> find_db_magic(ByteView bytes, std::size_t from) {
-  if (from >= bytes.size()) return std::nullopt;
-  const auto it = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
-                              std::begin(kDbMagicBytes), std::end(kDbMagicBytes));
-  if (it == bytes.end()) return std::nullopt;
-  return static_cast<std::size_t>(it - bytes.begin());
+  const std::size_t at = as_text(bytes).find(as_text(ByteView(kDbMagicBytes)), from);
+  if (at == std::string_view::npos) return std::nullopt;
+  return at;
 }
 
 std::expected<std::string, SaveError> read_whole(const std::filesystem::path& path) {

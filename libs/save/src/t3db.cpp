@@ -59,19 +59,30 @@ bool operator==(const Value& a, const Value& b) {
   return false;
 }
 
+ValueKind value_kind(std::uint32_t field_type) {
+  switch (field_type) {
+    case 3:
+      return ValueKind::Int;
+    case 4:
+      return ValueKind::Float;
+    default:
+      return ValueKind::Str;
+  }
+}
+
 Value Table::cell(std::size_t row, std::size_t column) const {
   if (row >= row_count || column >= fields.size()) {
     core::panic(fmt::format("cell ({}, {}) outside table {} of {} rows and {} columns", row, column,
                             name, row_count, fields.size()));
   }
-  const Cell& c = values[row * fields.size() + column];
-  switch (c.kind) {
+  const Cell c = values[row * fields.size() + column];
+  switch (value_kind(fields[column].field_type)) {
     case ValueKind::Int:
-      return Value::integer(static_cast<std::int64_t>(c.bits));
+      return Value::integer(static_cast<std::int64_t>(c));
     case ValueKind::Float:
-      return Value::real(std::bit_cast<double>(c.bits));
+      return Value::real(std::bit_cast<double>(c));
     case ValueKind::Str:
-      return Value::text(std::string_view(text_pool).substr(c.bits, c.length));
+      return Value::text(std::string_view(text_pool).substr(c & 0xFFFFFFFFu, c >> 32));
   }
   return Value::integer(0);
 }
@@ -293,15 +304,21 @@ std::expected<std::string, SaveError> decode_huffman_string(const HuffmanTree& t
 
 namespace {
 
-enum class Op : std::uint8_t { Int, Float, Inline, Long, Fault };
+static_assert(std::endian::native == std::endian::little, "records are read with native loads");
+
+enum class Op : std::uint8_t { Const, Int, Float, Inline, Long, Fault };
 
 struct FieldPlan {
   Op op = Op::Int;
+  bool fast = false;         // one 8-byte load at `byte` holds the field's bits
+  std::uint8_t shift = 0;    // fast: bit_offset % 8
+  std::uint32_t byte = 0;    // fast: bit_offset / 8
+  std::uint64_t mask = 0;    // fast: the low `depth` bits
   std::uint32_t bit_offset = 0;
-  std::uint32_t depth = 0;
+  std::uint32_t depth = 0;   // bits read: the field's depth, or 32 for Float and Long
   std::uint32_t prefix = 0;  // Long: 1 or 2
-  std::int64_t rangelow = 0;
-  std::size_t fault = 0;     // Fault: index into TableDecoder::faults
+  std::uint64_t base = 0;    // Int and Const: rangelow as two's complement
+  std::size_t fault = 0;     // Fault: index into TableDecoder::faults_
 };
 
 class TableDecoder {
@@ -317,21 +334,57 @@ class TableDecoder {
     const bool skip_test = rs != 0 && rs * 8 > t_.used_bits;
     const std::size_t skip_byte = t_.used_bits / 8;
     const unsigned skip_bit = t_.used_bits % 8;
-    t_.values.reserve(static_cast<std::size_t>(t_.n_valid) * f);
+    t_.values.resize(static_cast<std::size_t>(t_.n_valid) * f);
+    Cell* out = t_.values.data();
     for (std::size_t r = 0; r < t_.n_valid; ++r) {
       const std::uint8_t* rec = records_.data() + r * rs;
       if (skip_test && ((rec[skip_byte] >> skip_bit) & 1)) continue;
       for (std::size_t c = 0; c < f; ++c) {
-        auto cell = decode(plans_[c], c, rec);
-        if (!cell) return std::unexpected(cell.error());
-        t_.values.push_back(*cell);
+        const FieldPlan& p = plans_[c];
+        switch (p.op) {
+          case Op::Const:
+            out[c] = p.base;
+            break;
+          case Op::Int:
+            out[c] = bits(p, rec) + p.base;  // wraps modulo 2^64
+            break;
+          case Op::Float:
+            out[c] = std::bit_cast<std::uint64_t>(
+                static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits(p, rec)))));
+            break;
+          case Op::Inline: {
+            auto cell = add_text(inline_bytes(rec, p.bit_offset, p.depth, scratch_));
+            if (!cell) return std::unexpected(cell.error());
+            out[c] = *cell;
+            break;
+          }
+          case Op::Long: {
+            auto cell = long_string(p, c, static_cast<std::uint32_t>(bits(p, rec)));
+            if (!cell) return std::unexpected(cell.error());
+            out[c] = *cell;
+            break;
+          }
+          case Op::Fault:
+            return std::unexpected(faults_[p.fault]);
+        }
       }
+      out += f;
       ++t_.row_count;
     }
+    t_.values.resize(t_.row_count * f);
     return {};
   }
 
  private:
+  static std::uint64_t bits(const FieldPlan& p, const std::uint8_t* rec) {
+    if (p.fast) {
+      std::uint64_t word;
+      std::memcpy(&word, rec + p.byte, 8);
+      return (word >> p.shift) & p.mask;
+    }
+    return bits_unchecked(rec, p.bit_offset, p.depth);
+  }
+
   void plan_fields() {
     const std::uint64_t rs = t_.record_size;
     plans_.reserve(t_.fields.size());
@@ -339,24 +392,27 @@ class TableDecoder {
       FieldPlan p;
       p.bit_offset = d.bit_offset;
       p.depth = d.depth;
-      p.rangelow = d.rangelow;
+      p.base = static_cast<std::uint64_t>(d.rangelow);
       std::optional<SaveError> fault;
       switch (d.field_type) {
         case 3:
-          p.op = Op::Int;
+          p.op = d.depth == 0 ? Op::Const : Op::Int;
           fault = bits_fault(rs, d.bit_offset, d.depth);
           break;
         case 4:
           p.op = Op::Float;
+          p.depth = 32;
           fault = bits_fault(rs, d.bit_offset, 32);
           break;
         case 0:
-          p.op = Op::Inline;
+          p.op = d.depth == 0 ? Op::Const : Op::Inline;
+          p.base = 0;  // the empty text
           fault = inline_string_fault(rs, d.bit_offset, d.depth);
           break;
         case 13:
         case 14:
           p.op = Op::Long;
+          p.depth = 32;
           p.prefix = d.field_type == 13 ? 1 : 2;
           fault = bits_fault(rs, d.bit_offset, 32);
           break;
@@ -368,44 +424,18 @@ class TableDecoder {
         p.op = Op::Fault;
         p.fault = faults_.size();
         faults_.push_back(std::move(*fault));
+      } else if (p.op == Op::Int || p.op == Op::Float || p.op == Op::Long) {
+        p.byte = p.bit_offset / 8;
+        p.shift = static_cast<std::uint8_t>(p.bit_offset % 8);
+        p.mask = p.depth == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << p.depth) - 1;
+        p.fast = std::uint64_t{p.byte} + 8 <= rs && p.shift + p.depth <= 64;
       }
       plans_.push_back(p);
     }
   }
 
-  std::expected<Cell, SaveError> decode(const FieldPlan& p, std::size_t column,
-                                        const std::uint8_t* rec) {
-    Cell cell;
-    switch (p.op) {
-      case Op::Int: {
-        const std::uint64_t raw = p.depth == 0 ? 0 : bits_unchecked(rec, p.bit_offset, p.depth);
-        cell.bits = raw + static_cast<std::uint64_t>(p.rangelow);  // wraps modulo 2^64
-        cell.kind = ValueKind::Int;
-        return cell;
-      }
-      case Op::Float: {
-        const auto raw = static_cast<std::uint32_t>(bits_unchecked(rec, p.bit_offset, 32));
-        cell.bits = std::bit_cast<std::uint64_t>(static_cast<double>(std::bit_cast<float>(raw)));
-        cell.kind = ValueKind::Float;
-        return cell;
-      }
-      case Op::Inline:
-        cell.kind = ValueKind::Str;
-        if (p.depth == 0) return cell;
-        return add_text(inline_bytes(rec, p.bit_offset, p.depth, scratch_));
-      case Op::Long:
-        return long_string(p, column, static_cast<std::uint32_t>(bits_unchecked(rec, p.bit_offset, 32)));
-      case Op::Fault:
-        return std::unexpected(faults_[p.fault]);
-    }
-    return cell;
-  }
-
-  std::expected<Cell, SaveError> long_string(const FieldPlan& p, std::size_t column,
-                                              std::uint32_t offset) {
-    Cell empty;
-    empty.kind = ValueKind::Str;
-    if (offset == kNoString) return empty;
+  std::expected<Cell, SaveError> long_string(const FieldPlan& p, std::size_t column, std::uint32_t offset) {
+    if (offset == kNoString) return Cell{0};
     const std::uint64_t key = static_cast<std::uint64_t>(offset) << 1 | (p.prefix == 2);
     if (auto it = interned_.find(key); it != interned_.end()) return it->second;
     auto n = read_long_string_len(blob_, offset, p.prefix);
@@ -427,10 +457,9 @@ class TableDecoder {
     return cell;
   }
 
+  // Appends a text to the pool: its cell, or an error once the table's text budget is spent.
   std::expected<Cell, SaveError> add_text(std::string_view raw) {
-    Cell cell;
-    cell.kind = ValueKind::Str;
-    if (raw.empty()) return cell;
+    if (raw.empty()) return Cell{0};
     const std::size_t at = t_.text_pool.size();
     if (core::is_valid_utf8(raw)) {
       if (raw.size() > text_budget_ - at) return text_fault();
@@ -440,9 +469,7 @@ class TableDecoder {
       if (fixed.size() > text_budget_ - at) return text_fault();
       t_.text_pool.append(fixed);
     }
-    cell.bits = at;
-    cell.length = static_cast<std::uint32_t>(t_.text_pool.size() - at);
-    return cell;
+    return static_cast<Cell>(at) | static_cast<Cell>(t_.text_pool.size() - at) << 32;
   }
 
   std::unexpected<SaveError> text_fault() const {

@@ -18,6 +18,49 @@ struct DctxFree {
 
 SaveError zstd_error(std::size_t code) { return SaveError::zstd(ZSTD_getErrorName(code)); }
 
+SaveError ceiling_error(std::size_t ceiling) {
+  return SaveError::zstd(fmt::format("dữ liệu giải nén vượt quá giới hạn {} byte", ceiling));
+}
+
+// A frame of declared size: the buffer has that size and the frame decodes straight into it.
+// Returns the frame's length in `data`.
+std::expected<std::size_t, SaveError> decode_declared(ZSTD_DCtx* dctx, ByteView data, std::size_t size,
+                                                      Bytes& out) {
+  const std::size_t frame_len = ZSTD_findFrameCompressedSize(data.data(), data.size());
+  if (ZSTD_isError(frame_len)) return std::unexpected(zstd_error(frame_len));
+  out.resize(size);
+  const std::size_t n = ZSTD_decompressDCtx(dctx, out.data(), out.size(), data.data(), frame_len);
+  if (ZSTD_isError(n)) return std::unexpected(zstd_error(n));
+  out.resize(n);
+  return frame_len;
+}
+
+// Any frame: output in steps of at most kZstdOutputStep into a growing buffer, never more
+// than `ceiling` bytes. Returns the frame's length in `data`.
+std::expected<std::size_t, SaveError> decode_streaming(ZSTD_DCtx* dctx, ByteView data, std::size_t capacity,
+                                                       std::size_t ceiling, Bytes& out) {
+  out.reserve(std::min(capacity, ceiling + 1));
+  ZSTD_inBuffer in{data.data(), data.size(), 0};
+  for (;;) {
+    if (out.size() > ceiling) return std::unexpected(ceiling_error(ceiling));
+    if (out.size() == out.capacity()) {
+      out.reserve(std::min(out.capacity() + std::max(out.capacity() / 2, kZstdOutputStep), ceiling + 1));
+    }
+    const std::size_t step = std::min(kZstdOutputStep, out.capacity() - out.size());
+    const std::size_t before = out.size();
+    out.resize(before + step);
+    ZSTD_outBuffer ob{out.data() + before, step, 0};
+    const std::size_t rc = ZSTD_decompressStream(dctx, &ob, &in);
+    out.resize(before + ob.pos);
+    if (ZSTD_isError(rc)) return std::unexpected(zstd_error(rc));
+    if (rc == 0) break;
+    // Room was left and all input is used, yet the frame is not finished.
+    if (in.pos == data.size() && ob.pos < step) return std::unexpected(SaveError::zstd("incomplete frame"));
+  }
+  if (out.size() > ceiling) return std::unexpected(ceiling_error(ceiling));
+  return in.pos;
+}
+
 }  // namespace
 
 std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initial_capacity,
@@ -27,50 +70,20 @@ std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initi
   if (ZSTD_isError(header_rc)) return std::unexpected(zstd_error(header_rc));
   if (header_rc != 0) return std::unexpected(SaveError::zstd("incomplete frame header"));
 
-  std::size_t capacity = initial_capacity;
-  if (header.frameType == ZSTD_frame && header.frameContentSize != ZSTD_CONTENTSIZE_UNKNOWN &&
-      header.frameContentSize >= 1 && header.frameContentSize <= ceiling) {
-    // One byte more lets the decoder finish the frame without another allocation.
-    capacity = static_cast<std::size_t>(header.frameContentSize) + 1;
-  }
-  capacity = std::min(capacity, ceiling + 1);
-
   std::unique_ptr<ZSTD_DCtx, DctxFree> dctx(ZSTD_createDCtx());
   if (!dctx) return std::unexpected(SaveError::zstd("out of memory"));
   // The checksum is verified below, so that a mismatch reports both values.
   ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_forceIgnoreChecksum, ZSTD_d_ignoreChecksum);
 
   Bytes out;
-  out.reserve(capacity);
-  ZSTD_inBuffer in{data.data(), data.size(), 0};
-  for (;;) {
-    if (out.size() > ceiling) {
-      return std::unexpected(SaveError::zstd(
-          fmt::format("dữ liệu giải nén vượt quá giới hạn {} byte", ceiling)));
-    }
-    if (out.size() == out.capacity()) {
-      out.reserve(std::min(out.capacity() + std::max(out.capacity() / 2, kZstdOutputStep), ceiling + 1));
-    }
-    const std::size_t step = std::min(kZstdOutputStep, out.capacity() - out.size());
-    const std::size_t before = out.size();
-    out.resize(before + step);
-    ZSTD_outBuffer ob{out.data() + before, step, 0};
-    const std::size_t rc = ZSTD_decompressStream(dctx.get(), &ob, &in);
-    out.resize(before + ob.pos);
-    if (ZSTD_isError(rc)) return std::unexpected(zstd_error(rc));
-    if (rc == 0) break;
-    // Room was left and all input is used, yet the frame is not finished.
-    if (in.pos == data.size() && ob.pos < step) {
-      return std::unexpected(SaveError::zstd("incomplete frame"));
-    }
-  }
-  if (out.size() > ceiling) {
-    return std::unexpected(
-        SaveError::zstd(fmt::format("dữ liệu giải nén vượt quá giới hạn {} byte", ceiling)));
-  }
+  const bool declared = header.frameType == ZSTD_frame && header.frameContentSize != ZSTD_CONTENTSIZE_UNKNOWN &&
+                        header.frameContentSize >= 1 && header.frameContentSize <= ceiling;
+  auto frame_len = declared ? decode_declared(dctx.get(), data, static_cast<std::size_t>(header.frameContentSize), out)
+                            : decode_streaming(dctx.get(), data, initial_capacity, ceiling, out);
+  if (!frame_len) return std::unexpected(frame_len.error());
 
   if (header.frameType == ZSTD_frame && header.checksumFlag) {
-    const std::uint32_t stored = read_u32le(data, in.pos - 4);
+    const std::uint32_t stored = read_u32le(data, *frame_len - 4);
     const std::uint32_t computed = static_cast<std::uint32_t>(XXH64(out.data(), out.size(), 0));
     if (stored != computed) {
       return std::unexpected(SaveError::zstd(fmt::format(

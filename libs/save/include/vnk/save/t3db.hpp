@@ -21,14 +21,13 @@ inline constexpr std::uint32_t kT3dbMagic = 0x08004244;  // "DB\0\x08"
 
 enum class ValueKind : std::uint8_t { Int, Float, Str };
 
-// One cell as stored in a Table: 16 bytes.
-struct Cell {
-  // Int: the value's two's-complement bits; Float: the bits of the double;
-  // Str: the offset of the text in the table's text pool.
-  std::uint64_t bits = 0;
-  std::uint32_t length = 0;  // Str: the text's byte length
-  ValueKind kind = ValueKind::Int;
-};
+// The kind of the cells of a field: type 3 Int, type 4 Float, types 0, 13, 14 Str.
+ValueKind value_kind(std::uint32_t field_type);
+
+// One cell as stored in a Table, 8 bytes; its kind is its column's. Int: the value's two's
+// complement; Float: the bits of the double; Str: the text's offset in the table's text pool
+// in the low 32 bits and its byte length in the high 32 bits.
+using Cell = std::uint64_t;
 
 // One cell as callers see it. A Str value views its table's text pool and lives as long as
 // the table.
@@ -70,8 +69,8 @@ struct Table {
   std::string short_name;
   std::vector<FieldDesc> fields;
   // row_count * fields.size() cells; the cell of row r and column c is r * F + c.
-  std::vector<Cell> values;
-  std::string text_pool;   // the bytes of every Str cell
+  std::vector<Cell, DefaultInitAllocator<Cell>> values;
+  std::string text_pool;   // the bytes of every Str cell, at most 256 MiB
   StringMap<std::size_t> columns;  // long field name -> column; the later descriptor wins
   std::size_t row_count = 0;
   std::uint32_t flags = 0;

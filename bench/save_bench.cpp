@@ -1,0 +1,271 @@
+// Reading a career save at real scale (a payload near 18 MiB: `players` with 20,000 rows of
+// 152 fields, `teamplayerlinks` with 25,000 rows, the other tables of the edition, plus two
+// squad files) against its floor: the same file reads, zstd decompression and CRC over the
+// same bytes. After the benchmarks a summary gives the ratio and the peak memory of one read,
+// measured in a fresh child process.
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <zstd.h>
+
+#include "support/synthetic_save.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/save/crc.hpp"
+#include "vnk/save/embedded.hpp"
+#include "vnk/save/meta.hpp"
+#include "vnk/save/save.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vnk;
+
+constexpr std::size_t kPayloadTarget = 18u * 1024 * 1024;
+
+struct Fixture {
+  fs::path dir;
+  fs::path save;
+  std::vector<fs::path> squads;
+  std::size_t payload_size = 0;
+  std::size_t save_size = 0;
+};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::cerr << "save bench: " << what << "\n";
+  std::exit(1);
+}
+
+test::SyntheticSaveOptions fixture_options() {
+  test::SyntheticSaveOptions o;
+  o.players = 20000;
+  o.player_fields = 152;
+  o.team_player_links = 25000;
+  o.teams = 700;
+  o.leagues = 50;
+  o.edited_names = 1500;
+  o.other_table_rows = 50;
+  o.payload_target = kPayloadTarget;
+  o.squad_files = 2;
+  return o;
+}
+
+Fixture fixture_in(const fs::path& dir) {
+  Fixture f;
+  f.dir = dir;
+  f.save = dir / "CmMgrC20260715";
+  for (std::size_t i = 0; i < fixture_options().squad_files; ++i) f.squads.push_back(dir / fmt::format("Squads{}", i));
+  return f;
+}
+
+// Child mode: writes the fixture's files and the payload size into `dir`.
+int make_fixture_child(const fs::path& dir) {
+  const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), fixture_options());
+  const Fixture f = fixture_in(dir);
+  bool ok = core::write_file(f.save, s.save).has_value();
+  for (std::size_t i = 0; i < s.squad_files.size(); ++i) ok = ok && core::write_file(f.squads[i], s.squad_files[i]).has_value();
+  ok = ok && core::write_file(dir / "payload_size.txt", std::to_string(s.payload_size)).has_value();
+  return ok ? 0 : 1;
+}
+
+// Runs this program again with `args`; true when it exits with 0.
+bool run_self(std::vector<std::string> args) {
+  args.insert(args.begin(), "/proc/self/exe");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The fixture is made by a child process, so that this process's heap holds nothing of the
+// generator's work when the reads are timed.
+Fixture make_fixture() {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("vnk_save_bench_{}", ::getpid());
+  fs::create_directories(dir);
+  if (!run_self({"--make-fixture", dir.string()})) fail("the fixture could not be made");
+  Fixture f = fixture_in(dir);
+  auto size = core::read_file(dir / "payload_size.txt");
+  if (!size) fail(size.error());
+  f.payload_size = std::stoull(*size);
+  f.save_size = fs::file_size(f.save);
+  return f;
+}
+
+Fixture& fixture() {
+  static Fixture f = make_fixture();
+  return f;
+}
+
+// What the analysis does with the files: the save kept, each squad file read and dropped.
+std::size_t read_save_and_squads(const Fixture& f) {
+  auto save = save::read_career_save(f.save, true);
+  if (!save) fail(save.error().message());
+  std::size_t tables = save->career_db.tables.size() + save->squad_db.tables.size();
+  for (const fs::path& p : f.squads) {
+    auto squad = save::read_squad_file(p, true);
+    if (!squad) fail(squad.error().message());
+    tables += squad->tables.size();
+  }
+  return tables;
+}
+
+void BM_ReadCareerSaveAndSquads(benchmark::State& state) {
+  const Fixture& f = fixture();
+  (void)save::select_metadata(true);  // parsed once per process, not per read
+  for (auto _ : state) benchmark::DoNotOptimize(read_save_and_squads(f));
+  state.counters["payload_MiB"] = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
+}
+
+// The floor: the same file reads, one-shot zstd decompression into an exact buffer, and the
+// CRC over the decompressed payload and the squad databases.
+std::uint32_t floor_work(const Fixture& f) {
+  auto file = core::read_file(f.save);
+  if (!file) fail(file.error());
+  const char* frame = file->data() + save::PAYLOAD_OFFSET;
+  const std::size_t frame_len = file->size() - save::PAYLOAD_OFFSET;
+  const unsigned long long size = ZSTD_getFrameContentSize(frame, frame_len);
+  std::unique_ptr<std::uint8_t[]> payload(new std::uint8_t[size]);
+  const std::size_t n = ZSTD_decompress(payload.get(), size, frame, frame_len);
+  if (ZSTD_isError(n)) fail(ZSTD_getErrorName(n));
+  std::uint32_t crc = save::crc32_mpeg2({payload.get(), n});
+  for (const fs::path& p : f.squads) {
+    auto squad = core::read_file(p);
+    if (!squad) fail(squad.error());
+    crc ^= save::crc32_mpeg2(save::as_bytes(*squad).subspan(save::SQUAD_DB_OFFSET));
+  }
+  return crc;
+}
+
+void BM_FloorZstdAndCrc(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(floor_work(f));
+}
+
+BENCHMARK(BM_ReadCareerSaveAndSquads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorZstdAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps the real time per iteration of every run, in milliseconds.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> ms;
+};
+
+std::size_t status_kib(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(key)) return std::stoul(line.substr(std::string(key).size()));
+  }
+  return 0;
+}
+
+// Child mode: one read (or the floor's work) in a fresh process; writes
+// "<peak KiB> <baseline KiB> <ms>" to `out`.
+int cold_child(int argc, char** argv) {
+  Fixture f;
+  const fs::path out = argv[2];
+  const bool floor = std::string(argv[3]) == "floor";
+  f.save = argv[4];
+  for (int i = 5; i < argc; ++i) f.squads.push_back(argv[i]);
+  (void)save::select_metadata(true);
+  const std::size_t baseline = status_kib("VmRSS:");
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
+  const auto start = std::chrono::steady_clock::now();
+  if (floor) {
+    benchmark::DoNotOptimize(floor_work(f));
+  } else {
+    benchmark::DoNotOptimize(read_save_and_squads(f));
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const std::size_t peak = status_kib("VmHWM:");
+  std::ofstream(out) << peak << " " << baseline << " " << ms << "\n";
+  return 0;
+}
+
+struct ColdRead {
+  std::size_t peak_kib = 0;  // growth of the resident size over the read
+  double ms = 0;
+};
+
+// One read (or the floor's work) in a fresh child process: its peak memory and its time with
+// first-touch costs.
+std::optional<ColdRead> measure_cold(const Fixture& f, bool floor) {
+  const fs::path out = f.dir / "cold.txt";
+  std::vector<std::string> args = {"--cold-child", out.string(), floor ? "floor" : "read", f.save.string()};
+  for (const auto& s : f.squads) args.push_back(s.string());
+  if (!run_self(args)) return std::nullopt;
+  std::ifstream in(out);
+  std::size_t peak = 0, baseline = 0;
+  double ms = 0;
+  if (!(in >> peak >> baseline >> ms) || peak < baseline) return std::nullopt;
+  return ColdRead{peak - baseline, ms};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "--cold-child") return cold_child(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--make-fixture") return make_fixture_child(argv[2]);
+  // Freed memory stays with the process, as in a long-running program after its first
+  // analysis: both benchmarks then time their work, not the first touch of fresh pages
+  // (which a fresh process pays once; see the cold read below).
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  Fixture& f = fixture();
+  const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
+  std::cout << fmt::format("\npayload {:.2f} MiB (save file {:.2f} MiB, {} squad files)\n", payload_mib,
+                           static_cast<double>(f.save_size) / (1024.0 * 1024.0), f.squads.size());
+  const auto read = reporter.ms.find("BM_ReadCareerSaveAndSquads/min_time:2.000");
+  const auto floor = reporter.ms.find("BM_FloorZstdAndCrc/min_time:2.000");
+  if (read != reporter.ms.end() && floor != reporter.ms.end()) {
+    std::cout << fmt::format("read_career_save + both databases + squad files: {:.1f} ms\n", read->second)
+              << fmt::format("floor (zstd decompression + CRC of the same bytes): {:.1f} ms\n", floor->second)
+              << fmt::format("ratio {:.2f} (target at most 3)\n", read->second / floor->second);
+  }
+  const auto cold = measure_cold(f, false);
+  const auto cold_floor = measure_cold(f, true);
+  if (cold && cold_floor) {
+    const double mib = static_cast<double>(cold->peak_kib) / 1024.0;
+    std::cout << fmt::format("peak memory of one read: {:.1f} MiB = {:.2f} x payload (target under 6)\n", mib,
+                             mib / payload_mib)
+              << fmt::format("in a fresh process (first touch of every page included): read {:.1f} ms, floor {:.1f} ms, "
+                             "ratio {:.2f}\n",
+                             cold->ms, cold_floor->ms, cold->ms / cold_floor->ms);
+  } else {
+    std::cout << "peak memory: not measured\n";
+  }
+  std::error_code ec;
+  fs::remove_all(f.dir, ec);
+  benchmark::Shutdown();
+  return 0;
+}
