@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vnk/platform/command_starter.hpp"
+#include "vnk/platform/machine.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
@@ -11,6 +12,11 @@ struct AppState;
 // The system facilities the commands use; tests put fakes here.
 struct Services {
   platform::CommandStarter* starter = &platform::system_command_starter();
+  // Registry, processes, drives, clock and the machine's other facilities.
+  const platform::Machine* machine = [] {
+    static const platform::Machine system = platform::system_machine();
+    return &system;
+  }();
 };
 
 struct App {

@@ -1,25 +1,169 @@
 #include "packs.hpp"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "commands.hpp"
+#include "pack_registry.hpp"
+#include "pack_status.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/launch/pack.hpp"
 
 namespace vnk::app {
+namespace {
 
-// Reading packs is not part of this build yet: no folder is a pack.
-PackPtr open_pack_at(const std::string&) { return nullptr; }
-PackPtr startup_pack(AppState&, PackPtr found) { return found; }
-std::vector<PackPtr> collect_packs(AppState&) { return {}; }
-bool pack_is_fc27(const launch::PackInfo&) { return true; }
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPackGoneText = "Không tìm thấy bản Mod này nữa (có thể đã bị xoá hoặc đổi tên).";
+constexpr std::string_view kNotAPackText =
+    "Thư mục này không phải bản Mod Vantora (không thấy Main\\mm\\FIFA Mod Manager.exe bên trong).";
+
+PackPtr open_pack_ptr(const fs::path& folder) {
+  auto pack = launch::open_pack(folder);
+  if (!pack) return nullptr;
+  return std::make_shared<const launch::PackInfo>(std::move(*pack));
+}
+
+bool carries_own_mods(const launch::PackInfo& pack) { return pack.pack_id.has_value() && !pack.mods.empty(); }
+
+// One folder of collect_packs: skipped when hidden, already tried, not a pack, a pack whose
+// root lies above it, or (found beside a known one) a pack without its own mods.
+void add_known_pack(const std::vector<std::string>& hidden, std::unordered_set<std::string>& seen,
+                    const fs::path& folder, bool beside, std::vector<PackPtr>& out) {
+  if (contains_pack_path(hidden, folder)) return;
+  const std::string key = pack_path_key(folder);
+  if (!seen.insert(key).second) return;
+  PackPtr pack = open_pack_ptr(folder);
+  if (!pack || pack_path_key(pack->root) != key) return;
+  if (beside && !carries_own_mods(*pack)) return;
+  out.push_back(std::move(pack));
+}
+
+// The folders directly in `parent` that may hold packs: no name beginning with ".", links to
+// folders included.
+void add_sibling_packs(const fs::path& parent, const std::vector<std::string>& hidden,
+                       std::unordered_set<std::string>& seen, std::vector<PackPtr>& out) {
+  std::error_code ec;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().native().starts_with('.')) continue;
+    std::error_code type_ec;
+    if (!it->is_directory(type_ec) || type_ec) continue;
+    add_known_pack(hidden, seen, it->path(), true, out);
+  }
+}
+
+std::string text_of(const core::Json& args, const char* key) { return args.at(key).get<std::string>(); }
+
+}  // namespace
+
+PackPtr open_pack_at(const std::string& path) { return open_pack_ptr(core::path_from_utf8(path)); }
+
+bool pack_is_fc27(const launch::PackInfo& pack) { return pack.game == launch::GameEdition::Fc27; }
 
 bool current_game_is_fc27(const AppState& state) {
   PackPtr pack = current_pack(state);
   return !pack || pack_is_fc27(*pack);
 }
 
-Answer cmd_pack_info(App&, const core::Json&) { return not_available(); }
-Answer cmd_list_packs(App&, const core::Json&) { return not_available(); }
-Answer cmd_select_pack(App&, const core::Json&) { return not_available(); }
-Answer cmd_remove_pack(App&, const core::Json&) { return not_available(); }
-Answer cmd_add_pack_folder(App&, const core::Json&) { return not_available(); }
+std::vector<PackPtr> collect_packs(const AppState& state) {
+  const Registry reg = load_registry();
+  std::vector<fs::path> candidates;
+  for (const std::string& p : reg.packs) candidates.push_back(core::path_from_utf8(p));
+  if (PackPtr selected = current_pack(state)) candidates.push_back(selected->root);
+
+  std::unordered_set<std::string> seen;
+  std::vector<PackPtr> out;
+  for (const fs::path& c : candidates) add_known_pack(reg.hidden, seen, c, false, out);
+
+  std::vector<fs::path> parents;
+  for (const fs::path& c : candidates) {
+    auto parent = parent_folder(c);
+    if (parent && std::find(parents.begin(), parents.end(), *parent) == parents.end()) parents.push_back(*parent);
+  }
+  for (const fs::path& parent : parents) add_sibling_packs(parent, reg.hidden, seen, out);
+
+  std::vector<std::pair<std::string, PackPtr>> keyed;
+  keyed.reserve(out.size());
+  for (PackPtr& p : out) keyed.emplace_back(core::to_lower(p->name), std::move(p));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.clear();
+  for (auto& [name, p] : keyed) out.push_back(std::move(p));
+  return out;
+}
+
+PackPtr startup_pack(AppState& state, PackPtr found) {
+  if (found) {
+    remember_pack(found->root);
+    return found;
+  }
+  const Registry reg = load_registry();
+  if (reg.current && !contains_pack_path(reg.hidden, core::path_from_utf8(*reg.current)))
+    if (PackPtr pack = open_pack_ptr(core::path_from_utf8(*reg.current))) return pack;
+  auto packs = collect_packs(state);
+  return packs.empty() ? nullptr : packs.front();
+}
+
+core::Json list_packs(const AppState& state) {
+  PackPtr selected = current_pack(state);
+  const std::optional<std::string> selected_key =
+      selected ? std::optional<std::string>(pack_path_key(selected->root)) : std::nullopt;
+  core::Json out = core::Json::array();
+  for (const PackPtr& p : collect_packs(state)) {
+    out.push_back({
+        {"bundled", carries_own_mods(*p)},
+        {"current", selected_key && pack_path_key(p->root) == *selected_key},
+        {"game", launch::edition_code(p->game)},
+        {"has_live_editor", p->has_live_editor},
+        {"name", p->name},
+        {"root", core::path_text(p->root)},
+    });
+  }
+  return out;
+}
+
+Answer cmd_pack_info(App& app, const core::Json&) { return answer_json(pack_info(app.state, *app.services.machine)); }
+
+Answer cmd_list_packs(App& app, const core::Json&) { return answer_json(list_packs(app.state)); }
+
+Answer cmd_select_pack(App& app, const core::Json& args) {
+  const std::string key = pack_path_key(core::path_from_utf8(text_of(args, "root")));
+  PackPtr chosen;
+  for (PackPtr& p : collect_packs(app.state)) {
+    if (pack_path_key(p->root) == key) {
+      chosen = std::move(p);
+      break;
+    }
+  }
+  if (!chosen) return std::unexpected(std::string(kPackGoneText));
+  remember_pack(chosen->root);
+  app.state.current_pack_slot.set(chosen);
+  return answer_json(pack_info(app.state, *app.services.machine));
+}
+
+Answer cmd_remove_pack(App& app, const core::Json& args) {
+  const fs::path root = core::path_from_utf8(text_of(args, "root"));
+  hide_pack(root);
+  PackPtr selected = current_pack(app.state);
+  if (selected && pack_path_key(selected->root) == pack_path_key(root)) {
+    // Cleared first, so the removed pack is not collected again as the selected one.
+    app.state.current_pack_slot.set(nullptr);
+    auto packs = collect_packs(app.state);
+    PackPtr next = packs.empty() ? nullptr : packs.front();
+    set_registry_current(next ? std::optional<fs::path>(next->root) : std::nullopt);
+    app.state.current_pack_slot.set(next);
+  }
+  return answer_json(list_packs(app.state));
+}
+
+Answer cmd_add_pack_folder(App& app, const core::Json& args) {
+  PackPtr pack = open_pack_ptr(core::path_from_utf8(text_of(args, "path")));
+  if (!pack) return std::unexpected(std::string(kNotAPackText));
+  remember_pack(pack->root);
+  app.state.current_pack_slot.set(pack);
+  return answer_json(core::Json{{"pack_info", pack_info(app.state, *app.services.machine)},
+                                {"root", core::path_text(pack->root)}});
+}
 
 Answer cmd_cancel_import(App& app, const core::Json&) {
   app.state.import_cancel.store(true);

@@ -1,20 +1,41 @@
-// Mod packs as the program knows them: the current pack, the known packs, start-up.
+// Mod packs as the program knows them: the current pack, the known packs, start-up, and the
+// registry and status operations that the pack commands and the pack import share.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app_state.hpp"
+#include "vnk/core/json.hpp"
+#include "vnk/platform/machine.hpp"
 
 namespace vnk::app {
 
-// Opens `path` as a mod pack; null when no pack is found there.
+// Opens `path` (UTF-8) as a mod pack; null when no pack is found there.
 PackPtr open_pack_at(const std::string& path);
-// Chooses the start-up pack from what the command line or environment named and the registry.
+// The pack selected at start-up: the one found from the command line or environment (then
+// remembered in the registry), else the registry's current one when it is not hidden and
+// opens, else the first known pack.
 PackPtr startup_pack(AppState& state, PackPtr found);
-// The known packs, hidden ones left out.
-std::vector<PackPtr> collect_packs(AppState& state);
+// The known packs: registered folders, the selected pack and the packs with their own mods
+// found beside them, hidden ones left out, at most one per pack_path_key, sorted by
+// lower-cased name.
+std::vector<PackPtr> collect_packs(const AppState& state);
+// The pack list answer: one {bundled, current, game, has_live_editor, name, root} per known pack.
+core::Json list_packs(const AppState& state);
 // The edition of a pack.
 bool pack_is_fc27(const launch::PackInfo& pack);
+
+// ---- Shared with the pack import ----
+
+// Records the folder as a known pack and makes it the registry's current one.
+void remember_pack(const std::filesystem::path& folder);
+// Takes the folder off the known packs and records it as removed.
+void hide_pack(const std::filesystem::path& folder);
+// The comparison key of a pack folder.
+std::string pack_path_key(const std::filesystem::path& path);
+// The pack status of the selected pack (the answer of pack_info). Never fails.
+core::Json pack_info(const AppState& state, const platform::Machine& machine);
 
 }  // namespace vnk::app

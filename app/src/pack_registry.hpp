@@ -1,0 +1,59 @@
+// The registry of known packs, packs.json in the app-data folder. Nothing of it is kept in
+// memory: readers load the file anew; every change is one load-change-save under the
+// process-wide registry lock.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vnk::app {
+
+struct Registry {
+  std::vector<std::string> packs;   // known pack folders, in the order first remembered
+  std::vector<std::string> hidden;  // folders the user took off the list
+  std::optional<std::string> current;
+
+  bool operator==(const Registry&) const = default;
+};
+
+std::filesystem::path registry_path();
+
+// The registry of the file's bytes: the object or array form, else a plain array of path
+// texts as `packs`; none when the bytes are neither.
+std::optional<Registry> parse_registry(std::string_view bytes);
+// packs.json bytes: keys packs, hidden, current in this order, pretty, no final line feed.
+std::string registry_file_text(const Registry& r);
+
+// Never fails: a missing, unreadable or invalid file reads as the empty registry.
+Registry load_registry();
+// Replaces packs.json through packs.json.tmp; failures are silent.
+void save_packs_state(const Registry& r);
+
+// The one lock around every load-change-save.
+std::mutex& registry_lock();
+
+// Records the folder as known (first form kept when already there), takes it out of
+// `hidden` and makes it `current` in the form handed in.
+void remember_pack(const std::filesystem::path& folder);
+// Takes the folder out of `packs` and records it in `hidden`; `current` is left alone.
+void hide_pack(const std::filesystem::path& folder);
+// Sets `current` (null for none), leaving both lists as they are.
+void set_registry_current(const std::optional<std::filesystem::path>& folder);
+
+// The comparison key of a pack folder: the path text with every trailing "\" and "/" removed,
+// in Unicode lower case. Nothing is resolved and the disk is not asked.
+std::string pack_path_key(const std::filesystem::path& path);
+bool contains_pack_path(const std::vector<std::string>& list, const std::filesystem::path& path);
+// Removes every entry with the path's key, the others keeping their order.
+void remove_pack_path(std::vector<std::string>& list, const std::filesystem::path& path);
+
+// The folder above `path`, read from the text alone ("\" and "/" both separate, a drive
+// prefix such as "C:" and the root stay): none for a root, a bare drive or the empty path;
+// the empty path for a relative path of one component.
+std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& path);
+
+}  // namespace vnk::app
