@@ -72,7 +72,7 @@ core::Json compat_info(const launch::PackInfo& pack, const GameFacts& game, cons
 
   std::optional<std::string> game_label;
   if (game.installer_version)
-    if (auto label = launch::game_build_label(pack.game, *game.installer_version, machine.drives))
+    if (auto label = launch::game_build_label(pack.game, *game.installer_version, machine))
       game_label = "TU " + *label;
   if (!game_label && game_build) game_label = launch::pack_build_label(pack.game, *game_build);
 
