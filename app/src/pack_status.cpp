@@ -68,7 +68,8 @@ core::Json compat_info(const launch::PackInfo& pack, const GameFacts& game, cons
 
   std::optional<std::uint32_t> pack_build;
   for (const auto& r : rows) pack_build = std::max(pack_build.value_or(0), r.build);
-  const auto game_build = game.version ? game_build_from_version(*game.version) : std::nullopt;
+  std::optional<std::uint32_t> game_build;
+  if (game.version) game_build = game_build_from_version(*game.version);
 
   std::optional<std::string> game_label;
   if (game.installer_version)
@@ -129,12 +130,12 @@ core::Json pack_info(const AppState& state, const platform::Machine& machine) {
   if (!pack) return no_pack_status();
 
   const GameFacts game = game_facts(*pack, machine);
-  LiveEditorPick le = choose_live_editor(state, *pack, kLiveEditorWait);
+  LiveEditorPick le = choose_live_editor(state, *pack, kLiveEditorWait, machine);
   std::optional<fs::path> le_dir;
   if (le.chosen && le.chosen->contains("dir") && (*le.chosen)["dir"].is_string())
     le_dir = core::path_from_utf8((*le.chosen)["dir"].get<std::string>());
   core::Json checks = core::Json::array();
-  for (core::Json& c : preflight_checks(*pack, le_dir)) checks.push_back(std::move(c));
+  for (core::Json& c : preflight_checks(*pack, le_dir, machine)) checks.push_back(std::move(c));
 
   return core::Json{
       {"checks", std::move(checks)},
@@ -206,9 +207,15 @@ std::optional<std::string> display_mode_of(std::string_view fcsetup_text) {
 }
 
 // Stand-in until the Live Editor search and choice are built: nothing is chosen.
-LiveEditorPick choose_live_editor(const AppState&, const launch::PackInfo&, std::chrono::nanoseconds) { return {}; }
+LiveEditorPick choose_live_editor(const AppState&, const launch::PackInfo&, std::chrono::nanoseconds,
+                                  const platform::Machine&) {
+  return {};
+}
 
 // Stand-in until the checks before play are built: no checks.
-std::vector<core::Json> preflight_checks(const launch::PackInfo&, const std::optional<fs::path>&) { return {}; }
+std::vector<core::Json> preflight_checks(const launch::PackInfo&, const std::optional<fs::path>&,
+                                         const platform::Machine&) {
+  return {};
+}
 
 }  // namespace vnk::app

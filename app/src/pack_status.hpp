@@ -43,8 +43,9 @@ struct LiveEditorPick {
 };
 // The Live Editor copy for the pack, waiting at most `max_wait` for a running search.
 LiveEditorPick choose_live_editor(const AppState& state, const launch::PackInfo& pack,
-                                  std::chrono::nanoseconds max_wait);
+                                  std::chrono::nanoseconds max_wait, const platform::Machine& machine);
 // The checks before play, each {id, level, message}, in their fixed order.
-std::vector<core::Json> preflight_checks(const launch::PackInfo& pack, const std::optional<std::filesystem::path>& le_dir);
+std::vector<core::Json> preflight_checks(const launch::PackInfo& pack, const std::optional<std::filesystem::path>& le_dir,
+                                         const platform::Machine& machine);
 
 }  // namespace vnk::app
