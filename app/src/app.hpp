@@ -3,6 +3,7 @@
 
 #include "vnk/platform/command_starter.hpp"
 #include "vnk/platform/machine.hpp"
+#include "vnk/platform/timed_wait.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
@@ -17,6 +18,8 @@ struct Services {
     static const platform::Machine system = platform::system_machine();
     return &system;
   }();
+  // Timed waits on condition variables.
+  platform::TimedWaiter* waiter = &platform::system_timed_waiter();
 };
 
 struct App {

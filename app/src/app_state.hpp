@@ -16,6 +16,7 @@
 #include "settings.hpp"
 #include "update.hpp"
 #include "vnk/core/json.hpp"
+#include "vnk/launch/le.hpp"
 
 namespace vnk::launch {
 struct PackInfo;
@@ -23,13 +24,14 @@ struct PackInfo;
 
 namespace vnk::app {
 
-// What the Live Editor search found.
+// What the Live Editor search found. Written only by detect_live_editors, whole, at the end
+// of a run; `done` stays set once a run has finished.
 struct LiveEditorScan {
-  std::vector<core::Json> found;
+  std::vector<launch::LiveEditorHit> found;
   std::uint64_t duration_ms = 0;
   bool timed_out = false;
   std::uint64_t registry_hits = 0;
-  std::uint64_t disk_hits = 0;
+  std::uint64_t scan_hits = 0;
   bool done = false;
   bool running = false;
 };

@@ -1,35 +1,135 @@
 #include "le_pick.hpp"
 
+#include "app.hpp"
 #include "commands.hpp"
+#include "packs.hpp"
+#include "settings.hpp"
+#include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::app {
+namespace {
 
-bool is_live_editor_dir(const std::filesystem::path& dir) {
-  bool launcher = false, dll = false;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    launcher = launcher || core::ascii_iequals(name, "Launcher.exe");
-    dll = dll || core::ascii_iequals(name, "FCLiveEditor.DLL");
-  }
-  return launcher && dll;
+LeFacilities facilities_of(const App& app) { return {*app.services.machine, *app.services.waiter}; }
+
+std::vector<launch::PackInfo> pack_list(const std::vector<PackPtr>& packs) {
+  std::vector<launch::PackInfo> out;
+  for (const PackPtr& p : packs)
+    if (p) out.push_back(*p);
+  return out;
 }
 
-// Searching for Live Editor copies is not part of this build yet: the search finds none.
-void detect_live_editors(std::shared_ptr<LeScanShared> scan, std::shared_ptr<std::mutex> scan_lock,
-                         std::vector<PackPtr>) {
-  std::lock_guard whole(*scan_lock);
+// Sets le_custom_dir through settings.json: the record with the new value is written first and
+// the value in force changes only when that write succeeded.
+std::expected<void, std::string> store_custom_dir(AppState& state, std::optional<std::string> dir) {
+  Settings copy = state.settings.get();
+  copy.le_custom_dir = dir;
+  if (auto saved = save_settings(copy); !saved) return saved;
+  state.settings.with([&](Settings& s) { s.le_custom_dir = std::move(dir); });
+  return {};
+}
+
+Answer list_answer(AppState& state, const LeFacilities& fac) { return answer_json(le_pick_command(state, false, fac)); }
+
+}  // namespace
+
+LeFacilities system_le_facilities() {
+  static const platform::Machine machine = platform::system_machine();
+  return {machine, platform::system_timed_waiter()};
+}
+
+bool is_live_editor_dir(const std::filesystem::path& dir) { return launch::find_live_editor_files(dir).has_value(); }
+
+launch::ScanStats detect_live_editors(std::shared_ptr<LeScanShared> scan, std::shared_ptr<std::mutex> scan_lock,
+                                      std::vector<PackPtr> packs, const platform::Machine& machine) {
+  std::lock_guard whole_run(*scan_lock);
   {
     std::lock_guard l(scan->m);
-    scan->scan.running = false;
-    scan->scan.done = true;
+    scan->scan.running = true;
+  }
+  launch::LiveEditorSearch found = launch::discover_live_editors(pack_list(packs), machine);
+  {
+    std::lock_guard l(scan->m);
+    LiveEditorScan& s = scan->scan;
+    s.found = std::move(found.hits);
+    s.duration_ms = found.stats.duration_ms;
+    s.registry_hits = found.stats.registry_hits;
+    s.scan_hits = found.stats.scan_hits;
+    s.timed_out = found.stats.timed_out;
+    s.done = true;
+    s.running = false;
   }
   scan->cv.notify_all();
+  return found.stats;
 }
 
-Answer cmd_list_live_editors(App&, const core::Json&) { return not_available(); }
-Answer cmd_pick_live_editor_folder(App&, const core::Json&) { return not_available(); }
-Answer cmd_forget_live_editor_folder(App&, const core::Json&) { return not_available(); }
+void wait_for_live_editor_search(LeScanShared& scan, std::chrono::nanoseconds budget, const LeFacilities& fac) {
+  if (budget <= std::chrono::nanoseconds::zero()) return;
+  std::unique_lock l(scan.m);
+  if (scan.scan.done || !scan.scan.running) return;
+  const auto deadline = fac.machine.clock.steady_now() + budget;
+  while (!scan.scan.done && scan.scan.running) {
+    const auto left = deadline - fac.machine.clock.steady_now();
+    if (left <= std::chrono::nanoseconds::zero()) break;
+    if (!fac.waiter.wait_for(scan.cv, l, std::chrono::duration_cast<std::chrono::nanoseconds>(left))) break;
+  }
+}
+
+launch::LiveEditorSelection choose_live_editor(const AppState& state, const launch::PackInfo* pack,
+                                               std::chrono::nanoseconds budget, const LeFacilities& fac) {
+  wait_for_live_editor_search(*state.le_scan, budget, fac);
+  launch::LiveEditorChoiceInput input;
+  {
+    std::lock_guard l(state.le_scan->m);
+    input.hits = state.le_scan->scan.found;
+  }
+  state.settings.with([&](const Settings& s) {
+    input.le_choice = s.le_choice;
+    input.le_custom_dir = s.le_custom_dir;
+  });
+  if (pack) input.pack = *pack;
+  return launch::choose_live_editor(input, fac.machine);
+}
+
+core::Json le_pick_command(AppState& state, bool rescan, const LeFacilities& fac) {
+  bool search_now = rescan;
+  if (!rescan) {
+    bool running = false, done = false;
+    {
+      std::lock_guard l(state.le_scan->m);
+      running = state.le_scan->scan.running;
+      done = state.le_scan->scan.done;
+    }
+    if (!done && running) wait_for_live_editor_search(*state.le_scan, kLeCommandWait, fac);
+    search_now = !done && !running;
+  }
+  if (search_now) detect_live_editors(state.le_scan, state.le_scan_lock, collect_packs(state), fac.machine);
+
+  const PackPtr pack = current_pack(state);
+  const launch::LiveEditorSelection selection = choose_live_editor(state, pack.get(), {}, fac);
+  core::Json list = core::Json::array();
+  for (const launch::LiveEditorCandidate& c : selection.candidates) list.push_back(launch::live_editor_candidate_json(c));
+  return list;
+}
+
+Answer cmd_list_live_editors(App& app, const core::Json& args) {
+  bool rescan = false;
+  if (auto it = args.find("rescan"); it != args.end() && it->is_boolean()) rescan = it->get<bool>();
+  return answer_json(le_pick_command(app.state, rescan, facilities_of(app)));
+}
+
+Answer cmd_pick_live_editor_folder(App& app, const core::Json&) {
+  const std::optional<std::string> picked = app.shell.pick_folder(kPickLiveEditorTitle);
+  if (!picked || picked->empty()) return list_answer(app.state, facilities_of(app));
+  const std::string dir = core::utf8_lossy(*picked);
+  if (!is_live_editor_dir(core::path_from_utf8(dir))) return std::unexpected(std::string(kNotLiveEditorText));
+  if (auto stored = store_custom_dir(app.state, dir); !stored) return std::unexpected(stored.error());
+  return list_answer(app.state, facilities_of(app));
+}
+
+Answer cmd_forget_live_editor_folder(App& app, const core::Json&) {
+  if (auto stored = store_custom_dir(app.state, std::nullopt); !stored) return std::unexpected(stored.error());
+  return list_answer(app.state, facilities_of(app));
+}
 
 }  // namespace vnk::app

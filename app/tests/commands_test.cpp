@@ -90,9 +90,11 @@ TEST(CommandTable, GatesRunInOrder) {
 
 TEST(CommandTable, OptionalBooleanArgument) {
   Harness h;
-  // Not given (missing or null) passes the argument check; the body answers.
-  EXPECT_EQ(err(h.call("list_live_editors")), kNotAvailableText);
-  EXPECT_EQ(err(h.call("list_live_editors", {{"rescan", nullptr}})), kNotAvailableText);
+  // Not given (missing or null) passes the argument check; the body answers (a finished search
+  // that found nothing, so no new search runs).
+  h.state.le_scan->scan.done = true;
+  EXPECT_EQ(err(h.call("list_live_editors")), "<ok []>");
+  EXPECT_EQ(err(h.call("list_live_editors", {{"rescan", nullptr}})), "<ok []>");
   EXPECT_EQ(err(h.call("list_live_editors", {{"rescan", 1}})),
             "invalid args `rescan` for command `list_live_editors`: invalid type: integer `1`, expected a boolean");
 }
