@@ -10,11 +10,13 @@
 
 #include "build_info.hpp"
 #include "fcsetup.hpp"
+#include "le_pick.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/compat.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/pe.hpp"
+#include "vnk/launch/preflight.hpp"
 
 namespace vnk::app {
 namespace {
@@ -24,7 +26,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kLowestModBuild = 1000000;
 constexpr std::uint32_t kHighestModBuild = 99999999;
 constexpr std::uint32_t kLowestGameBuild = 1000000;  // exclusive
-constexpr auto kLiveEditorWait = std::chrono::milliseconds(300);
 
 core::Json no_pack_status() {
   core::Json check = {
@@ -130,12 +131,9 @@ core::Json pack_info(const AppState& state, const platform::Machine& machine) {
   if (!pack) return no_pack_status();
 
   const GameFacts game = game_facts(*pack, machine);
-  LiveEditorPick le = choose_live_editor(state, *pack, kLiveEditorWait, machine);
-  std::optional<fs::path> le_dir;
-  if (le.chosen && le.chosen->contains("dir") && (*le.chosen)["dir"].is_string())
-    le_dir = core::path_from_utf8((*le.chosen)["dir"].get<std::string>());
+  LiveEditorPick le = choose_live_editor(state, *pack, kChoiceWait, machine);
   core::Json checks = core::Json::array();
-  for (core::Json& c : preflight_checks(*pack, le_dir, machine)) checks.push_back(std::move(c));
+  for (core::Json& c : app::preflight_checks(*pack, le.dir, machine)) checks.push_back(std::move(c));
 
   return core::Json{
       {"checks", std::move(checks)},
@@ -206,16 +204,26 @@ std::optional<std::string> display_mode_of(std::string_view fcsetup_text) {
   return *full == 1 ? "fullscreen" : "windowed";
 }
 
-// Stand-in until the Live Editor search and choice are built: nothing is chosen.
-LiveEditorPick choose_live_editor(const AppState&, const launch::PackInfo&, std::chrono::nanoseconds,
-                                  const platform::Machine&) {
-  return {};
+LiveEditorPick choose_live_editor(const AppState& state, const launch::PackInfo& pack, std::chrono::nanoseconds max_wait,
+                                  const platform::Machine& machine) {
+  const launch::LiveEditorSelection selection =
+      choose_live_editor(state, &pack, max_wait, LeFacilities{machine, platform::system_timed_waiter()});
+  LiveEditorPick pick;
+  pick.found = selection.count;
+  if (selection.choice) {
+    pick.chosen = launch::live_editor_choice_json(*selection.choice);
+    pick.dir = selection.choice->dir;
+  }
+  return pick;
 }
 
-// Stand-in until the checks before play are built: no checks.
-std::vector<core::Json> preflight_checks(const launch::PackInfo&, const std::optional<fs::path>&,
-                                         const platform::Machine&) {
-  return {};
+std::vector<core::Json> preflight_checks(const launch::PackInfo& pack, const std::optional<fs::path>& le_dir,
+                                         const platform::Machine& machine) {
+  std::vector<core::Json> items;
+  for (const launch::PreflightItem& item : launch::preflight_checks(pack, le_dir, machine)) {
+    items.push_back(core::Json{{"id", item.id}, {"level", launch::preflight_level_text(item.level)}, {"message", item.message}});
+  }
+  return items;
 }
 
 }  // namespace vnk::app

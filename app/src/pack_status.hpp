@@ -38,8 +38,9 @@ std::optional<std::string> display_mode_of(std::string_view fcsetup_text);
 // ---- Live Editor choice and checks before play ----
 
 struct LiveEditorPick {
-  std::optional<core::Json> chosen;  // {dir, game_tu, reason, source, supports_game, version}
-  std::size_t found = 0;             // copies found by the search
+  std::optional<core::Json> chosen;        // {dir, game_tu, reason, source, supports_game, version}
+  std::optional<std::filesystem::path> dir;  // the chosen copy's folder
+  std::size_t found = 0;                   // usable copies of the pack's edition
 };
 // The Live Editor copy for the pack, waiting at most `max_wait` for a running search.
 LiveEditorPick choose_live_editor(const AppState& state, const launch::PackInfo& pack,

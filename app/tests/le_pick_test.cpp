@@ -11,7 +11,9 @@
 #include "fake_timed_waiter.hpp"
 #include "le_pick.hpp"
 #include "settings.hpp"
+#include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
+#include "support/loopback_program.hpp"
 #include "support/rar_fixtures.hpp"
 #include "support/recording_shell.hpp"
 #include "test_env.hpp"
@@ -243,4 +245,70 @@ TEST(LiveEditorFolderCommands, AFailedSaveChangesNothing) {
   h.state.settings.with([&](Settings& s) { s.le_custom_dir = (h.tmp / "mine").string(); });
   EXPECT_FALSE(h.call("forget_live_editor_folder").has_value());
   EXPECT_EQ(h.state.settings.get().le_custom_dir, (h.tmp / "mine").string());
+}
+
+// ---- The program, driven over the loopback host ----
+
+TEST(LiveEditorProgram, ChoiceListPickAndForgetOverTheLoopbackHost) {
+  fixtures::ScopedLocalAppData env;
+  test::ScratchDir dir;
+  // An FC 27 pack carrying Live Editor 27.1, with its library named in its configuration and
+  // one intact squad file; the game installed; a second copy (27.3) named by a program trace.
+  test::PackTree tree;
+  tree.mm_files["FIFA Mod Manager FC27.json"] = R"({"ModLibraryPath": "C:\\FIFA Mod Manager\\Mods\\FC27"})";
+  tree.mm_files["Squads20250101"] = test::squad_file_bytes("squad");
+  const auto main_dir = test::write_pack_tree(dir / "Pack", tree);
+  write_live_editor(main_dir / "le", test::live_editor_of_version("27.1"));
+  write_live_editor(dir / "other" / "LE", test::live_editor_of_version("27.3"));
+  write_live_editor(dir / "mine", test::live_editor_of_version("27.4"));
+  vnk::test::GameInstallTree game;
+  test::write_game_install(dir / "game", game);
+  test::write_bytes(dir / "registry.json",
+                    test::registry_file_json({
+                        {std::string(kMuiCache), {{(dir / "other" / "LE" / "Launcher.exe").string() + ".FriendlyAppName", "Live Editor"}}},
+                        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\EA Sports\\EA SPORTS FC 27", {{"Install Dir", (dir / "game").string()}}},
+                    }));
+  test::write_bytes(dir / "dialogs.json", core::Json::array({(dir / "mine").string()}).dump());
+
+  test::LoopbackProgram p(std::string(VNK_BINARY_DIR) + "/app/vantora", env.root(),
+                          {{"VNK_PACK", (dir / "Pack").string()},
+                           {"VNK_REGISTRY_FILE", (dir / "registry.json").string()},
+                           {"VNK_DIALOG_ANSWERS", (dir / "dialogs.json").string()}});
+  ASSERT_TRUE(p.started()) << p.address();
+  auto json = [](const test::LoopbackProgram::Reply& r) {
+    EXPECT_EQ(r.status, 200) << r.body;
+    return core::parse_json_strict(r.body).value_or(core::Json());
+  };
+  auto chosen_and_rest = [](const core::Json& list) {
+    std::vector<std::string> out;
+    for (const auto& e : list)
+      out.push_back(e["source"].get<std::string>() + " " + e["version"].get<std::string>() + (e["chosen"].get<bool>() ? "*" : ""));
+    return out;
+  };
+
+  // The list waits for the start-up search.
+  EXPECT_EQ(chosen_and_rest(json(p.call("list_live_editors"))), (std::vector<std::string>{"external 27.3*", "pack 27.1"}));
+  core::Json info = json(p.call("pack_info"));
+  EXPECT_EQ(info["live_editor"], core::Json({{"dir", (dir / "other" / "LE").string()},
+                                             {"game_tu", "1.0.0"},
+                                             {"reason", "Phiên bản cao nhất tìm thấy (chưa rõ hỗ trợ game)."},
+                                             {"source", "external"},
+                                             {"supports_game", nullptr},
+                                             {"version", "27.3"}}));
+  EXPECT_EQ(info["live_editor_count"], 2);
+  std::vector<std::string> checks;
+  for (const auto& c : info["checks"]) checks.push_back(c["id"].get<std::string>() + ":" + c["level"].get<std::string>());
+  EXPECT_EQ(checks, (std::vector<std::string>{"mod_manager_running:ok", "mod_manager_exe:ok", "live_editor:ok", "mod_library:ok",
+                                               "same_drive:ok", "game_running:ok", "game_dir:ok", "game_version:ok",
+                                               "squads_crc:ok"}));
+
+  EXPECT_EQ(chosen_and_rest(json(p.call("pick_live_editor_folder"))),
+            (std::vector<std::string>{"custom 27.4*", "external 27.3", "pack 27.1"}));
+  info = json(p.call("pack_info"));
+  EXPECT_EQ(info["live_editor"]["dir"], (dir / "mine").string());
+  EXPECT_EQ(info["live_editor"]["reason"], "Thư mục bạn chọn (chưa rõ hỗ trợ phiên bản game).");
+  EXPECT_EQ(info["live_editor_count"], 3);
+
+  EXPECT_EQ(chosen_and_rest(json(p.call("forget_live_editor_folder"))), (std::vector<std::string>{"external 27.3*", "pack 27.1"}));
+  EXPECT_EQ(json(p.call("pack_info"))["live_editor"]["source"], "external");
 }

@@ -417,7 +417,7 @@ TEST(PackStatus, NoPackForm) {
             "\"live_editor_count\":0,\"pack\":null}");
 }
 
-TEST(PackStatus, PackObjectAndStandIns) {
+TEST(PackStatus, PackObjectWithoutGameOrLiveEditor) {
   Harness h;
   test::PackTree t = bundled("P1", {{"b.fifamod", 9326777}, {"a.fifamod", std::nullopt}});
   t.squads = {"squads20250101", "Squads_x"};
@@ -425,7 +425,10 @@ TEST(PackStatus, PackObjectAndStandIns) {
   h.select(root);
   core::Json s = pack_info(h.state, h.machine);
   EXPECT_EQ(s["found"], true);
-  EXPECT_EQ(s["checks"], core::Json::array());
+  std::vector<std::string> checks;
+  for (const auto& c : s["checks"]) checks.push_back(c["id"].get<std::string>() + ":" + c["level"].get<std::string>());
+  EXPECT_EQ(checks, (std::vector<std::string>{"mod_manager_running:ok", "mod_manager_exe:ok", "live_editor:warn",
+                                               "mod_library:warn", "game_running:ok", "game_dir:warn", "squads_crc:warn"}));
   EXPECT_EQ(s["live_editor"], nullptr);
   EXPECT_EQ(s["live_editor_count"], 0);
   EXPECT_EQ(s["game_version"], nullptr);
