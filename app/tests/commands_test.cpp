@@ -9,6 +9,7 @@
 #include "fake_command_starter.hpp"
 #include "overlay_state.hpp"
 #include "support/recording_shell.hpp"
+#include "command_call.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
@@ -18,7 +19,10 @@ using namespace vnk::app;
 
 namespace {
 
-struct Harness {
+using fixtures::answer_error;
+using fixtures::file_text;
+
+struct CommandHarness {
   fixtures::ScopedLocalAppData env;
   AppState state;
   fixtures::RecordingShell shell;
@@ -27,11 +31,7 @@ struct Harness {
 
   // Calls a command through the handler and waits for its answer.
   Answer call(const std::string& name, core::Json args = core::Json::object()) {
-    auto p = std::make_shared<std::promise<Answer>>();
-    auto f = p->get_future();
-    bool handled = app_invoke_handler(app, shell::CommandCall{name, std::move(args), "main", [p](Answer a) { p->set_value(std::move(a)); }});
-    if (!handled) return std::unexpected(std::string("<not handled>"));
-    return f.get();
+    return fixtures::call_command(app, name, std::move(args));
   }
   Answer call_spec(const CommandSpec& spec, core::Json args = core::Json::object()) {
     auto p = std::make_shared<std::promise<Answer>>();
@@ -42,7 +42,6 @@ struct Harness {
   void pend_update() { state.pending_update.set(UpdateInfo{true, "0.1.24", "0.1.25", std::nullopt, std::nullopt}); }
 };
 
-std::string err(const Answer& a) { return a ? "<ok " + *a + ">" : a.error(); }
 
 }  // namespace
 
@@ -53,33 +52,33 @@ TEST(CommandTable, HasThe32CommandsWithTheirPlacement) {
   for (const auto& c : t) main_thread += c.runs == Runs::MainThread;
   EXPECT_EQ(main_thread, 16);
   EXPECT_EQ(find_command("Get_Settings"), nullptr);
-  Harness h;
-  EXPECT_EQ(err(h.call("get_settingsx")), "<not handled>");
+  CommandHarness h;
+  EXPECT_EQ(answer_error(h.call("get_settingsx")), "<not handled>");
 }
 
 TEST(CommandTable, ArgumentErrorsComeBeforeGates) {
-  Harness h;
+  CommandHarness h;
   h.pend_update();
-  EXPECT_EQ(err(h.call("launch", {{"mode", "le"}, {"dryRun", "yes"}})),
+  EXPECT_EQ(answer_error(h.call("launch", {{"mode", "le"}, {"dryRun", "yes"}})),
             "invalid args `dryRun` for command `launch`: invalid type: string \"yes\", expected a boolean");
-  EXPECT_EQ(err(h.call("select_pack", core::Json::object())),
+  EXPECT_EQ(answer_error(h.call("select_pack", core::Json::object())),
             "invalid args `root` for command `select_pack`: command select_pack missing required key root");
-  EXPECT_EQ(err(h.call("analyze_save", core::Json::object())),
+  EXPECT_EQ(answer_error(h.call("analyze_save", core::Json::object())),
             "invalid args `path` for command `analyze_save`: command analyze_save missing required key path");
 }
 
 TEST(CommandTable, GatesRunInOrder) {
-  Harness h;
+  CommandHarness h;
   h.pend_update();
   h.state.import_running = true;
   const std::string update(kUpdateRequiredText), busy(kPackBusyText);
-  EXPECT_EQ(err(h.call("select_pack", {{"root", "x"}})), update);
-  EXPECT_EQ(err(h.call("add_pack_folder", {{"path", "x"}})), update);
-  EXPECT_EQ(err(h.call("remove_pack", {{"root", "x"}})), busy);
-  EXPECT_EQ(err(h.call("import_rar", {{"path", "a.rar"}, {"destParent", "/d"}})), update);
-  EXPECT_EQ(err(h.call("inspect_rar", {{"path", "a.rar"}})), busy);
-  EXPECT_EQ(err(h.call("delete_pack_files", {{"root", "/x"}})), busy);
-  EXPECT_EQ(err(h.call("analyze_save", {{"path", "x"}})), update);
+  EXPECT_EQ(answer_error(h.call("select_pack", {{"root", "x"}})), update);
+  EXPECT_EQ(answer_error(h.call("add_pack_folder", {{"path", "x"}})), update);
+  EXPECT_EQ(answer_error(h.call("remove_pack", {{"root", "x"}})), busy);
+  EXPECT_EQ(answer_error(h.call("import_rar", {{"path", "a.rar"}, {"destParent", "/d"}})), update);
+  EXPECT_EQ(answer_error(h.call("inspect_rar", {{"path", "a.rar"}})), busy);
+  EXPECT_EQ(answer_error(h.call("delete_pack_files", {{"root", "/x"}})), busy);
+  EXPECT_EQ(answer_error(h.call("analyze_save", {{"path", "x"}})), update);
   // Ungated commands still answer.
   EXPECT_TRUE(h.call("get_update_status").has_value());
   EXPECT_EQ(*h.call("get_update_status"),
@@ -89,27 +88,27 @@ TEST(CommandTable, GatesRunInOrder) {
 }
 
 TEST(CommandTable, OptionalBooleanArgument) {
-  Harness h;
+  CommandHarness h;
   // Not given (missing or null) passes the argument check; the body answers (a finished search
   // that found nothing, so no new search runs).
   h.state.le_scan->scan.done = true;
-  EXPECT_EQ(err(h.call("list_live_editors")), "<ok []>");
-  EXPECT_EQ(err(h.call("list_live_editors", {{"rescan", nullptr}})), "<ok []>");
-  EXPECT_EQ(err(h.call("list_live_editors", {{"rescan", 1}})),
+  EXPECT_EQ(answer_error(h.call("list_live_editors")), "<ok []>");
+  EXPECT_EQ(answer_error(h.call("list_live_editors", {{"rescan", nullptr}})), "<ok []>");
+  EXPECT_EQ(answer_error(h.call("list_live_editors", {{"rescan", 1}})),
             "invalid args `rescan` for command `list_live_editors`: invalid type: integer `1`, expected a boolean");
 }
 
 TEST(CommandTable, AFaultingBodyBecomesTheErrorAndIsLogged) {
-  Harness h;
+  CommandHarness h;
   core::set_fault_hook([](const core::FaultReport& r) { log_error_line(fault_log_line(r.thread_name, r.text)); });
   CommandSpec task{"boom", Runs::Task, {}, {}, true, {}, [](App&, const core::Json&) -> Answer { core::panic("hỏng \"x\"\n"); }};
-  std::string a = err(h.call_spec(task));
+  std::string a = answer_error(h.call_spec(task));
   EXPECT_TRUE(a.starts_with("task ")) << a;
   EXPECT_TRUE(a.ends_with(" panicked with message \"hỏng \\\"x\\\"\\n\"")) << a;
   CommandSpec inline_cmd = task;
   inline_cmd.runs = Runs::MainThread;
   inline_cmd.body = [](App&, const core::Json&) -> Answer { throw core::Fault("", std::source_location::current(), false); };
-  EXPECT_TRUE(err(h.call_spec(inline_cmd)).ends_with(" panicked"));
+  EXPECT_TRUE(answer_error(h.call_spec(inline_cmd)).ends_with(" panicked"));
   core::set_fault_hook(nullptr);
   auto log = core::read_file(error_log_path());
   ASSERT_TRUE(log);
@@ -119,7 +118,7 @@ TEST(CommandTable, AFaultingBodyBecomesTheErrorAndIsLogged) {
 }
 
 TEST(SettingsCommands, SetSettingsStoresNormalisedRecord) {
-  Harness h;
+  CommandHarness h;
   auto a = h.call("set_settings", {{"settings", {{"theme", "dark"}, {"le_choice", "PACK"}, {"extra", 1}}}});
   ASSERT_TRUE(a) << a.error();
   EXPECT_EQ(*a, R"({"default_mode":"le","theme":"dark","watch_saves":true,"minimize_to_tray_on_launch":false,"settings_dir":null,"le_choice":"pack","le_custom_dir":null,"overlay":true,"overlay_key":"grave","overlay_pad":"view_menu"})");
@@ -131,14 +130,14 @@ TEST(SettingsCommands, SetSettingsStoresNormalisedRecord) {
   ASSERT_TRUE(b);
   EXPECT_EQ(h.state.settings.get().theme, "system");
 
-  EXPECT_EQ(err(h.call("set_settings", {{"settings", "x"}})),
+  EXPECT_EQ(answer_error(h.call("set_settings", {{"settings", "x"}})),
             "invalid args `settings` for command `set_settings`: invalid type: string \"x\", expected struct Settings");
-  EXPECT_EQ(err(h.call("set_settings", {{"settings", {{"overlay", "no"}}}})),
+  EXPECT_EQ(answer_error(h.call("set_settings", {{"settings", {{"overlay", "no"}}}})),
             "invalid args `settings` for command `set_settings`: invalid type: string \"no\", expected a boolean");
 }
 
 TEST(SettingsCommands, FailedWriteChangesNothing) {
-  Harness h;
+  CommandHarness h;
   // The app-data folder cannot be created: a file stands in its place.
   ASSERT_TRUE(core::write_file(app_data_dir(), "not a folder"));
   Settings before = h.state.settings.get();
@@ -151,7 +150,7 @@ TEST(SettingsCommands, FailedWriteChangesNothing) {
 }
 
 TEST(SettingsCommands, OverlaySettingsApplyAtOnce) {
-  Harness h;
+  CommandHarness h;
   ASSERT_TRUE(h.call("set_settings", {{"settings", {{"overlay", false}, {"overlay_key", "f8"}, {"overlay_pad", "off"}}}}));
   EXPECT_EQ(*h.call("overlay_state"), R"({"keys":"F8","mode":"hidden","notice":false})");
   {
@@ -165,7 +164,7 @@ TEST(SettingsCommands, OverlaySettingsApplyAtOnce) {
 }
 
 TEST(RevealAndOpenUrl, PathRules) {
-  Harness h;
+  CommandHarness h;
   auto dir = app_data_dir();
   std::filesystem::create_directories(dir / "bao_loi");
   ASSERT_TRUE(core::write_file(dir / "bao_loi" / "r.zip", "z"));
@@ -181,18 +180,18 @@ TEST(RevealAndOpenUrl, PathRules) {
   const std::string bad = "Đường dẫn không hợp lệ.";
   for (const auto& p : {dir / "missing.txt", le / "Launcher.exe", dir / ".." / "LE" / "Launcher.exe",
                         dir / "escape" / "LE" / "Launcher.exe", std::filesystem::path(dir.string() + "/a\"b")})
-    EXPECT_EQ(err(h.call("reveal", {{"path", p.string()}})), bad) << p;
+    EXPECT_EQ(answer_error(h.call("reveal", {{"path", p.string()}})), bad) << p;
   EXPECT_EQ(h.starter.started.size(), 2u);
 }
 
 TEST(RevealAndOpenUrl, AddressRules) {
-  Harness h;
+  CommandHarness h;
   const std::string root = "https://vantora.vn";
   const std::string refused = "Chỉ mở được trang vantora.vn hoặc nhóm Facebook Vantora.";
   for (const std::string ok : {root, root + "/", root + "/mods?x=1", std::string("https://www.facebook.com/groups/vantora")})
     EXPECT_TRUE(h.call("open_url", {{"url", ok}})) << ok;
   for (const std::string no : {std::string("https://VANTORA.vn"), root + "x", root + ".evil.com", root + "/\"x", std::string("http://vantora.vn")})
-    EXPECT_EQ(err(h.call("open_url", {{"url", no}})), refused) << no;
+    EXPECT_EQ(answer_error(h.call("open_url", {{"url", no}})), refused) << no;
   EXPECT_EQ(h.starter.started.back().args, std::vector<std::string>{"https://www.facebook.com/groups/vantora"});
 }
 

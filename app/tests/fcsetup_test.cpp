@@ -9,6 +9,7 @@
 #include "packs.hpp"
 #include "settings.hpp"
 #include "support/game_tree.hpp"
+#include "command_call.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
 
@@ -18,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string file_text(const fs::path& p) { return core::read_file(p).value_or("<missing>"); }
+using fixtures::answer_error;
+using fixtures::file_text;
+
 
 struct Fixture {
   fixtures::ScopedLocalAppData env;

@@ -16,6 +16,7 @@
 #include "support/loopback_program.hpp"
 #include "support/rar_fixtures.hpp"
 #include "support/recording_shell.hpp"
+#include "command_call.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
 
@@ -25,6 +26,9 @@ using namespace std::chrono_literals;
 using test::write_live_editor;
 
 namespace {
+
+using fixtures::answer_error;
+using fixtures::file_text;
 
 constexpr std::string_view kMuiCache = "HKCU\\Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\Shell\\MuiCache";
 
@@ -68,10 +72,7 @@ struct LeHarness {
     return dir;
   }
   Answer call(const std::string& name, core::Json args = core::Json::object()) {
-    auto p = std::make_shared<std::promise<Answer>>();
-    auto f = p->get_future();
-    app_invoke_handler(app, shell::CommandCall{name, std::move(args), "main", [p](Answer a) { p->set_value(std::move(a)); }});
-    return f.get();
+    return fixtures::call_command(app, name, std::move(args));
   }
   // The folders of a list answer, with "*" on the chosen one.
   std::vector<std::string> dirs(const Answer& a) const {

@@ -14,6 +14,7 @@
 #include "support/game_tree.hpp"
 #include "support/loopback_program.hpp"
 #include "support/recording_shell.hpp"
+#include "command_call.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -24,7 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string file_text(const fs::path& p) { return core::read_file(p).value_or("<missing>"); }
+using fixtures::answer_error;
+using fixtures::file_text;
+
 
 test::PackTree bundled(std::string code, std::vector<test::ModFile> mods = {{"a.fifamod", 9318658}}) {
   test::PackTree t;
@@ -33,7 +36,7 @@ test::PackTree bundled(std::string code, std::vector<test::ModFile> mods = {{"a.
   return t;
 }
 
-struct Harness {
+struct PackHarness {
   fixtures::ScopedLocalAppData env;
   test::ScratchDir dir;
   AppState state;
@@ -43,11 +46,7 @@ struct Harness {
   App app{state, shell, Services{&platform::system_command_starter(), &machine}};
 
   Answer call(const std::string& name, core::Json args = core::Json::object()) {
-    auto p = std::make_shared<std::promise<Answer>>();
-    auto f = p->get_future();
-    bool handled = app_invoke_handler(app, shell::CommandCall{name, std::move(args), "main", [p](Answer a) { p->set_value(std::move(a)); }});
-    if (!handled) return std::unexpected(std::string("<not handled>"));
-    return f.get();
+    return fixtures::call_command(app, name, std::move(args));
   }
   core::Json ok(const std::string& name, core::Json args = core::Json::object()) {
     auto a = call(name, std::move(args));
@@ -67,7 +66,6 @@ struct Harness {
   void select(const fs::path& root) { state.current_pack_slot.set(open_pack_at(root.string())); }
 };
 
-std::string err(const Answer& a) { return a ? "<ok " + *a + ">" : a.error(); }
 
 core::Json or_null_json(const std::optional<std::string>& s) { return s ? core::Json(*s) : core::Json(nullptr); }
 
@@ -232,7 +230,7 @@ TEST(PackRegistry, ParentFolders) {
 // ---- Known packs, start-up pack, pack list ----
 
 TEST(KnownPacks, EmptyRegistryGivesNothingAndWritesNothing) {
-  Harness h;
+  PackHarness h;
   EXPECT_TRUE(collect_packs(h.state).empty());
   EXPECT_EQ(startup_pack(h.state, nullptr), nullptr);
   EXPECT_EQ(h.ok("list_packs"), core::Json::array());
@@ -240,7 +238,7 @@ TEST(KnownPacks, EmptyRegistryGivesNothingAndWritesNothing) {
 }
 
 TEST(KnownPacks, DedupeHiddenSiblingsAndOrder) {
-  Harness h;
+  PackHarness h;
   // Alpha and alpha have equal keys as siblings, so they live apart.
   fs::path beta = h.pack("beta"), alpha_u = h.pack("Alpha"), alpha_l = h.pack("x/alpha");
   fs::path hidden = h.pack("hidden", bundled("H"));
@@ -265,7 +263,7 @@ TEST(KnownPacks, DedupeHiddenSiblingsAndOrder) {
 }
 
 TEST(KnownPacks, StartupPackRules) {
-  Harness h;
+  PackHarness h;
   fs::path a = h.pack("A"), b = h.pack("B");
   // Found from the command line: remembered and returned.
   PackPtr found = open_pack_at(b.string());
@@ -293,7 +291,7 @@ TEST(KnownPacks, StartupPackRules) {
 }
 
 TEST(KnownPacks, ListEntriesAndCurrentFlags) {
-  Harness h;
+  PackHarness h;
   test::PackTree fc26 = bundled("K");
   fc26.live_editor = true;
   fc26.mm_files["FIFA Mod Manager FC26.json"] = "{}";
@@ -312,12 +310,12 @@ TEST(KnownPacks, ListEntriesAndCurrentFlags) {
 // ---- Selection commands ----
 
 TEST(PackCommands, SelectPack) {
-  Harness h;
+  PackHarness h;
   fs::path a = h.pack("A"), hidden = h.pack("H"), sib = h.pack("S", bundled("S"));
   save_packs_state({{a.string(), hidden.string()}, {hidden.string()}, std::nullopt});
 
   const std::string before = h.registry_text();
-  EXPECT_EQ(err(h.call("select_pack", {{"root", hidden.string()}})),
+  EXPECT_EQ(answer_error(h.call("select_pack", {{"root", hidden.string()}})),
             "Không tìm thấy bản Mod này nữa (có thể đã bị xoá hoặc đổi tên).");
   EXPECT_EQ(h.registry_text(), before);
   EXPECT_EQ(current_pack(h.state), nullptr);
@@ -333,21 +331,21 @@ TEST(PackCommands, SelectPack) {
 }
 
 TEST(PackCommands, SelectAndAddAreGatedRemoveIsNotStoppedByAnUpdate) {
-  Harness h;
+  PackHarness h;
   fs::path a = h.pack("A"), b = h.pack("B");
   save_packs_state({{a.string(), b.string()}, {}, std::nullopt});
   h.state.pending_update.set(UpdateInfo{true, "0.1.24", "0.1.25", std::nullopt, std::nullopt});
   h.state.import_running = true;
-  EXPECT_EQ(err(h.call("select_pack", {{"root", a.string()}})), kUpdateRequiredText);
-  EXPECT_EQ(err(h.call("remove_pack", {{"root", a.string()}})), kPackBusyText);
+  EXPECT_EQ(answer_error(h.call("select_pack", {{"root", a.string()}})), kUpdateRequiredText);
+  EXPECT_EQ(answer_error(h.call("remove_pack", {{"root", a.string()}})), kPackBusyText);
   h.state.import_running = false;
-  EXPECT_EQ(err(h.call("add_pack_folder", {{"path", a.string()}})), kUpdateRequiredText);
+  EXPECT_EQ(answer_error(h.call("add_pack_folder", {{"path", a.string()}})), kUpdateRequiredText);
   EXPECT_EQ(h.ok("remove_pack", {{"root", a.string()}}).size(), 1u);
   EXPECT_EQ(current_pack(h.state), nullptr);
 }
 
 TEST(PackCommands, RemovePack) {
-  Harness h;
+  PackHarness h;
   fs::path a = h.pack("A"), b = h.pack("B"), c = h.pack("C");
   save_packs_state({{a.string(), b.string(), c.string()}, {}, b.string()});
   h.select(b);
@@ -380,7 +378,7 @@ TEST(PackCommands, RemovePack) {
 }
 
 TEST(PackCommands, AddPackFolder) {
-  Harness h;
+  PackHarness h;
   fs::path a = h.pack("A");
   core::Json answer = h.ok("add_pack_folder", {{"path", (a / "Main").string()}});
   EXPECT_EQ(answer["root"], a.string());
@@ -395,14 +393,14 @@ TEST(PackCommands, AddPackFolder) {
 
   fs::create_directories(h.dir / "empty");
   const std::string before = h.registry_text();
-  EXPECT_EQ(err(h.call("add_pack_folder", {{"path", (h.dir / "empty").string()}})),
+  EXPECT_EQ(answer_error(h.call("add_pack_folder", {{"path", (h.dir / "empty").string()}})),
             "Thư mục này không phải bản Mod Vantora (không thấy Main\\mm\\FIFA Mod Manager.exe bên trong).");
   EXPECT_EQ(h.registry_text(), before);
   EXPECT_EQ(current_pack(h.state)->root, a);
 }
 
 TEST(PackCommands, CancelImportOnlyRaisesTheFlag) {
-  Harness h;
+  PackHarness h;
   EXPECT_EQ(h.call("cancel_import").value_or("?"), "null");
   EXPECT_TRUE(h.state.import_cancel.load());
 }
@@ -410,7 +408,7 @@ TEST(PackCommands, CancelImportOnlyRaisesTheFlag) {
 // ---- Pack status ----
 
 TEST(PackStatus, NoPackForm) {
-  Harness h;
+  PackHarness h;
   EXPECT_EQ(h.call("pack_info").value_or("?"),
             "{\"checks\":[{\"id\":\"pack\",\"level\":\"error\",\"message\":\"Chưa có bản Mod nào. Bấm Thêm bản Mod rồi "
             "chọn file RAR vừa tải ở vantora.vn.\"}],\"found\":false,\"game_version\":null,\"live_editor\":null,"
@@ -418,7 +416,7 @@ TEST(PackStatus, NoPackForm) {
 }
 
 TEST(PackStatus, PackObjectWithoutGameOrLiveEditor) {
-  Harness h;
+  PackHarness h;
   test::PackTree t = bundled("P1", {{"b.fifamod", 9326777}, {"a.fifamod", std::nullopt}});
   t.squads = {"squads20250101", "Squads_x"};
   fs::path root = h.pack("Goi #1.2.1", t);
@@ -499,7 +497,7 @@ TEST(PackStatus, CompatibilityTable) {
       {"small game", {9318658}, "1.0.140.25370", "1.0.140.25370", "unknown", 9318658, nullptr, "TU 1.0.0", "TU 1.2.0", 0},
   };
   for (const auto& c : cases) {
-    Harness h;
+    PackHarness h;
     std::vector<test::ModFile> mods;
     for (std::size_t i = 0; i < c.mods.size(); ++i)
       mods.push_back({"m" + std::to_string(i) + ".fifamod", c.mods[i] == 1 ? std::nullopt : c.mods[i]});
@@ -533,7 +531,7 @@ TEST(PackStatus, CompatibilityTable) {
 }
 
 TEST(PackStatus, GameVersionFallsBackToTheFixedNumbers) {
-  Harness h;
+  PackHarness h;
   test::GameInstallTree g;
   g.exe_version = test::version_info({1, 0, 0, 0}, {1, 0, 140, 25370});
   test::write_game_install(h.dir / "game", g);
@@ -587,13 +585,13 @@ TEST(PackStatus, DisplayModeFollowsTheGameSettingsFile) {
       {"FULLSCREEN = 1\n\xFF\n", nullptr},  // not UTF-8
   };
   for (const auto& c : cases) {
-    Harness h;
+    PackHarness h;
     test::write_bytes(h.env.root() / "EA SPORTS FC 27" / "fcsetup.ini", c.ini);
     h.select(h.pack("A"));
     EXPECT_EQ(pack_info(h.state, h.machine)["display_mode"], c.want) << c.ini;
   }
   // An FC 26 pack has no display mode, whatever its file says.
-  Harness h;
+  PackHarness h;
   test::write_bytes(h.env.root() / "EA SPORTS FC 26" / "fcsetup.ini", "FULLSCREEN = 1\n");
   test::PackTree fc26;
   fc26.mm_files["FIFA Mod Manager FC26.json"] = "{}";

@@ -91,6 +91,16 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
   return r;
 }
 
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
 std::expected<void, std::string> create_dirs(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);

@@ -28,7 +28,6 @@ using detail::Header;
 constexpr std::size_t kWriteBuffer = 262144;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-std::unexpected<ImportError> fail(ImportError e) { return std::unexpected(std::move(e)); }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;

@@ -30,7 +30,6 @@ constexpr std::array<std::uint8_t, 8> kRar5Signature = {0x52, 0x61, 0x72, 0x21, 
 constexpr std::uint64_t kMaxHeaderSize = 2097152;
 constexpr std::string_view kModManager = "FIFA Mod Manager.exe";
 
-std::unexpected<ImportError> fail(ImportError e) { return std::unexpected(std::move(e)); }
 
 std::unexpected<ImportError> missing(const fs::path& volume) {
   return fail(ImportError::missing_part(archive_display_name(volume)));

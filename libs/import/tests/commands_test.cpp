@@ -1,6 +1,8 @@
 // Import, inspect and deletion steps with the application's inputs handed in.
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <fstream>
 
 #include <fmt/format.h>
@@ -18,8 +20,6 @@ namespace {
 using test::make_rar_of;
 using test::ScratchDir;
 
-constexpr std::string_view kPassword = "VNKTEST123";
-const std::string kExe = "FIFA Mod Manager.exe";
 
 // The registry's comparison key: trailing separators removed, lower case.
 std::string test_key(const fs::path& p) {

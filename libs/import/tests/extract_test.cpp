@@ -1,6 +1,8 @@
 // The extraction stage on real archives: placement, progress, cancel, clean-up and refusals.
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <fstream>
 
 #include "fake_clock.hpp"
@@ -17,8 +19,6 @@ using test::make_rar_of;
 using test::noise;
 using test::ScratchDir;
 
-constexpr std::string_view kPassword = "VNKTEST123";
-const std::string kExe = "FIFA Mod Manager.exe";
 
 // A clock that moves on by `step` each time it is read.
 class TickingClock final : public platform::Clock {

@@ -1,6 +1,8 @@
 // Listing real archives made by `rar`.
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <fstream>
 
 #include "support/rar_fixtures.hpp"
@@ -15,8 +17,6 @@ using test::RarOptions;
 using test::ScratchDir;
 using test::TreeEntry;
 
-constexpr std::string_view kPassword = "VNKTEST123";
-const std::string kExe = "FIFA Mod Manager.exe";
 
 RarListing listed(const fs::path& p, std::string_view password = kPassword) {
   auto l = list_archive(p, password);

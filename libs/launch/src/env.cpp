@@ -17,10 +17,7 @@ std::optional<std::string> unicode_var(const platform::Environment& env, std::st
   return v;
 }
 
-bool is_dir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
+using core::is_dir;
 
 std::string_view without_verbatim_prefix(std::string_view text) {
   if (text.starts_with("\\\\?\\")) text.remove_prefix(4);

@@ -14,10 +14,7 @@ namespace {
 
 constexpr std::size_t kChangelogLines = 20;
 
-bool is_file(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
-}
+using core::is_file;
 
 // One part of a version: trimmed, ASCII digits only, within 32 bits.
 std::optional<std::uint32_t> version_part(std::string_view part) {

@@ -23,10 +23,7 @@ std::string_view cut_suffix(std::string_view text, std::string_view suffix) {
   return text;
 }
 
-bool is_dir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
+using core::is_dir;
 
 struct QueuedFolder {
   fs::path path;

@@ -10,10 +10,7 @@
 namespace vnk::launch {
 namespace {
 
-bool is_file(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
-}
+using core::is_file;
 
 std::optional<fs::path> parent_of(const fs::path& p) {
   fs::path parent = p.parent_path();

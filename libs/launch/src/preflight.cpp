@@ -29,10 +29,7 @@ bool is_running(const std::vector<std::string>& names, std::string_view image) {
   return false;
 }
 
-bool is_file(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
-}
+using core::is_file;
 
 PreflightItem mod_manager_exe_item(const PackInfo& pack) {
   auto exe = find_entry_ignoring_case(pack.mm_dir, kModManagerExe);

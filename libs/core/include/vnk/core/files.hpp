@@ -26,6 +26,10 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
 // reader sees either the old or the new content. The temporary file is removed on failure.
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
                                                    std::string_view temp_suffix = ".tmp");
+// Whether the path names a regular file / a folder (following links); errors answer false.
+bool is_file(const fs::path& p);
+bool is_dir(const fs::path& p);
+
 // create_directories that reports the system error text.
 std::expected<void, std::string> create_dirs(const fs::path& dir);
 

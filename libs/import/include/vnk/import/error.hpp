@@ -56,4 +56,7 @@ struct ImportError {
 // "1,2 KB": binary units with one decimal and a decimal comma; below 1024, "N B".
 std::string format_size(std::uint64_t bytes);
 
+// Shorthand for returning an ImportError from a function that answers std::expected.
+inline std::unexpected<ImportError> fail(ImportError e) { return std::unexpected(std::move(e)); }
+
 }  // namespace vnk::import
