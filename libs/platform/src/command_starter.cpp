@@ -9,6 +9,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/platform/program_starter.hpp"
 
 namespace vnk::platform {
 
@@ -97,7 +98,7 @@ class LinuxCommandStarter final : public CommandStarter {
     if (core::ascii_iequals(r.program, "explorer.exe")) return open_with_desktop(r);
     const char* runner = std::getenv("VNK_EXE_RUNNER");
     if (!runner || !*runner)
-      return std::unexpected("Không chạy được chương trình Windows trên máy này: " + r.program);
+      return std::unexpected(windows_program_refused_text(r.program));
     std::vector<std::string> argv = {runner, r.program};
     for (const auto& a : r.args) argv.push_back(a);
     return spawn_detached(argv, r.working_dir);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
+#include "vnk/core/files.hpp"
 #include "vnk/platform/machine.hpp"
 
 using namespace vnk::platform;
@@ -131,4 +133,38 @@ TEST(ProgramStarter, StartsWithoutWaitingOrReportsTheSystemError) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, StartFailure::Kind::System);
   EXPECT_EQ(missing.error().system_error, "No such file or directory (os error 2)");
+}
+
+TEST(ProgramStarter, WindowsProgramsGoThroughTheRunner) {
+  vnk::test::ScratchDir scratch;
+  const ProgramStarter& starter = system_program_starter();
+  const char* old = std::getenv("VNK_EXE_RUNNER");
+  const std::string saved = old ? old : "";
+
+  ::unsetenv("VNK_EXE_RUNNER");
+  auto refused = starter.start(scratch.path() / "Launcher.EXE", scratch.path());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, StartFailure::Kind::System);
+  EXPECT_EQ(refused.error().system_error,
+            "Không chạy được chương trình Windows trên máy này: " + (scratch.path() / "Launcher.EXE").string());
+
+  // The runner writes its argument and working folder into a pipe that the test reads, so
+  // nothing is timed.
+  const fs::path runner = scratch.path() / "runner.sh";
+  const fs::path record = scratch.path() / "record";
+  ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+  write(runner, "#!/bin/sh\necho \"$1|$(pwd)\" > \"" + record.string() + "\"\n");
+  fs::permissions(runner, fs::perms::owner_all);
+  fs::create_directories(scratch.path() / "le");
+  ::setenv("VNK_EXE_RUNNER", runner.c_str(), 1);
+  auto started = starter.start(scratch.path() / "le" / "Launcher.exe", scratch.path() / "le");
+  if (old)
+    ::setenv("VNK_EXE_RUNNER", saved.c_str(), 1);
+  else
+    ::unsetenv("VNK_EXE_RUNNER");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(vnk::core::read_file(record).value_or(""),
+            (scratch.path() / "le" / "Launcher.exe").string() + "|" + (scratch.path() / "le").string() + "\n");
+  EXPECT_TRUE(is_windows_program("x/FIFA Mod Manager.exe"));
+  EXPECT_FALSE(is_windows_program("/bin/true"));
 }

@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vnk::platform {
 
@@ -28,7 +29,14 @@ class ProgramStarter {
                                                   const std::filesystem::path& working_dir) const = 0;
 };
 
-// On Linux: posix_spawn in the working folder; a detached thread reaps the child.
+// A Windows program by its name: the extension ".exe", ASCII case ignored.
+bool is_windows_program(const std::filesystem::path& program);
+// The failure text for a Windows program on a machine that cannot start one.
+std::string windows_program_refused_text(std::string_view program);
+
+// On Linux: posix_spawn in the working folder; a detached thread reaps the child. A Windows
+// program runs through the command named by VNK_EXE_RUNNER (given the program as its one
+// argument); without that variable its start fails with windows_program_refused_text.
 const ProgramStarter& system_program_starter();
 
 }  // namespace vnk::platform
