@@ -1,13 +1,61 @@
 #include "image_scheme.hpp"
 
+#include <atomic>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <pthread.h>
+
 #include "vnk/core/thread.hpp"
 
 namespace vnk::app {
+namespace {
+
+// Answers not-found when the image service ends without answering (a fault in the request
+// thread), so the page's request never hangs; the fault itself still reaches the hook.
+class AnswerGuard {
+ public:
+  explicit AnswerGuard(shell::SchemeResponder respond)
+      : answered_(std::make_shared<std::atomic<bool>>(false)), respond_(std::move(respond)) {}
+  ~AnswerGuard() {
+    if (!answered_->exchange(true)) respond_(shell::SchemeResponse{404, "", ""});
+  }
+  shell::SchemeResponder responder() const {
+    return [answered = answered_, respond = respond_](shell::SchemeResponse r) {
+      if (!answered->exchange(true)) respond(std::move(r));
+    };
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> answered_;
+  shell::SchemeResponder respond_;
+};
+
+}  // namespace
+
+std::size_t min_stack_from(const char* value) {
+  if (!value) return core::kDefaultThreadStack;
+  std::string_view text(value);
+  unsigned long long n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n > SIZE_MAX)
+    return core::kDefaultThreadStack;
+  // The system has a least stack size of its own; a smaller request is raised to it.
+  return std::max<std::size_t>(static_cast<std::size_t>(n), PTHREAD_STACK_MIN);
+}
+
+std::size_t request_thread_stack() {
+  static const std::size_t stack = min_stack_from(std::getenv("VNK_MIN_STACK"));
+  return stack;
+}
 
 void serve_scheme_request(shell::SchemeRequest request, shell::SchemeResponder respond) {
-  auto t = core::spawn_thread(std::nullopt, core::kDefaultThreadStack, [request = std::move(request), respond] {
-    serve_game_image(request, respond);
-  });
+  auto t = core::spawn_thread(std::nullopt, request_thread_stack(),
+                              [request = std::move(request), respond = std::move(respond)] {
+                                AnswerGuard guard(respond);
+                                serve_game_image(request, guard.responder());
+                              });
   if (!t) core::panic(t.error());
 }
 

@@ -1,6 +1,10 @@
 // Requests of the `vnk` image scheme.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
@@ -9,5 +13,11 @@ namespace vnk::app {
 void serve_scheme_request(shell::SchemeRequest request, shell::SchemeResponder respond);
 // The image service: a PNG face or crest, or an empty not-found answer.
 void serve_game_image(const shell::SchemeRequest& request, const shell::SchemeResponder& respond);
+
+// The stack of a request thread: the minimum stack size named by VNK_MIN_STACK (unsigned
+// decimal bytes), read once per process; 2 MiB when it is missing, malformed or overflows.
+std::size_t request_thread_stack();
+// The rule on one value of VNK_MIN_STACK (null when the variable is missing).
+std::size_t min_stack_from(const char* value);
 
 }  // namespace vnk::app

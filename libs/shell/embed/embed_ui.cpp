@@ -2,7 +2,10 @@
 // source holding the asset table with a hash-and-displace perfect hash, plus the SHA-256
 // sources of the interface's scripts for the content security policy.
 //
-// usage: embed_ui <ui folder> <output .cpp>
+// usage: embed_ui <ui folder> <output .cpp> [NAME=VALUE ...]
+// Each NAME=VALUE replaces "@NAME@" in the text files (pages, scripts, styles): the build's
+// own settings (such as the site's host) reach the interface this way, and the script
+// hashes are taken over the text as served.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +72,20 @@ std::string c_string(const std::string& s) {
   return out + "\"";
 }
 
+bool is_text_file(const fs::path& p) {
+  auto ext = p.extension().string();
+  return ext == ".html" || ext == ".js" || ext == ".css";
+}
+
+std::string substitute(std::string text, const std::vector<std::pair<std::string, std::string>>& defs) {
+  for (const auto& [name, value] : defs) {
+    std::string key = "@" + name + "@";
+    for (auto pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + value.size()))
+      text.replace(pos, key.size(), value);
+  }
+  return text;
+}
+
 struct Entry {
   std::string path;
   std::string stored;
@@ -78,16 +95,30 @@ struct Entry {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: embed_ui <ui folder> <output.cpp>\n";
+  if (argc < 3) {
+    std::cerr << "usage: embed_ui <ui folder> <output.cpp> [NAME=VALUE ...]\n";
     return 2;
   }
   fs::path root = argv[1];
+  std::vector<std::pair<std::string, std::string>> defs;
+  for (int i = 3; i < argc; ++i) {
+    std::string def = argv[i];
+    auto eq = def.find('=');
+    if (eq == std::string::npos) {
+      std::cerr << "not NAME=VALUE: " << def << "\n";
+      return 2;
+    }
+    defs.emplace_back(def.substr(0, eq), def.substr(eq + 1));
+  }
+  auto served = [&](const fs::path& p) {
+    std::string bytes = read_all(p);
+    return is_text_file(p) ? substitute(std::move(bytes), defs) : bytes;
+  };
   std::vector<Entry> entries;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file()) continue;
     std::string rel = fs::relative(e.path(), root).generic_string();
-    entries.push_back({"/" + rel, brotli(read_all(e.path())), 0});
+    entries.push_back({"/" + rel, brotli(served(e.path())), 0});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
   const std::size_t n = entries.size();
@@ -181,7 +212,7 @@ int main(int argc, char** argv) {
   std::size_t hashes = 0;
   for (const char* s : scripts) {
     if (!fs::exists(root / s)) continue;
-    std::string text = read_all(root / s);
+    std::string text = served(root / s);
     std::string lf;
     for (std::size_t k = 0; k < text.size(); ++k)
       if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) lf += text[k];

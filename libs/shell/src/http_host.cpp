@@ -90,15 +90,9 @@ class HttpHost final : public Host {
     return deliver(&w, event, payload);
   }
   std::uint64_t listen(std::string event, EventListener listener) override {
-    std::lock_guard l(listeners_m_);
-    auto id = ++next_listener_;
-    listeners_[id] = {std::move(event), std::move(listener)};
-    return id;
+    return listeners_.add(std::move(event), std::move(listener));
   }
-  void unlisten(std::uint64_t id) override {
-    std::lock_guard l(listeners_m_);
-    listeners_.erase(id);
-  }
+  void unlisten(std::uint64_t id) override { listeners_.remove(id); }
 
   // ---- windows ----
   bool window_exists(std::string_view label) override {
@@ -183,30 +177,12 @@ class HttpHost final : public Host {
   bool on_main_thread() const override { return std::this_thread::get_id() == main_id_; }
   void request_exit(int code) override {
     std::lock_guard l(loop_m_);
-    if (loop_ended_) {
-      std::fflush(nullptr);
-      std::_Exit(code);
-    }
-    if (!exit_code_) exit_code_ = code;
+    note_exit_request(loop_ended_, exit_code_, code);
     loop_cv_.notify_one();
   }
   void restart() override {
-    std::vector<std::string> args;
-    if (auto cmdline = core::read_file("/proc/self/cmdline")) {
-      std::string_view rest = *cmdline;
-      while (!rest.empty()) {
-        auto z = rest.find('\0');
-        args.emplace_back(rest.substr(0, z));
-        if (z == std::string_view::npos) break;
-        rest.remove_prefix(z + 1);
-      }
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     server_.stop();
-    ::execv("/proc/self/exe", argv.data());
-    std::_Exit(0);
+    restart_process();
   }
 
   // ---- dialogs ----
@@ -319,15 +295,7 @@ class HttpHost final : public Host {
       c->queue.push_back(frame);
       c->cv.notify_one();
     }
-    if (window) return {};
-    std::vector<EventListener> hits;
-    {
-      std::lock_guard l(listeners_m_);
-      for (auto& [id, entry] : listeners_)
-        if (entry.first == event) hits.push_back(entry.second);
-    }
-    std::string p(payload);
-    for (auto& h : hits) h(p);
+    if (!window) listeners_.deliver(event, payload);
     return {};
   }
 
@@ -411,7 +379,7 @@ class HttpHost final : public Host {
       }
       auto result = future.get();
       if (!result) {
-        reply_error(res, 404, fmt::format("Command {} not found", name));
+        reply_error(res, 404, command_not_found_text(name));
       } else if (*result) {
         res.status = 200;
         res.set_content(**result, "application/json");
@@ -461,7 +429,7 @@ class HttpHost final : public Host {
     server_.Get("/__vnk/shell.js", [this](const httplib::Request& req, httplib::Response& res) {
       std::string label = req.has_param("window") ? req.get_param_value("window") : "main";
       res.set_header("Cache-Control", "no-store");
-      res.set_content(http_shell_script(label, config_.app_version), "text/javascript; charset=utf-8");
+      res.set_content(shell_script(ScriptTransport::Http, label, config_.app_version, "/vnk"), "text/javascript; charset=utf-8");
     });
 
     server_.Get(R"(/vnk(/.*))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -548,9 +516,7 @@ class HttpHost final : public Host {
   std::mutex clients_m_;
   std::vector<std::shared_ptr<EventClient>> clients_;
 
-  std::mutex listeners_m_;
-  std::uint64_t next_listener_ = 0;
-  std::map<std::uint64_t, std::pair<std::string, EventListener>> listeners_;
+  ListenerTable listeners_;
 
   std::mutex dialog_m_;
 };

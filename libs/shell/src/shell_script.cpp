@@ -1,5 +1,12 @@
 #include "shell_script.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 
 namespace vnk::shell {
@@ -14,36 +21,27 @@ bool valid_event_name(std::string_view name) {
   return true;
 }
 
-std::string http_shell_script(std::string_view window_label, std::string_view app_version) {
-  std::string label, version;
-  core::append_json_string(label, window_label);
-  core::append_json_string(version, app_version);
-  return R"JS((function () {
-  'use strict';
-  if (window.__VNK_SHELL__) return;
-  var label = )JS" + label + R"JS(;
-  var version = )JS" + version + R"JS(;
+namespace {
+
+std::string js_string(std::string_view text) {
+  std::string out;
+  core::append_json_string(out, text);
+  return out;
+}
+
+// Commands by fetch, events by one event stream per page, drops read from the page's own
+// drag events (a browser gives file names, not paths).
+constexpr std::string_view kHttpTransport = R"JS(
   var source = null;
-  var handlers = {};
-  var dragEvents = ['drag-enter', 'drag-over', 'drag-leave', 'drag-drop'];
-  function ensureSource() {
-    if (source) return source;
-    source = new EventSource('/events?window=' + encodeURIComponent(label));
-    return source;
-  }
   function attach(name) {
     if (handlers[name]) return;
     handlers[name] = [];
     if (dragEvents.indexOf(name) >= 0) return;
-    ensureSource().addEventListener(name, function (e) {
+    if (!source) source = new EventSource('/events?window=' + encodeURIComponent(label));
+    source.addEventListener(name, function (e) {
       var payload = null;
       try { payload = JSON.parse(e.data); } catch (err) { payload = e.data; }
       dispatch(name, payload);
-    });
-  }
-  function dispatch(name, payload) {
-    (handlers[name] || []).slice().forEach(function (cb) {
-      try { cb({ event: name, payload: payload }); } catch (err) { console.error(err); }
     });
   }
   function paths(e) {
@@ -59,25 +57,103 @@ std::string http_shell_script(std::string_view window_label, std::string_view ap
       dispatch(dragEvents[i], { paths: paths(e) });
     });
   });
+  function send(cmd, args) {
+    return fetch('/ipc/' + encodeURIComponent(cmd), {
+      method: 'POST',
+      credentials: 'same-origin',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(args)
+    }).then(function (res) {
+      return res.text().then(function (text) {
+        var value;
+        try { value = JSON.parse(text); } catch (err) { throw String(text); }
+        if (res.ok) return value;
+        throw (value && typeof value.error === 'string') ? value.error : String(text);
+      });
+    }, fail);
+  }
+)JS";
+
+// Commands through the script message handler: each call carries an id, and the host
+// answers it by calling the reply function with {"value": v} or {"error": t}; events and
+// drops are pushed by the host through the dispatch function.
+constexpr std::string_view kWebKitTransport = R"JS(
+  var pending = {};
+  var nextId = 0;
+  function attach(name) {
+    if (!handlers[name]) handlers[name] = [];
+  }
+  Object.defineProperty(window, '@DISPATCH@', {
+    value: function (name, text) {
+      var payload = null;
+      try { payload = JSON.parse(text); } catch (err) { payload = text; }
+      dispatch(String(name), payload);
+    }
+  });
+  Object.defineProperty(window, '@REPLY@', {
+    value: function (id, text) {
+      var call = pending[id];
+      if (!call) return;
+      delete pending[id];
+      var reply = null;
+      try { reply = JSON.parse(text); } catch (err) { call.reject(String(text)); return; }
+      if (reply && Object.prototype.hasOwnProperty.call(reply, 'error')) call.reject(String(reply.error));
+      else call.resolve(reply ? reply.value : null);
+    }
+  });
+  function send(cmd, args) {
+    var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers['@HANDLER@'];
+    if (!channel) return Promise.reject('no command channel');
+    return new Promise(function (resolve, reject) {
+      var id = ++nextId;
+      pending[id] = { resolve: resolve, reject: reject };
+      try {
+        channel.postMessage(JSON.stringify({ id: id, cmd: cmd, args: args }));
+      } catch (err) {
+        delete pending[id];
+        reject(String(err && err.message || err));
+      }
+    });
+  }
+)JS";
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+    text.replace(pos, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+std::string shell_script(ScriptTransport transport, std::string_view window_label, std::string_view app_version,
+                         std::string_view image_base) {
+  std::string transport_js = transport == ScriptTransport::Http
+                                 ? std::string(kHttpTransport)
+                                 : replace_all(replace_all(replace_all(std::string(kWebKitTransport), "@DISPATCH@",
+                                                                       kWebKitDispatch),
+                                                           "@REPLY@", kWebKitReply),
+                                               "@HANDLER@", kWebKitMessageHandler);
+  return R"JS((function () {
+  'use strict';
+  if (window.__VNK_SHELL__) return;
+  var label = )JS" + js_string(window_label) + R"JS(;
+  var version = )JS" + js_string(app_version) + R"JS(;
+  var imageBase = )JS" + js_string(image_base) + R"JS(;
+  var handlers = {};
+  var dragEvents = ['drag-enter', 'drag-over', 'drag-leave', 'drag-drop'];
+  function dispatch(name, payload) {
+    (handlers[name] || []).slice().forEach(function (cb) {
+      try { cb({ event: name, payload: payload }); } catch (err) { console.error(err); }
+    });
+  }
+  function fail(err) { throw (typeof err === 'string') ? err : String(err && err.message || err); }
+)JS" + transport_js + R"JS(
   window.__VNK_SHELL__ = Object.freeze({
     windowLabel: label,
-    imageBase: '/vnk',
-    invoke: function (cmd, args) {
-      return fetch('/ipc/' + encodeURIComponent(cmd), {
-        method: 'POST',
-        credentials: 'same-origin',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(args || {})
-      }).then(function (res) {
-        return res.text().then(function (text) {
-          var value;
-          try { value = JSON.parse(text); } catch (err) { throw String(text); }
-          if (res.ok) return value;
-          throw (value && typeof value.error === 'string') ? value.error : String(text);
-        });
-      }, function (err) { throw String(err && err.message || err); });
-    },
+    imageBase: imageBase,
+    invoke: function (cmd, args) { return send(String(cmd), args || {}); },
     listen: function (name, cb) {
+      name = String(name);
       attach(name);
       handlers[name].push(cb);
       return Promise.resolve(function () {
@@ -90,6 +166,73 @@ std::string http_shell_script(std::string_view window_label, std::string_view ap
   });
 })();
 )JS";
+}
+
+std::string dispatch_statement(std::string_view event, std::string_view payload_json) {
+  return fmt::format("window.{0} && window.{0}({1}, {2});", kWebKitDispatch, js_string(event), js_string(payload_json));
+}
+
+std::string reply_statement(std::uint64_t id, std::string_view reply_json) {
+  return fmt::format("window.{0} && window.{0}({1}, {2});", kWebKitReply, id, js_string(reply_json));
+}
+
+std::string reply_json(const CommandAnswer& answer) {
+  if (answer) return "{\"value\":" + *answer + "}";
+  std::string text = "{\"error\":";
+  core::append_json_string(text, answer.error());
+  return text + "}";
+}
+
+std::uint64_t ListenerTable::add(std::string event, EventListener listener) {
+  std::lock_guard l(m_);
+  auto id = ++next_;
+  listeners_[id] = {std::move(event), std::move(listener)};
+  return id;
+}
+
+void ListenerTable::remove(std::uint64_t id) {
+  std::lock_guard l(m_);
+  listeners_.erase(id);
+}
+
+void ListenerTable::deliver(std::string_view event, std::string_view payload) {
+  std::vector<EventListener> hits;
+  {
+    std::lock_guard l(m_);
+    for (auto& [id, entry] : listeners_)
+      if (entry.first == event) hits.push_back(entry.second);
+  }
+  std::string p(payload);
+  for (auto& h : hits) h(p);
+}
+
+std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+
+void note_exit_request(bool loop_ended, std::optional<int>& exit_code, int code) {
+  if (loop_ended) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  if (!exit_code) exit_code = code;
+}
+
+void restart_process() {
+  std::vector<std::string> args;
+  if (auto cmdline = core::read_file("/proc/self/cmdline")) {
+    std::string_view rest = *cmdline;
+    while (!rest.empty()) {
+      auto z = rest.find('\0');
+      args.emplace_back(rest.substr(0, z));
+      if (z == std::string_view::npos) break;
+      rest.remove_prefix(z + 1);
+    }
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", argv.data());
+  std::_Exit(0);
 }
 
 }  // namespace vnk::shell

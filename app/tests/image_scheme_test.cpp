@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+
+#include "image_scheme.hpp"
+#include "vnk/core/thread.hpp"
+
+using namespace vnk;
+using namespace vnk::app;
+
+TEST(ImageScheme, EveryRequestOfABurstIsAnswered) {
+  constexpr int kRequests = 64;
+  std::mutex m;
+  std::condition_variable cv;
+  int answered = 0;
+  std::vector<int> statuses;
+  for (int i = 0; i < kRequests; ++i) {
+    std::string path = "/face/" + std::to_string(1000 + i);
+    serve_scheme_request(shell::SchemeRequest{"vnk://localhost" + path, path, "GET"}, [&](shell::SchemeResponse r) {
+      std::lock_guard l(m);
+      statuses.push_back(r.status);
+      ++answered;
+      cv.notify_all();
+    });
+  }
+  std::unique_lock l(m);
+  ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(20), [&] { return answered == kRequests; }));
+  EXPECT_EQ(statuses, std::vector<int>(kRequests, 404));
+}
+
+TEST(ImageScheme, MinimumStackFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    std::size_t want;
+  } cases[] = {
+      {nullptr, core::kDefaultThreadStack},
+      {"4194304", 4194304},
+      {"", core::kDefaultThreadStack},
+      {"12k", core::kDefaultThreadStack},
+      {"-1", core::kDefaultThreadStack},
+      {" 4096", core::kDefaultThreadStack},
+      {"99999999999999999999999", core::kDefaultThreadStack},
+      {"1", static_cast<std::size_t>(PTHREAD_STACK_MIN)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(min_stack_from(c.value), c.want) << (c.value ? c.value : "(unset)");
+}

@@ -1,0 +1,58 @@
+'use strict';
+// The program in its desktop host (GTK window with WebKitGTK) under a virtual display: the
+// main window loads index.html from the app origin and its page's commands are answered.
+// The host's command log (VNK_COMMAND_LOG) shows both.
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+const { PROGRAM, programEnv } = require('../lib/harness');
+
+function waitFor(check, timeoutMs) {
+  return new Promise((resolve, reject) => {
+    const t0 = Date.now();
+    const tick = () => {
+      const v = check();
+      if (v) { resolve(v); return; }
+      if (Date.now() - t0 > timeoutMs) { reject(new Error('timed out')); return; }
+      setTimeout(tick, 100);
+    };
+    tick();
+  });
+}
+
+test('the desktop window loads the page and answers its commands', { timeout: 90000 }, async () => {
+  const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-desktop-')), 'commands.log');
+  const env = programEnv({
+    VNK_SHELL: 'gtk',
+    VNK_COMMAND_LOG: log,
+    // Root in a container: the web engine's own sandbox cannot start here.
+    WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
+    UBSAN_OPTIONS: 'suppressions=' + path.join(__dirname, '..', 'ubsan.supp')
+  });
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1366x768x24', PROGRAM], {
+    env, detached: true, stdio: ['ignore', 'ignore', 'pipe']
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr += d.toString(); });
+  let exited = null;
+  child.on('exit', (code) => { exited = code; });
+  try {
+    const lines = await waitFor(() => {
+      if (exited !== null) throw new Error(`the program ended with ${exited}\n${stderr}`);
+      const text = fs.existsSync(log) ? fs.readFileSync(log, 'utf8') : '';
+      const entries = text.split('\n').filter(Boolean).map((l) => l.split('\t'));
+      const loaded = entries.some((e) => e[0] === 'main' && e[1] === 'loaded' && e[2] === 'vnkapp://localhost/index.html');
+      const answered = entries.some((e) => e[0] === 'main' && e[1] === 'get_settings' && e[2] === 'ok');
+      return loaded && answered ? entries : null;
+    }, 60000).catch((e) => { throw new Error(e.message + '\n' + stderr); });
+    assert.ok(lines.length >= 2);
+  } finally {
+    try { process.kill(-child.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
+  }
+});
