@@ -1,6 +1,7 @@
 // The application handle: the shared state, the shell it runs in and the system services.
 #pragma once
 
+#include "vnk/platform/clock.hpp"
 #include "vnk/platform/command_starter.hpp"
 #include "vnk/platform/machine.hpp"
 #include "vnk/platform/timed_wait.hpp"
@@ -20,6 +21,8 @@ struct Services {
   }();
   // Timed waits on condition variables.
   platform::TimedWaiter* waiter = &platform::system_timed_waiter();
+  // Pauses of long work (the launch's wait after starting Live Editor).
+  platform::Sleeper* sleeper = &platform::system_sleeper();
 };
 
 struct App {

@@ -1,8 +1,123 @@
+#include "launch.hpp"
+
+#include <atomic>
+
 #include "commands.hpp"
+#include "error_log.hpp"
+#include "events.hpp"
+#include "le_pick.hpp"
+#include "settings.hpp"
+#include "update.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/thread.hpp"
+#include "vnk/launch/le.hpp"
+#include "vnk/launch/le_choice.hpp"
+#include "vnk/launch/mods_pipeline.hpp"
+#include "vnk/launch/preflight.hpp"
+#include "vnk/launch/report.hpp"
+#include "vnk/save/saves.hpp"
 
 namespace vnk::app {
 
-Answer cmd_launch(App&, const core::Json&) { return not_available(); }
-Answer cmd_collect_report(App&, const core::Json&) { return not_available(); }
+namespace {
+
+namespace fs = std::filesystem;
+
+// One launch at a time: two pipelines must never work on one mod library together.
+std::atomic<bool> g_launch_running{false};
+
+class LaunchSlot {
+ public:
+  LaunchSlot() : taken_(!g_launch_running.exchange(true)) {}
+  ~LaunchSlot() {
+    if (taken_) g_launch_running.store(false);
+  }
+  LaunchSlot(const LaunchSlot&) = delete;
+  LaunchSlot& operator=(const LaunchSlot&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  bool taken_;
+};
+
+bool any_step_failed(const launch::LaunchReport& report) {
+  for (const launch::LaunchStep& s : report.steps)
+    if (s.status == launch::StepStatus::Error) return true;
+  return false;
+}
+
+void start_career_refresh(const AppState& state) {
+  const fs::path settings_dir = game_settings_dir(state);
+  auto thread = core::spawn_thread(std::nullopt, core::kDefaultThreadStack,
+                                   [settings_dir] { refresh_career_after_launch(settings_dir); });
+  if (thread) thread->detach();
+}
+
+}  // namespace
+
+void refresh_career_after_launch(const fs::path& settings_dir) {
+  const core::Json saves = save::list_saves(settings_dir);
+  if (saves.empty() || !saves[0].is_object()) return;
+  auto path = saves[0].find("path");
+  if (path == saves[0].end() || !path->is_string()) return;
+  // Until the career analysis exists, finding the newest save is all a refresh does.
+}
+
+std::expected<launch::LaunchReport, std::string> launch_game_command(App& app, std::string_view mode, bool dry_run,
+                                                                      const launch::StepCallback& on_step) {
+  if (auto gate = update_gate(app.state); !gate) return std::unexpected(gate.error());
+  const PackPtr pack = current_pack(app.state);
+  if (!pack) return std::unexpected(std::string(kLaunchNoPackText));
+  const platform::Machine& machine = *app.services.machine;
+  const bool skip_le = mode == "no_le";
+  launch::LaunchOptions options;
+  options.dry_run = dry_run;
+  if (!skip_le) {
+    launch::LiveEditorSelection selection =
+        choose_live_editor(app.state, pack.get(), kChoiceWait, LeFacilities{machine, *app.services.waiter});
+    if (selection.choice) options.live_editor_dir = selection.choice->dir;
+  }
+  const launch::LaunchContext context{machine, *app.services.sleeper, launch::live_editor_data_dir(pack->game, machine),
+                                      launch::launcher_in_dir};
+  return launch::launch_pack(*pack, skip_le, options, on_step, context);
+}
+
+Answer cmd_launch(App& app, const core::Json& args) {
+  const std::string mode = args.at("mode").get<std::string>();
+  const bool dry_run = args.at("dryRun").get<bool>();
+  LaunchSlot slot;
+  if (!slot.taken()) return std::unexpected(std::string(kLaunchRunningText));
+  if (mode != "no_le" && !dry_run) start_career_refresh(app.state);
+
+  auto report = launch_game_command(app, mode, dry_run, [&app](const launch::LaunchStep& s) {
+    emit_launch_step(app.shell, s.id, s.title, launch::step_status_text(s.status), s.detail);
+  });
+  if (!report) return std::unexpected(report.error());
+  if (!any_step_failed(*report) && !dry_run && !report->launched.empty() &&
+      app.state.settings.get().minimize_to_tray_on_launch && app.shell.window_exists("main")) {
+    (void)app.shell.hide_window("main");
+  }
+  auto json = launch::serialize_launch_report(*report);
+  if (!json) return std::unexpected(json.error());
+  return answer_json(*json);
+}
+
+Answer cmd_collect_report(App& app, const core::Json& args) {
+  std::string note = args.at("note").get<std::string>();
+  const PackPtr pack = current_pack(app.state);
+  if (!pack) return std::unexpected(std::string(kLaunchNoPackText));
+  const platform::Machine& machine = *app.services.machine;
+  const fs::path folder = app_data_dir() / "bao_loi";
+  if (auto made = core::create_dirs(folder); !made) return std::unexpected(made.error());
+  const fs::path zip = folder / launch::report_zip_name(machine.clock);
+  note = launch::note_with_error_log(std::move(note), error_log_path());
+
+  launch::ReportContext context{machine};
+  for (const launch::PreflightItem& item : launch::preflight_checks(*pack, std::nullopt, machine))
+    context.preflight.push_back(launch::preflight_item_json(item));
+  auto result = launch::write_report_zip(*pack, note, zip, context);
+  if (!result) return std::unexpected(launch::launch_error_display(result.error()));
+  return answer_json(launch::report_answer_json(*result));
+}
 
 }  // namespace vnk::app
