@@ -4,27 +4,24 @@
 
 #include "app_state.hpp"
 #include "error_log.hpp"
+#include "import.hpp"
 #include "vnk/core/thread.hpp"
 
 namespace vnk::app {
 
 void on_close_requested(App& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::CloseRequested) return;
-  if (!app.state.import_running.load()) return;
+  if (!request_import_stop(app.state)) return;
   event.prevent_close = true;
-  app.state.import_cancel.store(true);
-  app.state.exit_after_import.store(true);
   (void)app.shell.hide_window(event.label);
   if (!app.state.import_running.load()) app.shell.request_exit(0);
 }
 
 void tray_quit(App& app) {
-  if (!app.state.import_running.load()) {
+  if (!request_import_stop(app.state)) {
     app.shell.request_exit(0);
     return;
   }
-  app.state.import_cancel.store(true);
-  app.state.exit_after_import.store(true);
   if (!app.state.import_running.load()) app.shell.request_exit(0);
 }
 

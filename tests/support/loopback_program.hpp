@@ -1,14 +1,19 @@
 // Runs the built program with the loopback host and calls its commands over HTTP.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +94,90 @@ class LoopbackProgram {
   FILE* out_ = nullptr;
   std::string address_;
   std::unique_ptr<httplib::Client> client_;
+};
+
+// The event stream of one window of a program started by LoopbackProgram, read on a thread
+// of its own.
+class EventStream {
+ public:
+  struct Event {
+    std::string name;
+    std::string data;
+  };
+
+  EventStream(const LoopbackProgram& program, std::string window = "main")
+      : client_("127.0.0.1", program.port()) {
+    client_.set_read_timeout(60, 0);
+    httplib::Headers auth = {{"Cookie", "vnk_token=" + program.token()}};
+    thread_ = std::thread([this, auth, window] {
+      client_.Get("/events?window=" + window, auth, [this](const char* data, std::size_t size) {
+        take(std::string_view(data, size));
+        return true;
+      });
+      std::lock_guard l(m_);
+      ended_ = true;
+      cv_.notify_all();
+    });
+  }
+  ~EventStream() {
+    client_.stop();
+    thread_.join();
+  }
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+  // Waits until the host has opened the stream; false when it did not.
+  bool wait_connected() {
+    return wait_for([](const std::vector<Event>&) { return true; });
+  }
+  // Waits until `pred` holds for the events received so far (checked under the stream's
+  // lock), the stream ends or a minute passes.
+  template <typename P>
+  bool wait_for(P pred) {
+    std::unique_lock l(m_);
+    cv_.wait_for(l, std::chrono::seconds(60), [&] { return ended_ || (connected_ && pred(events_)); });
+    return connected_ && pred(events_);
+  }
+  std::vector<Event> events() {
+    std::lock_guard l(m_);
+    return events_;
+  }
+
+ private:
+  // Frames are separated by a blank line; a comment frame (": …") marks the opened stream.
+  void take(std::string_view bytes) {
+    std::lock_guard l(m_);
+    pending_ += bytes;
+    for (auto end = pending_.find("\n\n"); end != std::string::npos; end = pending_.find("\n\n")) {
+      const std::string frame = pending_.substr(0, end);
+      pending_.erase(0, end + 2);
+      if (frame.starts_with(":")) {
+        connected_ = true;
+        continue;
+      }
+      Event e;
+      std::size_t pos = 0;
+      while (pos <= frame.size()) {
+        auto eol = frame.find('\n', pos);
+        if (eol == std::string::npos) eol = frame.size();
+        const std::string_view line(frame.data() + pos, eol - pos);
+        if (line.starts_with("event: ")) e.name = line.substr(7);
+        if (line.starts_with("data: ")) e.data = line.substr(6);
+        pos = eol + 1;
+      }
+      events_.push_back(std::move(e));
+    }
+    cv_.notify_all();
+  }
+
+  httplib::Client client_;
+  std::thread thread_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::string pending_;
+  std::vector<Event> events_;
+  bool connected_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace vnk::test

@@ -103,12 +103,14 @@ class RecordingShell : public shell::Shell {
   }
   void restart() override {}
 
-  std::optional<std::string> pick_file(std::string_view, const std::vector<shell::FileFilter>&) override {
+  std::optional<std::string> pick_file(std::string_view title, const std::vector<shell::FileFilter>& filters) override {
     std::lock_guard l(m_);
+    dialogs.push_back({"file", std::string(title), filters});
     return next_dialog_answer();
   }
-  std::optional<std::string> pick_folder(std::string_view) override {
+  std::optional<std::string> pick_folder(std::string_view title) override {
     std::lock_guard l(m_);
+    dialogs.push_back({"folder", std::string(title), {}});
     return next_dialog_answer();
   }
   int message_box(std::string_view text, unsigned) override {
@@ -141,6 +143,13 @@ class RecordingShell : public shell::Shell {
   std::vector<int> exit_codes;
   std::vector<std::string> boxes;
   std::vector<std::optional<std::string>> dialog_answers;
+  // Every dialog opened: "file" or "folder", its title and its filters.
+  struct Dialog {
+    std::string kind;
+    std::string title;
+    std::vector<shell::FileFilter> filters;
+  };
+  std::vector<Dialog> dialogs;
   std::optional<shell::TraySpec> tray;
   std::optional<std::string> tray_error;
   std::optional<shell::Monitor> monitor = shell::Monitor{0, 0, 1920, 1080, 1.0};
