@@ -1,7 +1,8 @@
 'use strict';
 // The program in its desktop host (GTK window with WebKitGTK) under a virtual display: the
 // main window loads index.html from the app origin and its page's commands are answered.
-// The host's command log (VNK_COMMAND_LOG) shows both.
+// The host's command log (VNK_COMMAND_LOG) shows both; the page's console (VNK_WEB_CONSOLE)
+// shows no error, none of the policy's refusals among them.
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -29,6 +30,7 @@ test('the desktop window loads the page and answers its commands', { timeout: 90
   const env = programEnv({
     VNK_SHELL: 'gtk',
     VNK_COMMAND_LOG: log,
+    VNK_WEB_CONSOLE: '1',
     // Root in a container: the web engine's own sandbox cannot start here.
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
     UBSAN_OPTIONS: 'suppressions=' + path.join(__dirname, '..', 'ubsan.supp')
@@ -36,8 +38,10 @@ test('the desktop window loads the page and answers its commands', { timeout: 90
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1366x768x24', PROGRAM], {
-    env, detached: true, stdio: ['ignore', 'ignore', 'pipe']
+    env, detached: true, stdio: ['ignore', 'pipe', 'pipe']
   });
+  let console = '';
+  child.stdout.on('data', (d) => { console += d.toString(); });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d.toString(); });
   let exited = null;
@@ -52,6 +56,8 @@ test('the desktop window loads the page and answers its commands', { timeout: 90
       return loaded && answered ? entries : null;
     }, 60000).catch((e) => { throw new Error(e.message + '\n' + stderr); });
     assert.ok(lines.length >= 2);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual(console.split('\n').filter((l) => /CONSOLE .*ERROR/.test(l)), []);
   } finally {
     try { process.kill(-child.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
   }

@@ -464,6 +464,9 @@ class GtkHost final : public Host {
     WebKitSettings* settings = webkit_web_view_get_settings(w->view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // VNK_WEB_CONSOLE=1 copies the pages' console messages to the standard output.
+    if (const char* console = std::getenv("VNK_WEB_CONSOLE"); console && std::string_view(console) == "1")
+      webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     g_signal_connect(w->view, "decide-policy", as_callback(on_decide_policy), raw);
     g_signal_connect(w->view, "create", as_callback(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
