@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 3> kFields = {"packs", "hidden", "current"};
+constexpr std::array<std::string_view, 3> kRegistryFields = {"packs", "hidden", "current"};
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -33,7 +33,7 @@ std::expected<std::vector<std::string>, std::string> text_list(const core::Json&
 
 std::optional<Registry> registry_from_json(const core::Json& v) {
   Registry r;
-  auto ok = core::read_record(v, "Registry", kFields, [&](std::size_t i, const core::Json& f) -> std::expected<void, std::string> {
+  auto ok = core::read_record(v, "Registry", kRegistryFields, [&](std::size_t i, const core::Json& f) -> std::expected<void, std::string> {
     if (i == 2) {
       if (f.is_null()) {
         r.current.reset();

@@ -1,10 +1,16 @@
+#include "analyze.hpp"
 #include "commands.hpp"
 #include "settings.hpp"
 #include "vnk/save/saves.hpp"
 
 namespace vnk::app {
 
-Answer cmd_analyze_save(App&, const core::Json&) { return not_available(); }
+// The analysis of one Career save of the game's settings folder; runs on the blocking pool.
+Answer cmd_analyze_save(App& app, const core::Json& args) {
+  auto analysis = analyze_career_save(app.state, app.services, args.at("path").get<std::string>());
+  if (!analysis) return std::unexpected(std::move(analysis.error()));
+  return answer_json(*analysis);
+}
 
 // The Career saves of the game's settings folder, newest first; never fails.
 Answer cmd_list_saves(App& app, const core::Json&) { return answer_json(save::list_saves(game_settings_dir(app.state))); }

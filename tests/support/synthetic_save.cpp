@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "support/save_writer.hpp"
 #include "support/t3db_writer.hpp"
 #include "vnk/core/json.hpp"
+#include "vnk/core/time.hpp"
 
 namespace vnk::test {
 
@@ -116,42 +118,163 @@ std::string filler(std::size_t n, std::uint64_t seed) {
 
 }  // namespace
 
+std::int64_t synthetic_player_id(const SyntheticSaveOptions& o, std::size_t row) {
+  const std::size_t players = std::max<std::size_t>(o.players, 1);
+  const std::size_t generated = std::min(o.generated_players, players - 1);
+  const std::size_t first_generated = players - generated;
+  return row < first_generated ? std::int64_t(row + 1) : std::int64_t(460000 + 3 * (row - first_generated));
+}
+
 SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSaveOptions& o) {
   const std::vector<SchemaTable> schema = read_schema(meta_json);
   const std::size_t players = std::max<std::size_t>(o.players, 1);
   const std::size_t teams = std::max<std::size_t>(o.teams, 1);
   const std::size_t leagues = std::max<std::size_t>(o.leagues, 1);
+  const std::size_t generated = std::min(o.generated_players, players - 1);
+  const std::size_t first_generated = players - generated;
+  const std::size_t growth = std::max<std::size_t>(o.growth_rows, 1);
+  const std::int64_t save_day =
+      core::days_from_civil(2000 + o.year_byte, o.month, o.day) - core::days_from_civil(1582, 10, 14);
+  const auto pid = [o](std::size_t r) { return synthetic_player_id(o, r); };
+  // Generated row g of a players row, or none.
+  const auto generated_index = [=](std::size_t r) -> std::optional<std::size_t> {
+    if (r < first_generated || r >= players) return std::nullopt;
+    return r - first_generated;
+  };
+  const auto I = [](auto v) { return static_cast<std::int64_t>(v); };
 
   std::map<std::string, TableSpec, std::less<>> specs;
   auto& p = specs["players"];
   p.rows = o.players;
-  p.rules = {{"playerid", [](std::size_t r) { return std::int64_t(r + 1); }},
-             {"firstnameid", [](std::size_t r) { return std::int64_t(r % 997 + 1); }},
-             {"lastnameid", [](std::size_t r) { return std::int64_t(r % 991 + 2); }},
+  p.rules = {{"playerid", pid},
+             {"firstnameid", [=](std::size_t r) { return I(r % 997 + 1); }},
+             {"lastnameid", [=](std::size_t r) { return I(r % 991 + 2); }},
              {"commonnameid", [](std::size_t) { return std::int64_t{0}; }},
-             {"overallrating", [](std::size_t r) { return std::int64_t(40 + r % 55); }},
-             {"potential", [](std::size_t r) { return std::int64_t(40 + r % 55 + r % 5); }},
-             {"birthdate", [](std::size_t r) { return std::int64_t(150000 + r); }},
-             {"preferredposition1", [](std::size_t r) { return std::int64_t(r % 28); }},
-             {"nationality", [](std::size_t r) { return std::int64_t(r % 200 + 1); }}};
+             {"overallrating", [=](std::size_t r) { return I(40 + r % 55); }},
+             {"potential", [=](std::size_t r) { return I(40 + r % 55 + r % 5); }},
+             {"birthdate",
+              [=](std::size_t r) {
+                if (auto g = generated_index(r)) return I(158000 + 7 * *g);
+                return I(150000 + (211 * r) % 8000);
+              }},
+             {"preferredposition1", [=](std::size_t r) { return I(r % 28); }},
+             {"nationality", [=](std::size_t r) { return I(r % 200 + 1); }},
+             {"playerjointeamdate", [=](std::size_t r) {
+                if (auto g = generated_index(r)) return save_day - I(5 * *g);
+                return I(155000 + r % 5000);
+              }}};
   auto& t = specs["teams"];
   t.rows = o.teams;
-  t.rules = {{"teamid", [](std::size_t r) { return std::int64_t(r + 1); }}};
+  t.rules = {{"teamid", [=](std::size_t r) { return I(r + 1); }}};
+  t.texts = {{"teamname", [](std::size_t r) { return fmt::format("Đội {}", r + 1); }}};
   auto& l = specs["leagues"];
-  l.rows = o.leagues;
-  l.rules = {{"leagueid", [](std::size_t r) { return std::int64_t(r + 1); }}};
+  l.rows = leagues + 1;
+  l.rules = {{"leagueid", [=](std::size_t r) { return I(r + 1); }},
+             {"countryid", [=](std::size_t r) { return I(r % 200 + 1); }},
+             {"level", [=](std::size_t r) { return I(r % 3 + 1); }},
+             {"isinternationalleague", [=](std::size_t r) { return I(r == leagues); }}};
+  l.texts = {{"leaguename", [=](std::size_t r) {
+                return r == leagues ? std::string("Cúp châu lục") : fmt::format("Giải {}", r + 1);
+              }}};
+
+  // League tables: the domestic rows, then the top two teams of each league in the
+  // international league.
+  std::vector<std::size_t> international;  // domestic team rows playing internationally
+  for (std::size_t lg = 0; lg < leagues && lg < teams; ++lg) {
+    international.push_back(lg);
+    if (leagues + lg < teams) international.push_back(leagues + lg);
+  }
+  const auto team_row = [=](std::size_t r) { return r < teams ? r : international[r - teams]; };
+  const auto place = [=](std::size_t r) { return I(team_row(r) / leagues); };
+  const auto won = [=](std::size_t r) { return std::max<std::int64_t>(0, 20 - place(r)); };
+  const auto drawn = [=](std::size_t r) { return place(r) % 5; };
+  const auto lost = [=](std::size_t r) { return std::max<std::int64_t>(0, 30 - won(r) - drawn(r)); };
+  const auto gf = [=](std::size_t r) { return 2 * won(r) + drawn(r) + place(r) % 3; };
+  const auto ga = [=](std::size_t r) { return lost(r) + drawn(r); };
+  const auto home = [](auto f) { return [f](std::size_t r) { return (f(r) + 1) / 2; }; };
+  const auto away = [](auto f) { return [f](std::size_t r) { return f(r) / 2; }; };
+  auto& ltl = specs["leagueteamlinks"];
+  ltl.rows = teams + international.size();
+  ltl.rules = {{"teamid", [=](std::size_t r) { return I(team_row(r) + 1); }},
+               {"leagueid", [=](std::size_t r) { return r < teams ? I(r % leagues + 1) : I(leagues + 1); }},
+               {"prevleagueid", [=](std::size_t r) { return I(team_row(r) % leagues + 1); }},
+               {"currenttableposition",
+                [=](std::size_t r) {
+                  return r >= teams ? I((r - teams) % 4 + 1) : place(r) + 1;
+                }},
+               {"previousyeartableposition", [=](std::size_t r) { return place(r) + 1; }},
+               {"nummatchesplayed", [=](std::size_t r) { return won(r) + drawn(r) + lost(r); }},
+               {"homewins", home(won)},
+               {"awaywins", away(won)},
+               {"homedraws", home(drawn)},
+               {"awaydraws", away(drawn)},
+               {"homelosses", home(lost)},
+               {"awaylosses", away(lost)},
+               {"homegf", home(gf)},
+               {"awaygf", away(gf)},
+               {"homega", home(ga)},
+               {"awayga", away(ga)},
+               {"points", [=](std::size_t r) { return 3 * won(r) + drawn(r); }},
+               {"lastgameresult", [=](std::size_t r) { return place(r) % 3; }},
+               {"champion", [](std::size_t) { return std::int64_t{0}; }},
+               {"unbeatenleague", [=](std::size_t r) { return I(lost(r) == 0); }}};
+
+  const auto h = [](std::size_t k) { return mix(0xC0FFEE ^ k); };
   auto& tpl = specs["teamplayerlinks"];
   tpl.rows = o.team_player_links;
-  tpl.rules = {{"playerid", [players](std::size_t k) { return std::int64_t(k % players + 1); }},
-               {"teamid", [teams](std::size_t k) { return std::int64_t(k % teams + 1); }}};
-  auto& ltl = specs["leagueteamlinks"];
-  ltl.rows = o.teams;
-  ltl.rules = {{"teamid", [](std::size_t r) { return std::int64_t(r + 1); }},
-               {"leagueid", [leagues](std::size_t r) { return std::int64_t(r % leagues + 1); }}};
+  tpl.rules = {{"playerid", [=](std::size_t k) { return pid(k % players); }},
+               {"teamid",
+                [=](std::size_t k) {
+                  const auto g = generated_index(k % players);
+                  return g && *g % 3 == 0 ? std::int64_t{1} : I(k % teams + 1);
+                }},
+               {"leaguegoals", [=](std::size_t k) { return h(k) % 100 < 40 ? I(h(k) % 25) : std::int64_t{0}; }},
+               {"leagueappearances", [=](std::size_t k) { return I(5 + (h(k) >> 8) % 30); }},
+               {"yellows", [=](std::size_t k) { return (h(k) >> 16) % 9 < 3 ? I((h(k) >> 16) % 5) : std::int64_t{0}; }},
+               {"reds", [=](std::size_t k) { return I((h(k) >> 24) % 40 == 0); }},
+               {"form", [=](std::size_t k) { return I(1 + (h(k) >> 32) % 5); }}};
+
+  const auto growth_player = [=](std::size_t i) { return pid((i * teams) % players); };
+  auto& gr = specs["career_playergrowthuserseason"];
+  gr.rows = o.growth_rows;
+  gr.rules = {{"playerid", growth_player}};
+  const auto year_rule = [=](std::size_t k) {
+    return [=](std::size_t r) { return I(2000 + (37 * r + 101 * k) % 9000); };
+  };
+  auto& cc = specs["clubcoefficients"];
+  cc.rows = std::min(o.club_coefficients, teams);
+  cc.rules = {{"teamid", [=](std::size_t r) { return I(r + 1); }},
+              {"points", [=](std::size_t r) { return I(100000 - 997 * r); }},
+              {"year1", year_rule(1)}, {"year2", year_rule(2)}, {"year3", year_rule(3)},
+              {"year4", year_rule(4)}, {"year5", year_rule(5)}};
+  auto& nc = specs["nationcoefficients"];
+  nc.rows = o.nation_coefficients;
+  nc.rules = {{"countryid", [=](std::size_t r) { return I(r + 1); }},
+              {"artificialkey", [=](std::size_t r) { return I(r); }},
+              {"points", [=](std::size_t r) { return std::max<std::int64_t>(0, 80000 - 1500 * I(r)); }},
+              {"year1", year_rule(1)}, {"year2", year_rule(2)}, {"year3", year_rule(3)},
+              {"year4", year_rule(4)}, {"year5", year_rule(5)}};
+  auto& aw = specs["career_playerawards"];
+  aw.rows = o.awards;
+  aw.rules = {{"playerid", [=](std::size_t r) { return growth_player(r % growth); }},
+              {"teamid", [](std::size_t) { return std::int64_t{1}; }},
+              {"season", [=](std::size_t r) { return I(1 + r % 3); }},
+              {"typeid", [=](std::size_t r) { return I(r % 20); }},
+              {"count", [=](std::size_t r) { return I(1 + r % 3); }}};
+  auto& tw = specs["career_teamofweek"];
+  tw.rows = o.team_of_week;
+  tw.rules = {{"playerid", [=](std::size_t r) { return pid(7 * r % players); }},
+              {"month", [=](std::size_t r) { return I(1 + r % 12); }},
+              {"weekswon", [=](std::size_t r) { return I(1 + r % 4); }},
+              {"matchrating", [=](std::size_t r) { return I(70 + 3 * r % 30); }}};
+  auto& yp = specs["career_youthplayers"];
+  yp.rows = (generated + 1) / 2;
+  yp.rules = {{"playerid", [=](std::size_t i) { return pid(first_generated + 2 * i); }}};
+
   auto& e = specs["editedplayernames"];
   e.rows = o.edited_names;
   e.rules = {{"playerid", [](std::size_t i) { return std::int64_t(3 * i + 1); }}};
-  e.texts = {{"firstname", [](std::size_t i) { return fmt::format("Ten{}", i); }},
+  e.texts = {{"firstname", [first = o.edited_first_name](std::size_t i) { return fmt::format("{}{}", first, i); }},
              {"surname", [](std::size_t i) { return fmt::format("Ho{}", i); }},
              {"commonname", [](std::size_t) { return std::string(); }},
              {"playerjerseyname", [](std::size_t i) { return fmt::format("HO{}", i); }}};
@@ -172,6 +295,7 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
   }
 
   SyntheticSave out;
+  out.save_day_number = save_day;
   out.career_db = write_t3db(career_tables);
   out.squad_db = write_t3db(squad_tables);
   CareerSaveDef def;

@@ -46,27 +46,33 @@ std::optional<std::string> probe_title(const fs::path& path) {
   return read_save_title(head);
 }
 
-// The path of the entry of `folder` passing `test` with the latest write time; a later entry
-// wins a tie. Entries the listing cannot read are passed over.
+// The regular file of `folder` whose name passes `test` with the latest write time; of equal
+// times the greater name (bytewise), so the choice never depends on the listing's order.
+// Entries the listing cannot read are passed over.
 template <class Test>
 std::optional<fs::path> latest_entry(const fs::path& folder, Test test) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return std::nullopt;
-  std::optional<fs::path> best;
+  std::optional<std::string> best_name;
+  fs::path best;
   fs::file_time_type best_time{};
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const fs::directory_entry& e = *it;
-    if (!test(core::path_text(e.path().filename()))) continue;
-    std::error_code tec;
+    std::string name = core::path_text(e.path().filename());
+    if (!test(name)) continue;
+    std::error_code sec, tec;
+    if (e.symlink_status(sec).type() != fs::file_type::regular || sec) continue;
     const auto t = e.last_write_time(tec);
     if (tec) continue;
-    if (!best || t >= best_time) {
+    if (!best_name || t > best_time || (t == best_time && name > *best_name)) {
       best = folder / e.path().filename();
+      best_name = std::move(name);
       best_time = t;
     }
   }
+  if (!best_name) return std::nullopt;
   return best;
 }
 
@@ -150,8 +156,10 @@ core::Json list_saves(const fs::path& settings_dir) {
   return out;
 }
 
+std::optional<fs::path> newest_career_save(const fs::path& folder) { return latest_entry(folder, is_career_save_name); }
+
 bool is_newest_career_save(const fs::path& folder, const fs::path& path) {
-  const auto newest = latest_entry(folder, is_career_save_name);
+  const auto newest = newest_career_save(folder);
   return newest && same_path_components(core::path_text(*newest), core::path_text(path));
 }
 
@@ -161,5 +169,12 @@ std::vector<fs::path> list_squad_files(std::vector<fs::path> pack_squads, const 
 }
 
 bool same_path_components(std::string_view a, std::string_view b) { return path_parts(a) == path_parts(b); }
+
+bool is_directly_in_folder(std::string_view path, std::string_view folder) {
+  PathParts file = path_parts(path);
+  if (file.names.empty() || file.names.back() == "..") return false;
+  file.names.pop_back();
+  return file == path_parts(folder);
+}
 
 }  // namespace vnk::save

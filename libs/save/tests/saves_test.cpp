@@ -95,16 +95,28 @@ TEST(SaveList, NewestCareerSaveAndSquadFiles) {
   EXPECT_FALSE(is_newest_career_save(dir.path(), dir.path() / "CmMgrL01"));
   EXPECT_TRUE(is_newest_career_save(dir.path(), fs::path(core::path_text(dir.path()) + "//./CmPlyrC01")));
 
-  // A folder with a Career save name takes part in the choice.
+  EXPECT_EQ(newest_career_save(dir.path()), dir.path() / "CmPlyrC01");
+
+  // Only regular files take part: a newer folder or link with a Career save name does not.
   fs::create_directory(dir.path() / "CmMgrC_folder");
   set_time_ms(dir.path() / "CmMgrC_folder", 3000);
-  EXPECT_FALSE(is_newest_career_save(dir.path(), dir.path() / "CmPlyrC01"));
-  EXPECT_TRUE(is_newest_career_save(dir.path(), dir.path() / "CmMgrC_folder"));
+  fs::create_symlink(dir.path() / "CmMgrC01", dir.path() / "CmMgrC_link");
+  EXPECT_TRUE(is_newest_career_save(dir.path(), dir.path() / "CmPlyrC01"));
+  EXPECT_FALSE(is_newest_career_save(dir.path(), dir.path() / "CmMgrC_folder"));
+
+  // Equal times: the greater name, whatever the listing's order.
+  set_time_ms(dir.write("CmMgrC02", "a"), 2000);
+  EXPECT_EQ(newest_career_save(dir.path()), dir.path() / "CmPlyrC01");
+  set_time_ms(dir.write("CmPlyrC010", "a"), 2000);
+  EXPECT_EQ(newest_career_save(dir.path()), dir.path() / "CmPlyrC010");
+  EXPECT_EQ(newest_career_save(dir.path() / "none"), std::nullopt);
 
   EXPECT_EQ(list_squad_files({"/pack/a"}, dir.path()), (std::vector<fs::path>{"/pack/a"}));
   set_time_ms(dir.write("Squads1", "a"), 1000);
   set_time_ms(dir.write("Squads2", "a"), 3000);
   set_time_ms(dir.write("squads3", "a"), 9000);
+  fs::create_directory(dir.path() / "Squads_folder");
+  set_time_ms(dir.path() / "Squads_folder", 9000);
   EXPECT_EQ(list_squad_files({"/pack/a", "/pack/b"}, dir.path()),
             (std::vector<fs::path>{"/pack/a", "/pack/b", dir.path() / "Squads2"}));
 }
@@ -115,6 +127,26 @@ TEST(SaveList, PathComponents) {
   EXPECT_FALSE(same_path_components(R"(C:\a\..\a\b)", R"(C:\a\b)"));
   EXPECT_FALSE(same_path_components(R"(C:\a\B)", R"(C:\a\b)"));
   EXPECT_FALSE(same_path_components("/a/b", "a/b"));
+}
+
+TEST(SaveList, DirectlyInFolder) {
+  const std::string settings = R"(C:\Users\A\Documents\EA SPORTS FC 27\settings)";
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {settings + R"(\CmMgrC01)", true},
+      {"C:/Users/A/Documents/EA SPORTS FC 27/settings//./CmMgrC01", true},
+      {settings + R"(\sub\CmMgrC01)", false},    // a sub-folder
+      {"CmMgrC01", false},                       // a bare name
+      {R"(C:\Users\A\Documents\other\CmMgrC01)", false},
+      {settings + R"(\..\settings\CmMgrC01)", false},  // ".." is not resolved
+      {settings + R"(\..)", false},
+      {settings, false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_directly_in_folder(c.path, settings), c.inside) << c.path;
 }
 
 }  // namespace

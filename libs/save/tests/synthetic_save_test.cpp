@@ -45,7 +45,8 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     EXPECT_EQ(players->fields.size(), 152u);
     ASSERT_EQ(players->row_count, 300u);
     EXPECT_EQ(int_at(*players, 0, "playerid"), 1);
-    EXPECT_EQ(int_at(*players, 299, "playerid"), 300);
+    EXPECT_EQ(int_at(*players, 287, "playerid"), 288);
+    EXPECT_EQ(int_at(*players, 299, "playerid"), 460033);  // the last of 12 generated players
     EXPECT_EQ(int_at(*players, 7, "overallrating"), 47);
     EXPECT_EQ(int_at(*teams, 29, "teamid"), 30);
     EXPECT_EQ(int_at(*links, 305, "playerid"), 6);
@@ -68,7 +69,7 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     EXPECT_EQ(index.at(7).name, "Ten2 Ho2");
     const auto& table = *names.names_table;
     EXPECT_EQ(index.at(8).name, join_name(table.names.at(8), table.names.at(9)));
-    EXPECT_EQ(index.at(8).birth, civil_date_from_days(150007));
+    EXPECT_EQ(index.at(8).birth, civil_date_from_days(150000 + 7 * 211));
     EXPECT_EQ(index.at(8).position, 7);
   }
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vnk/save/names.hpp"
@@ -46,9 +47,9 @@ struct PlayerInfo {
 PlayerIndex index_players(const Table* players, const std::set<std::int64_t>& ids,
                           const NameResolver& resolver);
 
-// Working indexes of the analysis: player id -> team id, team id -> team name.
-using PlayerTeams = std::map<std::int64_t, std::int64_t>;
-using TeamNames = std::map<std::int64_t, std::string>;
+// Working indexes of the analysis, looked up by id: player id -> team id, team id -> team name.
+using PlayerTeams = std::unordered_map<std::int64_t, std::int64_t>;
+using TeamNames = std::unordered_map<std::int64_t, std::string>;
 
 struct PlayerPick {
   std::size_t row = 0;  // row of the players table

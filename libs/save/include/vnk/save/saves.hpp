@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,15 +36,23 @@ std::vector<SaveListEntry> collect_save_list(const std::filesystem::path& settin
 core::Json list_saves(const std::filesystem::path& settings_dir);
 core::Json save_list_entry_json(const SaveListEntry& entry);
 
-// Whether `path` names the Career save of `folder` with the latest write time (of equal
-// times, the one listed later).
+// The newest Career save of `folder`: of the regular files whose names pass
+// is_career_save_name, the one with the latest write time, of equal times the greater name
+// (bytewise). None when the folder cannot be listed or holds none. The analysis, the refresh
+// after a launch and the save watchers all decide by this one function.
+std::optional<std::filesystem::path> newest_career_save(const std::filesystem::path& folder);
+// Whether `path` names newest_career_save(folder), compared with same_path_components.
 bool is_newest_career_save(const std::filesystem::path& folder, const std::filesystem::path& path);
-// The current pack's squad files, then the settings folder's latest "Squads" file, if any.
+// The current pack's squad files, then the settings folder's latest "Squads" regular file (of
+// equal times the greater name), if any.
 std::vector<std::filesystem::path> list_squad_files(std::vector<std::filesystem::path> pack_squads,
                                                     const std::filesystem::path& settings_dir);
 
 // Path texts compared component by component: `\` and `/` alike, repeated separators and
 // "." ignored, ".." kept, names compared exactly, a leading separator significant.
 bool same_path_components(std::string_view a, std::string_view b);
+// Whether the path text names an entry directly inside `folder` (compared as above, ".." not
+// resolved): its components but the last are the folder's, and the last is not "..".
+bool is_directly_in_folder(std::string_view path, std::string_view folder);
 
 }  // namespace vnk::save

@@ -1,0 +1,118 @@
+#include "analyze.hpp"
+
+#include <set>
+#include <utility>
+
+#include "settings.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/launch/le_choice.hpp"
+#include "vnk/launch/pack.hpp"
+#include "vnk/save/analysis_json.hpp"
+#include "vnk/save/orders.hpp"
+#include "vnk/save/players.hpp"
+#include "vnk/save/save.hpp"
+#include "vnk/save/saves.hpp"
+
+namespace vnk::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The edition's name resolver with the edited names of the squad files: the current pack's,
+// then the settings folder's newest, a later file's name replacing an earlier one's. A file
+// that cannot be read is skipped.
+save::NameResolver names_with_edits(const AppState& state, const fs::path& settings_dir, bool is_fc27) {
+  save::NameResolver names = save::new_name_resolver(is_fc27);
+  std::vector<fs::path> pack_squads;
+  if (PackPtr pack = current_pack(state)) pack_squads = pack->squads;
+  for (const fs::path& file : save::list_squad_files(std::move(pack_squads), settings_dir)) {
+    if (auto squad = save::read_squad_file(file, is_fc27)) save::read_edited_player_names(names, *squad);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::mutex& career_files_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<save::UserSquadEntry> user_squad_rows(const save::CareerSave& save,
+                                                  const std::optional<save::UserTeam>& user_team,
+                                                  const save::NameResolver& names) {
+  std::vector<save::UserSquadEntry> rows;
+  if (!user_team) return rows;
+  const save::Table* links = save::find_table(save.squad_db, "teamplayerlinks");
+  if (links == nullptr) return rows;
+  const auto player_col = save::column_index(*links, "playerid");
+  const auto team_col = save::column_index(*links, "teamid");
+  if (!player_col || !team_col) return rows;
+  std::set<std::int64_t> ids;
+  for (std::size_t row = 0; row < links->row_count; ++row) {
+    const auto team = save::int_cell(*links, row, team_col);
+    const auto player = save::int_cell(*links, row, player_col);
+    if (team && *team == user_team->teamid && player) ids.insert(*player);
+  }
+  const save::PlayerIndex index = save::index_players(save::find_table(save.squad_db, "players"), ids, names);
+  for (std::int64_t id : ids) {
+    if (auto entry = save::player_name_and_position(index, id)) rows.push_back(std::move(*entry));
+  }
+  save::sort_user_squad(rows);
+  return rows;
+}
+
+core::Json save_analysis_json(const save::CareerAnalysis& analysis, const std::optional<core::Json>& history) {
+  core::Json answer = save::analysis_lists_json(analysis);
+  answer["career"] = career_json(analysis.career);
+  answer["club"] = club_json(analysis.club);
+  answer["history"] = history ? *history : core::Json(nullptr);
+  return answer;
+}
+
+std::expected<core::Json, std::string> analyze_career_save(AppState& state, const Services& services,
+                                                            std::string_view path) {
+  const fs::path settings_dir = game_settings_dir(state);
+  if (!save::is_directly_in_folder(path, core::path_text(settings_dir))) {
+    return std::unexpected(std::string(kSaveOutsideSettingsText));
+  }
+  const bool is_fc27 = current_game_is_fc27(state);
+  const fs::path save_path = core::path_from_utf8(path);
+  auto save = save::read_career_save(save_path, is_fc27);
+  if (!save) return std::unexpected(std::string(kSaveUnreadablePrefix) + save.error().message());
+  const save::NameResolver names = names_with_edits(state, settings_dir, is_fc27);
+
+  save::AnalysisOptions options;
+  if (is_fc27 && save::is_newest_career_save(settings_dir, save_path)) options.live = read_live_data(state);
+  const save::CareerAnalysis analysis = save::run_save_analysis(*save, names, options);
+  const std::vector<save::UserSquadEntry> squad = user_squad_rows(*save, analysis.user_team, names);
+
+  std::optional<core::Json> history;
+  {
+    const std::lock_guard<std::mutex> hold(career_files_lock());
+    history = update_career_history(app_data_dir() / "career_history", path, analysis, squad);
+    // The newest save is looked up again: the game may have written another meanwhile.
+    if (is_fc27 && history && save::is_newest_career_save(settings_dir, save_path)) {
+      write_award_xml(launch::live_editor_data_dir(launch::GameEdition::Fc27, *services.machine), *history);
+    }
+  }
+  return save_analysis_json(analysis, history);
+}
+
+// ---- joints ----
+
+std::optional<save::LiveCareerInput> read_live_data(AppState&) { return std::nullopt; }
+
+std::optional<core::Json> update_career_history(const fs::path&, std::string_view, const save::CareerAnalysis&,
+                                                const std::vector<save::UserSquadEntry>&) {
+  return std::nullopt;
+}
+
+void write_award_xml(const fs::path&, const core::Json&) {}
+
+core::Json career_json(const std::optional<save::CareerSummary>&) { return nullptr; }
+
+core::Json club_json(const std::optional<save::ClubView>&) { return nullptr; }
+
+}  // namespace vnk::app

@@ -1,0 +1,61 @@
+// The analysis of one Career save of the game's settings folder: the work behind the
+// `analyze_save` command, the refresh after a launch and the self-test.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.hpp"
+#include "app_state.hpp"
+#include "vnk/core/json.hpp"
+#include "vnk/save/analyze.hpp"
+#include "vnk/save/names.hpp"
+
+namespace vnk::app {
+
+inline constexpr std::string_view kSaveOutsideSettingsText = "File save không nằm trong thư mục settings của game.";
+// Followed by the save reader's error text.
+inline constexpr std::string_view kSaveUnreadablePrefix =
+    "Không đọc được save (game có thể đang ghi, thử lại sau vài giây): ";
+
+// Reads the save at `path` (a file directly in the game's settings folder) with the edited
+// names of the squad files, runs the analysis, keeps the career's history current and
+// answers the whole analysis as a key-sorted JSON object of 19 members. Runs on the calling
+// thread and blocks until done.
+std::expected<core::Json, std::string> analyze_career_save(AppState& state, const Services& services,
+                                                            std::string_view path);
+
+// The user club's players for the history: the ids `teamplayerlinks` links to the user team,
+// found in `players`, by overall descending then id. Empty without a user team.
+std::vector<save::UserSquadEntry> user_squad_rows(const save::CareerSave& save,
+                                                  const std::optional<save::UserTeam>& user_team,
+                                                  const save::NameResolver& names);
+
+// The answer: the analysis lists, `career`, `club` and `history` (null when absent).
+core::Json save_analysis_json(const save::CareerAnalysis& analysis, const std::optional<core::Json>& history);
+
+// Held around the history and award writes of an analysis, so two analyses of one career
+// never interleave their files. One lock for the whole process.
+std::mutex& career_files_lock();
+
+// ---- the joints of the neighbouring features, one function each ----
+
+// The running game's career data; none when no FC 27 game with a loaded career can be read.
+std::optional<save::LiveCareerInput> read_live_data(AppState& state);
+// Brings the career's history file in `history_dir` up to date with the analysis; the
+// career's history, or none when there is none to keep.
+std::optional<core::Json> update_career_history(const std::filesystem::path& history_dir, std::string_view save_path,
+                                                const save::CareerAnalysis& analysis,
+                                                const std::vector<save::UserSquadEntry>& squad);
+// Writes the award layout of the history into Live Editor's layout library when it changed.
+void write_award_xml(const std::filesystem::path& le_data_dir, const core::Json& history);
+// The `career` and `club` members: null without a record.
+core::Json career_json(const std::optional<save::CareerSummary>& career);
+core::Json club_json(const std::optional<save::ClubView>& club);
+
+}  // namespace vnk::app

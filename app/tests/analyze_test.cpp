@@ -1,0 +1,207 @@
+// The analyze_save command: the settings-folder check, the edited names of the squad files,
+// the user's squad for the history and the answer's top level; then the real program over
+// the loopback host.
+#include <gtest/gtest.h>
+
+#include "analyze.hpp"
+#include "app_state.hpp"
+#include "command_call.hpp"
+#include "commands.hpp"
+#include "fake_machine.hpp"
+#include "support/loopback_program.hpp"
+#include "support/recording_shell.hpp"
+#include "support/synthetic_save.hpp"
+#include "test_env.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/launch/pack.hpp"
+#include "vnk/save/embedded.hpp"
+#include "vnk/save/save.hpp"
+
+using namespace vnk;
+using namespace vnk::app;
+
+namespace analyze_app_test {
+
+namespace fs = std::filesystem;
+using fixtures::answer_error;
+
+test::SyntheticSaveOptions small_career(std::string edited_first_name = "Ten") {
+  test::SyntheticSaveOptions o;
+  o.players = 300;
+  o.team_player_links = 360;
+  o.teams = 24;
+  o.leagues = 3;
+  o.edited_first_name = std::move(edited_first_name);
+  return o;
+}
+
+// Made once per test program: the generator is the slow part of these tests.
+const test::SyntheticSave& career() {
+  static const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), small_career());
+  return s;
+}
+const test::SyntheticSave& career_with_names(const std::string& first_name) {
+  static std::map<std::string, test::SyntheticSave> made;
+  auto it = made.find(first_name);
+  if (it == made.end()) {
+    it = made.emplace(first_name, test::make_synthetic_save(save::embedded_file("data/meta.json"), small_career(first_name)))
+             .first;
+  }
+  return it->second;
+}
+
+const std::vector<std::string> kAnswerKeys = {
+    "awards",   "career",  "club",   "club_coefficients", "directory", "directory_teams", "discipline",
+    "generated", "history", "leagues", "nation_coefficients", "prospects", "save", "scorers_by_league",
+    "scorers_world", "team_of_week", "top_players", "user_growth", "user_team"};
+
+std::vector<std::string> top_keys(const core::Json& j) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : j.items()) out.push_back(k);
+  return out;
+}
+
+struct AnalyzeHarness {
+  fixtures::ScopedLocalAppData env;
+  AppState state;
+  fixtures::RecordingShell shell;
+  platform::FakeMachine fake;
+  platform::Machine machine = fake.machine();
+  App app{state, shell, Services{&platform::system_command_starter(), &machine}};
+  fs::path settings = env.root() / "EA SPORTS FC 27" / "settings";
+
+  AnalyzeHarness() { fs::create_directories(settings); }
+  fs::path put(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(core::write_file(file, bytes).has_value());
+    return file;
+  }
+  Answer analyze(const std::string& path) {
+    return fixtures::call_command(app, "analyze_save", core::Json{{"path", path}});
+  }
+  core::Json ok(const std::string& path) {
+    auto a = analyze(path);
+    EXPECT_TRUE(a.has_value()) << (a ? "" : a.error());
+    return a ? *core::parse_json_strict(*a) : core::Json();
+  }
+};
+
+TEST(AnalyzeSave, OnlyFilesDirectlyInTheSettingsFolder) {
+  AnalyzeHarness h;
+  const fs::path save = h.put(h.settings / "CmMgrC01", career().save);
+  h.put(h.settings / "sub" / "CmMgrC01", career().save);
+  h.put(h.env.root() / "other" / "CmMgrC01", career().save);
+  for (const std::string& outside : {core::path_text(h.settings / "sub" / "CmMgrC01"), std::string("CmMgrC01"),
+                                     core::path_text(h.env.root() / "other" / "CmMgrC01"),
+                                     core::path_text(h.settings / "sub" / ".." / "CmMgrC01")}) {
+    EXPECT_EQ(answer_error(h.analyze(outside)), kSaveOutsideSettingsText) << outside;
+  }
+  // The same file named with repeated separators and "." passes.
+  const core::Json j = h.ok(core::path_text(h.settings) + "//./CmMgrC01");
+  EXPECT_EQ(j["save"]["title"], "Synthetic career");
+  EXPECT_EQ(h.ok(core::path_text(save))["save"], j["save"]);
+}
+
+TEST(AnalyzeSave, AnswerHasItsNineteenMembers) {
+  AnalyzeHarness h;
+  const fs::path save = h.put(h.settings / "CmMgrC01", career().save);
+  auto text = h.analyze(core::path_text(save));
+  ASSERT_TRUE(text.has_value()) << text.error();
+  EXPECT_TRUE(text->starts_with(R"({"awards":[)")) << text->substr(0, 40);
+  const core::Json j = *core::parse_json_strict(*text);
+  EXPECT_EQ(top_keys(j), kAnswerKeys);
+  EXPECT_TRUE(j["career"].is_null());
+  EXPECT_TRUE(j["club"].is_null());
+  EXPECT_TRUE(j["history"].is_null());
+  EXPECT_EQ(j["user_team"], core::Json({{"teamid", 1}, {"name", "Đội 1"}}));
+  EXPECT_EQ(j["save"]["decompressed_len"], career().payload_size);
+  EXPECT_EQ(j["leagues"].size(), 4u);
+  EXPECT_FALSE(j["scorers_world"].empty());
+  EXPECT_EQ(j["directory"].size(), 300u);
+  EXPECT_EQ(j["generated"].size(), 12u);
+}
+
+TEST(AnalyzeSave, UnreadableSave) {
+  AnalyzeHarness h;
+  const fs::path bad = h.put(h.settings / "CmMgrC01", "FBCHUNKS but no more");
+  const std::string error = answer_error(h.analyze(core::path_text(bad)));
+  EXPECT_TRUE(error.starts_with(kSaveUnreadablePrefix)) << error;
+  EXPECT_GT(error.size(), kSaveUnreadablePrefix.size());
+  EXPECT_EQ(answer_error(h.analyze(core::path_text(h.settings / "CmMgrC02"))).substr(0, kSaveUnreadablePrefix.size()),
+            kSaveUnreadablePrefix);
+}
+
+TEST(AnalyzeSave, EditedNamesOfTheSettingsFolderWin) {
+  AnalyzeHarness h;
+  const fs::path save = h.put(h.settings / "CmMgrC01", career().save);
+  const fs::path pack_squad = h.put(h.env.root() / "pack" / "squads1", career_with_names("Goi").squad_files[0]);
+  auto pack = std::make_shared<launch::PackInfo>();
+  pack->root = h.env.root() / "pack";
+  pack->squads = {pack_squad};
+  h.state.current_pack_slot.set(pack);
+  const auto first_name = [&] { return h.ok(core::path_text(save))["directory"][0][1]; };
+  EXPECT_EQ(first_name(), "Goi0 Ho0");
+  h.put(h.settings / "Squads20260101", career_with_names("Moi").squad_files[0]);
+  EXPECT_EQ(first_name(), "Moi0 Ho0");
+  h.put(h.settings / "Squads_broken", "not a squad file");  // a newer unreadable file: skipped
+  EXPECT_EQ(first_name(), "Goi0 Ho0");
+}
+
+TEST(AnalyzeSave, UserSquadRowsForTheHistory) {
+  fixtures::ScopedLocalAppData env;
+  const fs::path file = env.root() / "CmMgrC01";
+  ASSERT_TRUE(core::write_file(file, career().save).has_value());
+  auto save = save::read_career_save(file, true);
+  ASSERT_TRUE(save.has_value());
+  const save::NameResolver names = save::new_name_resolver(true);
+  const auto rows = user_squad_rows(*save, save::UserTeam{1, "Đội 1"}, names);
+  // Team 1 holds rows 0, 24, ..., 288 (links k = row), 12 and 36 (links 312 and 336) and the
+  // generated rows 291, 294 and 297.
+  ASSERT_EQ(rows.size(), 13u + 2 + 3);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_TRUE(rows[i - 1].overall > rows[i].overall ||
+                (rows[i - 1].overall == rows[i].overall && rows[i - 1].playerid < rows[i].playerid));
+  }
+  EXPECT_FALSE(rows[0].name.empty());
+  EXPECT_FALSE(rows[0].position.empty());
+  EXPECT_TRUE(user_squad_rows(*save, std::nullopt, names).empty());
+  EXPECT_TRUE(user_squad_rows(*save, save::UserTeam{999, ""}, names).empty());
+}
+
+const fs::path kExe = fs::path(VNK_BINARY_DIR) / "app" / "vantora";
+
+TEST(AnalyzeSave, OverTheLoopbackHost) {
+  fixtures::ScopedLocalAppData env;
+  const fs::path settings = env.root() / "EA SPORTS FC 27" / "settings";
+  fs::create_directories(settings);
+  ASSERT_TRUE(core::write_file(settings / "CmMgrC20260715", career().save).has_value());
+  ASSERT_TRUE(core::write_file(settings / "Squads20260715", career().squad_files[0]).has_value());
+  test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}});
+  ASSERT_TRUE(p.started()) << p.address();
+
+  auto listed = p.call("list_saves");
+  ASSERT_EQ(listed.status, 200) << listed.body;
+  const core::Json list = *core::parse_json_strict(listed.body);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["title"], "Synthetic career");
+
+  auto analysed = p.call("analyze_save", core::Json{{"path", list[0]["path"]}}.dump());
+  ASSERT_EQ(analysed.status, 200) << analysed.body.substr(0, 300);
+  const core::Json j = *core::parse_json_strict(analysed.body);
+  EXPECT_EQ(top_keys(j), kAnswerKeys);
+  ASSERT_FALSE(j["leagues"].empty());
+  EXPECT_FALSE(j["leagues"][0]["rows"].empty());
+  EXPECT_FALSE(j["scorers_world"].empty());
+  EXPECT_FALSE(j["scorers_by_league"].empty());
+  EXPECT_EQ(j["directory"].size(), 300u);
+  EXPECT_EQ(j["directory"][0][1], "Ten0 Ho0");  // the settings folder's squad file
+
+  const std::string outside = core::path_text(env.root() / "CmMgrC20260715");
+  auto refused = p.call("analyze_save", core::Json{{"path", outside}}.dump());
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(core::parse_json_strict(refused.body)->at("error"), kSaveOutsideSettingsText);
+  p.call("exit_app");
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+}  // namespace analyze_app_test

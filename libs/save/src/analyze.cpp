@@ -1,0 +1,285 @@
+#include "vnk/save/analyze.hpp"
+
+#include <array>
+#include <charconv>
+#include <tuple>
+#include <utility>
+
+#include "cells.hpp"
+#include "vnk/save/analysis_orders.hpp"
+
+namespace vnk::save {
+
+using cells::Column;
+using cells::int_of;
+using cells::text_in;
+
+namespace {
+
+// A decimal number with an optional leading '+' that fits T exactly.
+template <class T>
+std::optional<T> parse_date_piece(std::string_view s) {
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
+  T v{};
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// One row per row of the named table, in table order; `pass` is called once with the table
+// (to look its columns up) and gives the builder of one row from a row number.
+template <class Row, class Pass>
+std::vector<Row> table_pass(const Database& db, std::string_view table, Pass pass) {
+  std::vector<Row> out;
+  const Table* t = find_table(db, table);
+  if (t == nullptr) return out;
+  auto row_of = pass(*t);
+  out.reserve(t->row_count);
+  for (std::size_t row = 0; row < t->row_count; ++row) out.push_back(row_of(row));
+  return out;
+}
+
+// One coefficient row per table row: id cell, its name, points / 1000 and the five years
+// each divided by `year_divisor`; in the coefficient order.
+template <class NameOf>
+std::vector<CoefficientRow> coefficient_rows(const Database& career_db, std::string_view table,
+                                             std::string_view id_column, double year_divisor, NameOf name_of) {
+  auto out = table_pass<CoefficientRow>(career_db, table, [&](const Table& t) {
+    const Column id = column_index(t, id_column), points = column_index(t, "points");
+    const std::array<Column, 5> years = {column_index(t, "year1"), column_index(t, "year2"), column_index(t, "year3"),
+                                         column_index(t, "year4"), column_index(t, "year5")};
+    return [&t, id, points, years, year_divisor, &name_of](std::size_t row) {
+      CoefficientRow r;
+      r.id = int_of(t, row, id);
+      r.name = name_of(r.id);
+      r.points = static_cast<double>(int_of(t, row, points)) / 1000.0;
+      for (std::size_t y = 0; y < 5; ++y) r.years[y] = static_cast<double>(int_of(t, row, years[y])) / year_divisor;
+      return r;
+    };
+  });
+  sort_coefficients(out);
+  return out;
+}
+
+}  // namespace
+
+TeamNames read_teams_map(const Database& squad_db) {
+  TeamNames out;
+  const Table* t = find_table(squad_db, "teams");
+  if (t == nullptr) return out;
+  const Column id = column_index(*t, "teamid");
+  const Column name = column_index(*t, "teamname");
+  if (!id || !name) return out;
+  out.reserve(t->row_count);
+  for (std::size_t row = 0; row < t->row_count; ++row) {
+    if (const auto teamid = int_cell(*t, row, id)) out.insert_or_assign(*teamid, cells::text_of(*t, row, name));
+  }
+  return out;
+}
+
+LeagueMap read_leagues_map(const Database& squad_db) {
+  LeagueMap out;
+  const Table* t = find_table(squad_db, "leagues");
+  if (t == nullptr) return out;
+  const Column id = column_index(*t, "leagueid");
+  if (!id) return out;
+  const Column name = column_index(*t, "leaguename");
+  const Column country = column_index(*t, "countryid");
+  const Column level = column_index(*t, "level");
+  const Column international = column_index(*t, "isinternationalleague");
+  out.reserve(t->row_count);
+  for (std::size_t row = 0; row < t->row_count; ++row) {
+    const auto leagueid = int_cell(*t, row, id);
+    if (!leagueid) continue;
+    out.insert_or_assign(*leagueid, LeagueInfo{cells::text_of(*t, row, name), int_of(*t, row, country),
+                                               int_of(*t, row, level), cells::flag_of(*t, row, international)});
+  }
+  return out;
+}
+
+PlayerRowIndex read_player_rows(const Database& squad_db) {
+  PlayerRowIndex out;
+  out.players = find_table(squad_db, "players");
+  if (out.players == nullptr) return out;
+  const Column id = column_index(*out.players, "playerid");
+  if (!id) return out;
+  out.rows.reserve(out.players->row_count);
+  for (std::size_t row = 0; row < out.players->row_count; ++row) {
+    if (const auto playerid = int_cell(*out.players, row, id)) out.rows.insert_or_assign(*playerid, row);
+  }
+  return out;
+}
+
+IdSet read_id_set(const Database& db, std::string_view table, std::string_view column) {
+  IdSet out;
+  const Table* t = find_table(db, table);
+  if (t == nullptr) return out;
+  const Column c = column_index(*t, column);
+  if (!c) return out;
+  out.reserve(t->row_count);
+  for (std::size_t row = 0; row < t->row_count; ++row) {
+    if (const auto id = int_cell(*t, row, c)) out.insert(*id);
+  }
+  return out;
+}
+
+std::optional<UserTeam> pick_user_team(const std::unordered_map<std::int64_t, std::int64_t>& growth_count,
+                                       const TeamLeagues& team_league, const TeamNames& teams) {
+  // A total order over distinct team ids, so the hash order of the counts never decides.
+  std::optional<std::tuple<std::int64_t, bool, std::int64_t>> best;  // count, domestic, teamid
+  for (const auto& [teamid, count] : growth_count) {
+    const bool domestic = team_league.contains(teamid);
+    if (!best) {
+      best = std::tuple(count, domestic, teamid);
+      continue;
+    }
+    const auto& [best_count, best_domestic, best_team] = *best;
+    if (count != best_count ? count > best_count
+                            : domestic != best_domestic ? domestic : teamid < best_team) {
+      best = std::tuple(count, domestic, teamid);
+    }
+  }
+  if (!best) return std::nullopt;
+  const std::int64_t teamid = std::get<2>(*best);
+  return UserTeam{teamid, text_in(teams, teamid)};
+}
+
+const LiveCareerInput* live_for_summary(const AnalysisOptions& options, const std::optional<UserTeam>& user_team) {
+  // Live data belongs to the running career only when its user team is the save's.
+  if (!options.live || !user_team || options.live->user_teamid != user_team->teamid) return nullptr;
+  return &*options.live;
+}
+
+std::string player_name_of_id(const PlayerRowIndex& rows, const NameResolver& names, std::int64_t playerid) {
+  if (rows.players != nullptr) {
+    if (auto it = rows.rows.find(playerid); it != rows.rows.end() && it->second < rows.players->row_count) {
+      return player_name_by_id(names, playerid, rows.players, it->second);
+    }
+  }
+  return player_name_by_id(names, playerid);
+}
+
+std::vector<CoefficientRow> club_coefficient_rows(const Database& career_db, const TeamNames& teams) {
+  return coefficient_rows(career_db, "clubcoefficients", "teamid", 100.0,
+                          [&](std::int64_t id) { return text_in(teams, id); });
+}
+
+std::vector<CoefficientRow> nation_coefficient_rows(const Database& career_db, const NameResolver& names) {
+  return coefficient_rows(career_db, "nationcoefficients", "countryid", 1000.0,
+                          [&](std::int64_t id) { return nation_name(names, id); });
+}
+
+std::vector<GrowthRow> growth_rows(const Database& career_db, const PlayerRowIndex& rows, const NameResolver& names) {
+  return table_pass<GrowthRow>(career_db, "career_playergrowthuserseason", [&](const Table& t) {
+    return [&t, id = column_index(t, "playerid"), &rows, &names](std::size_t row) {
+      GrowthRow g;
+      g.playerid = int_of(t, row, id);
+      g.name = player_name_of_id(rows, names, g.playerid);
+      for (std::size_t c = 0; c < t.fields.size(); ++c) {
+        const std::string& field = t.fields[c].name;
+        if (field == "playerid") continue;
+        if (const auto v = t.cell(row, c).as_int()) g.values.insert_or_assign(field, *v);
+      }
+      return g;
+    };
+  });
+}
+
+std::vector<AwardRow> award_rows(const Database& career_db, const PlayerRowIndex& rows, const NameResolver& names,
+                                 const TeamNames& teams) {
+  return table_pass<AwardRow>(career_db, "career_playerawards", [&](const Table& t) {
+    return [&t, player = column_index(t, "playerid"), team = column_index(t, "teamid"),
+            season = column_index(t, "season"), type = column_index(t, "typeid"), count = column_index(t, "count"),
+            &rows, &names, &teams](std::size_t row) {
+      AwardRow a;
+      a.playerid = int_of(t, row, player);
+      a.name = player_name_of_id(rows, names, a.playerid);
+      a.teamid = int_of(t, row, team);
+      a.team = text_in(teams, a.teamid);
+      a.season = int_of(t, row, season);
+      a.type_id = int_of(t, row, type);
+      a.count = int_of(t, row, count);
+      return a;
+    };
+  });
+}
+
+std::vector<TeamOfWeekRow> team_of_week_rows(const Database& career_db, const PlayerRowIndex& rows,
+                                             const NameResolver& names) {
+  return table_pass<TeamOfWeekRow>(career_db, "career_teamofweek", [&](const Table& t) {
+    return [&t, player = column_index(t, "playerid"), month = column_index(t, "month"),
+            weeks = column_index(t, "weekswon"), rating = column_index(t, "matchrating"), &rows,
+            &names](std::size_t row) {
+      TeamOfWeekRow w;
+      w.playerid = int_of(t, row, player);
+      w.name = player_name_of_id(rows, names, w.playerid);
+      w.month = int_of(t, row, month);
+      w.weekswon = int_of(t, row, weeks);
+      w.matchrating = int_of(t, row, rating);
+      return w;
+    };
+  });
+}
+
+std::optional<CivilDate> parse_season_date(std::string_view text) {
+  std::string_view pieces[3];
+  std::size_t n = 0;
+  std::size_t start = 0;
+  while (n < 3) {
+    const std::size_t dash = text.find('-', start);
+    pieces[n++] = text.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
+    if (dash == std::string_view::npos) break;
+    start = dash + 1;
+  }
+  if (n < 3) return std::nullopt;
+  const auto year = parse_date_piece<std::int32_t>(pieces[0]);
+  const auto month = parse_date_piece<std::uint8_t>(pieces[1]);
+  const auto day = parse_date_piece<std::uint8_t>(pieces[2]);
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  return CivilDate{*year, *month, *day};
+}
+
+std::int64_t prospect_floor(std::int32_t option_floor, const std::optional<CivilDate>& season) {
+  if (!season) return option_floor;
+  return std::max<std::int64_t>(option_floor, std::int64_t{season->year} - 21);
+}
+
+CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& names, const AnalysisOptions& options) {
+  CareerAnalysis out;
+  AnalysisIndexes ix;
+  ix.teams = read_teams_map(save.squad_db);
+  ix.leagues = read_leagues_map(save.squad_db);
+  out.leagues = build_league_tables(save.squad_db, ix.leagues, ix.teams, names, ix.team_league);
+  ix.player_rows = read_player_rows(save.squad_db);
+  ix.growth_set = read_id_set(save.career_db, "career_playergrowthuserseason");
+  LeagueStatLines lines = walk_team_player_links(save.squad_db, ix);
+  out.user_team = pick_user_team(ix.growth_count, ix.team_league, ix.teams);
+
+  add_scorer_lists(out, std::move(lines.scorers), options.world_scorer_limit, ix, names);
+  out.discipline = build_discipline(std::move(lines.discipline), ix, names);
+  out.club_coefficients = club_coefficient_rows(save.career_db, ix.teams);
+  out.nation_coefficients = nation_coefficient_rows(save.career_db, names);
+  out.user_growth = growth_rows(save.career_db, ix.player_rows, names);
+  out.awards = award_rows(save.career_db, ix.player_rows, names, ix.teams);
+  out.team_of_week = team_of_week_rows(save.career_db, ix.player_rows, names);
+
+  const std::optional<std::int64_t> user_teamid =
+      out.user_team ? std::optional(out.user_team->teamid) : std::nullopt;
+  out.career = build_career_summary(save, names, user_teamid, ix.teams, ix.leagues, out.nation_coefficients,
+                                    ix.player_club, live_for_summary(options, out.user_team));
+  out.club = build_club_view(save, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
+                             out.career ? &*out.career : nullptr);
+
+  const std::optional<CivilDate> season = out.career ? parse_season_date(out.career->date) : std::nullopt;
+  const std::optional<std::int64_t> today = season ? std::optional(days_from_civil_date(*season)) : std::nullopt;
+  add_top_players_and_prospects(out, save.squad_db, ix, names, prospect_floor(options.prospect_birth_year_floor, season));
+  add_directory(out, save.squad_db, ix, names);
+  out.generated = build_generated(save.career_db, save.squad_db, ix, names, out.user_team, today);
+
+  out.save.title = save.title;
+  out.save.decompressed_len = save.decompressed_len;
+  return out;
+}
+
+}  // namespace vnk::save
