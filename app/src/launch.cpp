@@ -56,11 +56,9 @@ void start_career_refresh(const AppState& state) {
 }  // namespace
 
 void refresh_career_after_launch(const fs::path& settings_dir) {
-  const core::Json saves = save::list_saves(settings_dir);
-  if (saves.empty() || !saves[0].is_object()) return;
-  auto path = saves[0].find("path");
-  if (path == saves[0].end() || !path->is_string()) return;
-  // Until the career analysis exists, finding the newest save is all a refresh does.
+  const std::optional<fs::path> newest = save::newest_career_save(settings_dir);
+  if (!newest) return;
+  // Until the career history is kept, finding the newest career save is all a refresh does.
 }
 
 std::expected<launch::LaunchReport, std::string> launch_game_command(App& app, std::string_view mode, bool dry_run,
