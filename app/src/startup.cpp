@@ -151,7 +151,9 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
       handle->shell.post_to_main([handle, cfg] { show_main_window(*handle, *cfg); });
     });
   }
-  auto setup_done = std::make_shared<std::atomic<bool>>(false);
+  // Only the main window that setup saw gets the main-window handler; one rebuilt later
+  // does not.
+  auto main_handler = std::make_shared<std::atomic<bool>>(false);
   shell::HostConfig hc;
   hc.product_name = config->product_name;
   hc.app_version = config->version;
@@ -161,13 +163,15 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   hc.on_scheme = [](shell::SchemeRequest req, shell::SchemeResponder respond) {
     serve_scheme_request(std::move(req), std::move(respond));
   };
-  hc.on_window_event = [handle, setup_done](shell::WindowEvent& ev) {
+  hc.on_window_event = [handle, main_handler](shell::WindowEvent& ev) {
     on_close_requested(*handle, ev);
-    if (ev.label == "main" && setup_done->load()) on_main_window_event(*handle, ev);
+    if (ev.label != "main" || !main_handler->load()) return;
+    if (ev.kind == shell::WindowEventKind::Destroyed) main_handler->store(false);
+    on_main_window_event(*handle, ev);
   };
-  hc.setup = [handle, cfg, demo, setup_done](shell::Shell&) {
+  hc.setup = [handle, cfg, demo, main_handler](shell::Shell& shell) {
     app_setup(*handle, *cfg, demo);
-    setup_done->store(true);
+    main_handler->store(shell.window_exists("main"));
   };
   int code = host.run(std::move(hc));
   std::fflush(nullptr);
