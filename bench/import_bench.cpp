@@ -1,0 +1,244 @@
+// The pack import at real scale: a 2 GiB multi-volume RAR5 set of random-ish mod files, made
+// once by `rar` with its default compression and kept in a scratch folder outside the
+// repository, extracted through the import_rar command and by `rar x` (this machine has no
+// `unrar` program; `rar x` runs the same decoder) in the same run. A summary after the
+// benchmarks gives the median times of the two, taken in turns, their ratio, the densest
+// second of progress events and the peak memory of this process.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "app.hpp"
+#include "app_state.hpp"
+#include "commands.hpp"
+#include "support/recording_shell.hpp"
+#include "vnk/core/files.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vnk;
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kModBytes = 2048 * kMiB;
+constexpr int kModFiles = 64;
+const std::string kPackName = "Bench Pack FC27";
+
+fs::path bench_root() {
+  const char* dir = std::getenv("VNK_BENCH_DIR");
+  return fs::path(dir && *dir ? dir : fs::temp_directory_path().string()) / "vnk_import_bench";
+}
+
+// Runs a program and waits for it; false when it cannot be started or fails.
+bool run_program(std::vector<std::string> args, const fs::path& cwd = {}) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = 0;
+  const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A mod file that compresses somewhat, as real ones do: each 64 KiB block holds 48 KiB of a
+// xorshift stream and 16 KiB of a repeated record, stamped with the file and block number.
+void write_mod_file(const fs::path& path, std::uint64_t size, std::uint32_t file_no) {
+  std::ofstream out(path, std::ios::binary);
+  std::vector<char> block(64 * 1024);
+  std::uint64_t x = 0x9E3779B97F4A7C15ULL ^ file_no;
+  for (std::uint64_t done = 0, n = 0; done < size; ++n, done += block.size()) {
+    for (std::size_t i = 0; i < 48 * 1024; i += 8) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      std::memcpy(block.data() + i, &x, 8);
+    }
+    for (std::size_t i = 48 * 1024; i < block.size(); ++i) block[i] = "player_attributes;"[i % 18];
+    const std::uint64_t stamp = (static_cast<std::uint64_t>(file_no) << 32) | n;
+    std::memcpy(block.data(), &stamp, sizeof stamp);
+    out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), size - done)));
+  }
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+struct Fixture {
+  fs::path dir = bench_root();
+  fs::path first_volume;
+  fs::path out;
+  fixtures::RecordingShell shell;
+  app::AppState state;
+  app::App app{state, shell};
+  std::vector<std::chrono::steady_clock::time_point> events;
+  std::mutex events_m;
+
+  Fixture() {
+    const fs::path set = dir / "set";
+    first_volume = set / (kPackName + ".part1.rar");
+    if (!fs::exists(set / "complete")) {
+      fs::remove_all(dir);
+      const fs::path mods = dir / "src" / kPackName / "Main" / "mm" / "mod_cua_bo" / "B1";
+      fs::create_directories(mods);
+      fs::create_directories(set);
+      (void)core::write_file(dir / "src" / kPackName / "Main" / "mm" / "FIFA Mod Manager.exe", "MZ");
+      (void)core::write_file(dir / "src" / kPackName / "Main" / "mm" / "ma_goi.txt", "B1\n");
+      for (int i = 0; i < kModFiles; ++i)
+        write_mod_file(mods / fmt::format("mod{:02}.fifamod", i), kModBytes / kModFiles, static_cast<std::uint32_t>(i));
+      std::cerr << "making the RAR set with rar (default compression, 500 MiB volumes)...\n";
+      if (!run_program({"rar", "a", "-ma5", "-idq", "-y", "-v500m", (set / (kPackName + ".rar")).string(), kPackName},
+                       dir / "src"))
+        throw std::runtime_error("rar failed");
+      fs::remove_all(dir / "src");
+      (void)core::write_file(set / "complete", "");
+    }
+    out = dir / "out";
+    ::setenv("LOCALAPPDATA", (dir / "appdata").c_str(), 1);
+    shell.listen("import-progress", [this](const std::string&) {
+      std::lock_guard l(events_m);
+      events.push_back(std::chrono::steady_clock::now());
+    });
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::remove_all(dir / "appdata", ec);
+  }
+  void clear_output() {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out);
+    ::sync();
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// The most progress events that fell within one second.
+std::size_t densest_second(const std::vector<std::chrono::steady_clock::time_point>& times) {
+  std::size_t best = 0;
+  for (std::size_t i = 0, j = 0; j < times.size(); ++j) {
+    while (times[j] - times[i] >= std::chrono::seconds(1)) ++i;
+    best = std::max(best, j - i + 1);
+  }
+  return best;
+}
+
+std::size_t g_densest = 0;
+std::size_t g_events = 0;
+std::vector<double> g_import_ms;
+std::vector<double> g_rar_x_ms;
+
+using Clock = std::chrono::steady_clock;
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// One import_rar call through the command table; false when it fails.
+bool run_import(Fixture& f) {
+  f.state.import_running = false;
+  {
+    std::lock_guard l(f.events_m);
+    f.events.clear();
+  }
+  auto done = std::make_shared<std::promise<app::Answer>>();
+  auto answer = done->get_future();
+  app::app_invoke_handler(f.app, shell::CommandCall{"import_rar",
+                                                    {{"path", f.first_volume.string()}, {"destParent", f.out.string()}},
+                                                    "main",
+                                                    [done](app::Answer a) { done->set_value(std::move(a)); }});
+  const app::Answer a = answer.get();
+  if (!a) std::cerr << a.error() << "\n";
+  std::lock_guard l(f.events_m);
+  // The report after the move is sent whatever the time since the one before.
+  if (!f.events.empty()) f.events.pop_back();
+  g_densest = std::max(g_densest, densest_second(f.events));
+  g_events = f.events.size() + 1;
+  return a.has_value();
+}
+
+bool run_rar_x(Fixture& f) {
+  return run_program({"rar", "x", "-idq", "-y", f.first_volume.string(), f.out.string() + "/"});
+}
+
+// The import and `rar x` in turns, the one that goes first alternating, so that both meet the
+// same machine load and page cache. The iteration time is the import's.
+void BM_ImportAgainstRarX(benchmark::State& state) {
+  Fixture& f = fixture();
+  bool import_first = true;
+  for (auto _ : state) {
+    double import_ms = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool importing = (turn == 0) == import_first;
+      f.clear_output();
+      const auto t0 = Clock::now();
+      if (!(importing ? run_import(f) : run_rar_x(f))) state.SkipWithError(importing ? "import failed" : "rar x failed");
+      (importing ? g_import_ms : g_rar_x_ms).push_back(ms_since(t0));
+      if (importing) import_ms = g_import_ms.back();
+    }
+    import_first = !import_first;
+    state.SetIterationTime(import_ms / 1000.0);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kModBytes));
+}
+
+BENCHMARK(BM_ImportAgainstRarX)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The peak resident memory of this process, in KiB.
+std::uint64_t peak_rss_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::strtoull(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  if (!g_import_ms.empty() && !g_rar_x_ms.empty()) {
+    std::string pairs;
+    for (std::size_t i = 0; i < std::min(g_import_ms.size(), g_rar_x_ms.size()); ++i)
+      pairs += fmt::format("{}{:.0f}/{:.0f}", i ? ", " : "", g_import_ms[i], g_rar_x_ms[i]);
+    const double ours = median(g_import_ms), theirs = median(g_rar_x_ms);
+    std::cout << fmt::format("\nimport_rar of the 2 GiB set: median {:.0f} ms; rar x of the same set: median {:.0f} ms\n",
+                             ours, theirs)
+              << fmt::format("ratio {:.2f} (target at most 1.15); import/rar x per turn (ms): {}\n", ours / theirs, pairs)
+              << fmt::format("import-progress events: {} in the last import, at most {} within one second before the final one (target 10)\n",
+                             g_events, g_densest)
+              << fmt::format("peak resident memory of this process: {} MiB\n", peak_rss_kib() / 1024);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
