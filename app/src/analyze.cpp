@@ -63,16 +63,23 @@ std::vector<save::UserSquadEntry> user_squad_rows(const save::CareerSave& save,
   return rows;
 }
 
-core::Json save_analysis_json(const save::CareerAnalysis& analysis, const std::optional<core::Json>& history) {
-  core::Json answer = save::analysis_lists_json(analysis);
-  answer["career"] = career_json(analysis.career);
-  answer["club"] = club_json(analysis.club);
-  answer["history"] = history ? *history : core::Json(nullptr);
-  return answer;
+std::string save_analysis_text(const SaveAnalysis& r) {
+  std::vector<save::JsonMember> members = save::analysis_list_members(r.analysis);
+  const auto value = [](core::Json v) {
+    return [v = std::move(v)](std::string& out) { save::append_json_value(out, v); };
+  };
+  members.push_back({"career", value(career_json(r.analysis.career))});
+  members.push_back({"club", value(club_json(r.analysis.club))});
+  members.push_back({"history", value(r.history ? *r.history : core::Json(nullptr))});
+  std::string out;
+  save::append_json_object(out, std::move(members));
+  return out;
 }
 
-std::expected<core::Json, std::string> analyze_career_save(AppState& state, const Services& services,
-                                                            std::string_view path) {
+core::Json save_analysis_json(const SaveAnalysis& r) { return core::Json::parse(save_analysis_text(r)); }
+
+std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, const Services& services,
+                                                             std::string_view path) {
   const fs::path settings_dir = game_settings_dir(state);
   if (!save::is_directly_in_folder(path, core::path_text(settings_dir))) {
     return std::unexpected(std::string(kSaveOutsideSettingsText));
@@ -85,19 +92,18 @@ std::expected<core::Json, std::string> analyze_career_save(AppState& state, cons
 
   save::AnalysisOptions options;
   if (is_fc27 && save::is_newest_career_save(settings_dir, save_path)) options.live = read_live_data(state);
-  const save::CareerAnalysis analysis = save::run_save_analysis(*save, names, options);
-  const std::vector<save::UserSquadEntry> squad = user_squad_rows(*save, analysis.user_team, names);
-
-  std::optional<core::Json> history;
+  SaveAnalysis result;
+  result.analysis = save::run_save_analysis(*save, names, options);
+  const std::vector<save::UserSquadEntry> squad = user_squad_rows(*save, result.analysis.user_team, names);
   {
     const std::lock_guard<std::mutex> hold(career_files_lock());
-    history = update_career_history(app_data_dir() / "career_history", path, analysis, squad);
+    result.history = update_career_history(app_data_dir() / "career_history", path, result.analysis, squad);
     // The newest save is looked up again: the game may have written another meanwhile.
-    if (is_fc27 && history && save::is_newest_career_save(settings_dir, save_path)) {
-      write_award_xml(launch::live_editor_data_dir(launch::GameEdition::Fc27, *services.machine), *history);
+    if (is_fc27 && result.history && save::is_newest_career_save(settings_dir, save_path)) {
+      write_award_xml(launch::live_editor_data_dir(launch::GameEdition::Fc27, *services.machine), *result.history);
     }
   }
-  return save_analysis_json(analysis, history);
+  return result;
 }
 
 // ---- joints ----

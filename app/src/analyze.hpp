@@ -23,12 +23,17 @@ inline constexpr std::string_view kSaveOutsideSettingsText = "File save không n
 inline constexpr std::string_view kSaveUnreadablePrefix =
     "Không đọc được save (game có thể đang ghi, thử lại sau vài giây): ";
 
+// What one analysis gives: the analysis and the career's history (none when none is kept).
+struct SaveAnalysis {
+  save::CareerAnalysis analysis;
+  std::optional<core::Json> history;
+};
+
 // Reads the save at `path` (a file directly in the game's settings folder) with the edited
-// names of the squad files, runs the analysis, keeps the career's history current and
-// answers the whole analysis as a key-sorted JSON object of 19 members. Runs on the calling
-// thread and blocks until done.
-std::expected<core::Json, std::string> analyze_career_save(AppState& state, const Services& services,
-                                                            std::string_view path);
+// names of the squad files, runs the analysis and keeps the career's history current. Runs
+// on the calling thread and blocks until done.
+std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, const Services& services,
+                                                             std::string_view path);
 
 // The user club's players for the history: the ids `teamplayerlinks` links to the user team,
 // found in `players`, by overall descending then id. Empty without a user team.
@@ -36,8 +41,11 @@ std::vector<save::UserSquadEntry> user_squad_rows(const save::CareerSave& save,
                                                   const std::optional<save::UserTeam>& user_team,
                                                   const save::NameResolver& names);
 
-// The answer: the analysis lists, `career`, `club` and `history` (null when absent).
-core::Json save_analysis_json(const save::CareerAnalysis& analysis, const std::optional<core::Json>& history);
+// The answer as compact JSON text: an object of 19 members in byte order of their keys, the
+// analysis lists, `career`, `club` and `history` (null when absent).
+std::string save_analysis_text(const SaveAnalysis& result);
+// The same answer as a value.
+core::Json save_analysis_json(const SaveAnalysis& result);
 
 // Held around the history and award writes of an analysis, so two analyses of one career
 // never interleave their files. One lock for the whole process.

@@ -119,6 +119,16 @@ TEST(AnalyzeSave, AnswerHasItsNineteenMembers) {
   EXPECT_FALSE(j["scorers_world"].empty());
   EXPECT_EQ(j["directory"].size(), 300u);
   EXPECT_EQ(j["generated"].size(), 12u);
+
+  // The answer's text is written directly; it is what the answer's value prints.
+  auto result = analyze_career_save(h.state, h.app.services, core::path_text(save));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*text, core::json_compact(save_analysis_json(*result)));
+  result->history = core::Json{{"seasons", core::Json::array()}};
+  result->analysis.directory.push_back({"Tên \"lạ\"\n", "2005-01-02", -3, 0, 1, 2, 3, ""});
+  EXPECT_EQ(save_analysis_text(*result), core::json_compact(save_analysis_json(*result)));
+  result->analysis.directory.clear();
+  EXPECT_EQ(save_analysis_text(*result), core::json_compact(save_analysis_json(*result)));
 }
 
 TEST(AnalyzeSave, UnreadableSave) {

@@ -1,7 +1,12 @@
 #include "vnk/save/analysis_json.hpp"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <string_view>
+#include <map>
+#include <span>
+#include <variant>
 
 namespace vnk::save {
 
@@ -9,203 +14,339 @@ using core::Json;
 
 namespace {
 
+// ---- values ----
+
+void put(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  out.append(buf, end);
+}
+void put(std::string& out, bool v) { out += v ? "true" : "false"; }
+void put(std::string& out, std::string_view v) { core::append_json_string(out, v); }
+void put_real(std::string& out, double v) {
+  if (std::isfinite(v)) {
+    append_json_value(out, Json(v));
+  } else {
+    out += "null";
+  }
+}
+
 template <class T, class F>
-Json array_of(const std::vector<T>& rows, F one) {
-  Json out = Json::array();
-  out.get_ref<Json::array_t&>().reserve(rows.size());
-  for (const T& r : rows) out.push_back(one(r));
-  return out;
+void put_array(std::string& out, const std::vector<T>& rows, F one) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    one(out, rows[i]);
+  }
+  out.push_back(']');
 }
 
+// ---- records: members listed in declared order, written in byte order of their keys ----
+
+template <class T>
+struct Field {
+  std::string_view key;
+  void (*write)(std::string&, const T&);
+};
+
+template <class T, std::size_t N>
+std::array<Field<T>, N> by_key(std::array<Field<T>, N> fields) {
+  std::sort(fields.begin(), fields.end(), [](const Field<T>& a, const Field<T>& b) { return a.key < b.key; });
+  return fields;
+}
+
+void put_key(std::string& out, std::string_view key, bool first) {
+  if (!first) out.push_back(',');
+  core::append_json_string(out, key);
+  out.push_back(':');
+}
+
+// The object of record `a`'s fields and record `b`'s, both lists sorted by key.
+template <class A, class B>
+void put_record(std::string& out, const A& a, std::span<const Field<A>> fa, const B& b, std::span<const Field<B>> fb) {
+  out.push_back('{');
+  std::size_t i = 0, k = 0;
+  while (i < fa.size() || k < fb.size()) {
+    const bool from_a = k == fb.size() || (i < fa.size() && fa[i].key < fb[k].key);
+    put_key(out, from_a ? fa[i].key : fb[k].key, i + k == 0);
+    if (from_a) {
+      fa[i++].write(out, a);
+    } else {
+      fb[k++].write(out, b);
+    }
+  }
+  out.push_back('}');
+}
+
+template <class A>
+void put_record(std::string& out, const A& a, std::span<const Field<A>> fa) {
+  put_record<A, A>(out, a, fa, a, {});
+}
+
+const auto kSaveFields = by_key<SaveInfo, 2>({{
+    {"title", [](std::string& o, const SaveInfo& r) { put(o, r.title); }},
+    {"decompressed_len", [](std::string& o, const SaveInfo& r) { put(o, static_cast<std::int64_t>(r.decompressed_len)); }},
+}});
+
+const auto kUserTeamFields = by_key<UserTeam, 2>({{
+    {"teamid", [](std::string& o, const UserTeam& r) { put(o, r.teamid); }},
+    {"name", [](std::string& o, const UserTeam& r) { put(o, r.name); }},
+}});
+
+const auto kTableRowFields = by_key<LeagueTableRow, 16>({{
+    {"pos", [](std::string& o, const LeagueTableRow& r) { put(o, r.pos); }},
+    {"teamid", [](std::string& o, const LeagueTableRow& r) { put(o, r.teamid); }},
+    {"team", [](std::string& o, const LeagueTableRow& r) { put(o, r.team); }},
+    {"played", [](std::string& o, const LeagueTableRow& r) { put(o, r.played); }},
+    {"won", [](std::string& o, const LeagueTableRow& r) { put(o, r.won); }},
+    {"drawn", [](std::string& o, const LeagueTableRow& r) { put(o, r.drawn); }},
+    {"lost", [](std::string& o, const LeagueTableRow& r) { put(o, r.lost); }},
+    {"gf", [](std::string& o, const LeagueTableRow& r) { put(o, r.gf); }},
+    {"ga", [](std::string& o, const LeagueTableRow& r) { put(o, r.ga); }},
+    {"gd", [](std::string& o, const LeagueTableRow& r) { put(o, r.gd); }},
+    {"pts", [](std::string& o, const LeagueTableRow& r) { put(o, r.pts); }},
+    {"last_result", [](std::string& o, const LeagueTableRow& r) { put(o, r.last_result); }},
+    {"champion", [](std::string& o, const LeagueTableRow& r) { put(o, r.champion); }},
+    {"unbeaten_league", [](std::string& o, const LeagueTableRow& r) { put(o, r.unbeaten_league); }},
+    {"prev_pos", [](std::string& o, const LeagueTableRow& r) { put(o, r.prev_pos); }},
+    {"prev_league_id", [](std::string& o, const LeagueTableRow& r) { put(o, r.prev_league_id); }},
+}});
+
+const auto kLeagueFields = by_key<LeagueTable, 9>({{
+    {"leagueid", [](std::string& o, const LeagueTable& r) { put(o, r.leagueid); }},
+    {"name", [](std::string& o, const LeagueTable& r) { put(o, r.name); }},
+    {"countryid", [](std::string& o, const LeagueTable& r) { put(o, r.countryid); }},
+    {"country", [](std::string& o, const LeagueTable& r) { put(o, r.country); }},
+    {"level", [](std::string& o, const LeagueTable& r) { put(o, r.level); }},
+    {"is_international", [](std::string& o, const LeagueTable& r) { put(o, r.is_international); }},
+    {"has_stats", [](std::string& o, const LeagueTable& r) { put(o, r.has_stats); }},
+    {"groups", [](std::string& o, const LeagueTable& r) { put(o, r.groups); }},
+    {"rows",
+     [](std::string& o, const LeagueTable& r) {
+       put_array(o, r.rows, [](std::string& out, const LeagueTableRow& row) {
+         put_record<LeagueTableRow>(out, row, kTableRowFields);
+       });
+     }},
+}});
+
+const auto kScorerFields = by_key<ScorerRow, 11>({{
+    {"playerid", [](std::string& o, const ScorerRow& r) { put(o, r.playerid); }},
+    {"name", [](std::string& o, const ScorerRow& r) { put(o, r.name); }},
+    {"teamid", [](std::string& o, const ScorerRow& r) { put(o, r.teamid); }},
+    {"team", [](std::string& o, const ScorerRow& r) { put(o, r.team); }},
+    {"leagueid", [](std::string& o, const ScorerRow& r) { put(o, r.leagueid); }},
+    {"league", [](std::string& o, const ScorerRow& r) { put(o, r.league); }},
+    {"goals", [](std::string& o, const ScorerRow& r) { put(o, r.goals); }},
+    {"apps", [](std::string& o, const ScorerRow& r) { put(o, r.apps); }},
+    {"yellows", [](std::string& o, const ScorerRow& r) { put(o, r.yellows); }},
+    {"reds", [](std::string& o, const ScorerRow& r) { put(o, r.reds); }},
+    {"form", [](std::string& o, const ScorerRow& r) { put(o, r.form); }},
+}});
+
+const auto kDisciplineFields = by_key<DisciplineRow, 1>({{
+    {"points", [](std::string& o, const DisciplineRow& r) { put(o, r.points); }},
+}});
+
+const auto kPlayerFields = by_key<PlayerRow, 9>({{
+    {"playerid", [](std::string& o, const PlayerRow& r) { put(o, r.playerid); }},
+    {"name", [](std::string& o, const PlayerRow& r) { put(o, r.name); }},
+    {"teamid", [](std::string& o, const PlayerRow& r) { put(o, r.teamid); }},
+    {"team", [](std::string& o, const PlayerRow& r) { put(o, r.team); }},
+    {"overall", [](std::string& o, const PlayerRow& r) { put(o, r.overall); }},
+    {"potential", [](std::string& o, const PlayerRow& r) { put(o, r.potential); }},
+    {"birth_date", [](std::string& o, const PlayerRow& r) { put(o, r.birth_date); }},
+    {"position", [](std::string& o, const PlayerRow& r) { put(o, r.position); }},
+    {"nation", [](std::string& o, const PlayerRow& r) { put(o, r.nation); }},
+}});
+
+const auto kGeneratedFields = by_key<GeneratedPlayerRow, 3>({{
+    {"source", [](std::string& o, const GeneratedPlayerRow& r) { put(o, r.source); }},
+    {"joined", [](std::string& o, const GeneratedPlayerRow& r) { put(o, r.joined); }},
+    {"is_new", [](std::string& o, const GeneratedPlayerRow& r) { put(o, r.is_new); }},
+}});
+
+void put_years(std::string& out, const CoefficientRow& r) {
+  out.push_back('[');
+  for (std::size_t y = 0; y < r.years.size(); ++y) {
+    if (y > 0) out.push_back(',');
+    put_real(out, r.years[y]);
+  }
+  out.push_back(']');
+}
+
+const auto kClubCoefficientFields = by_key<CoefficientRow, 4>({{
+    {"teamid", [](std::string& o, const CoefficientRow& r) { put(o, r.id); }},
+    {"team", [](std::string& o, const CoefficientRow& r) { put(o, r.name); }},
+    {"points", [](std::string& o, const CoefficientRow& r) { put_real(o, r.points); }},
+    {"years", put_years},
+}});
+
+const auto kNationCoefficientFields = by_key<CoefficientRow, 4>({{
+    {"countryid", [](std::string& o, const CoefficientRow& r) { put(o, r.id); }},
+    {"nation", [](std::string& o, const CoefficientRow& r) { put(o, r.name); }},
+    {"points", [](std::string& o, const CoefficientRow& r) { put_real(o, r.points); }},
+    {"years", put_years},
+}});
+
+const auto kAwardFields = by_key<AwardRow, 7>({{
+    {"playerid", [](std::string& o, const AwardRow& r) { put(o, r.playerid); }},
+    {"name", [](std::string& o, const AwardRow& r) { put(o, r.name); }},
+    {"teamid", [](std::string& o, const AwardRow& r) { put(o, r.teamid); }},
+    {"team", [](std::string& o, const AwardRow& r) { put(o, r.team); }},
+    {"season", [](std::string& o, const AwardRow& r) { put(o, r.season); }},
+    {"typeid", [](std::string& o, const AwardRow& r) { put(o, r.type_id); }},
+    {"count", [](std::string& o, const AwardRow& r) { put(o, r.count); }},
+}});
+
+const auto kTeamOfWeekFields = by_key<TeamOfWeekRow, 5>({{
+    {"playerid", [](std::string& o, const TeamOfWeekRow& r) { put(o, r.playerid); }},
+    {"name", [](std::string& o, const TeamOfWeekRow& r) { put(o, r.name); }},
+    {"month", [](std::string& o, const TeamOfWeekRow& r) { put(o, r.month); }},
+    {"weekswon", [](std::string& o, const TeamOfWeekRow& r) { put(o, r.weekswon); }},
+    {"matchrating", [](std::string& o, const TeamOfWeekRow& r) { put(o, r.matchrating); }},
+}});
+
+// `playerid` and `name`, then the attributes; an attribute named like one of them replaces it.
+void put_growth(std::string& out, const GrowthRow& r) {
+  std::map<std::string_view, std::variant<std::int64_t, std::string_view>> members;
+  members.insert_or_assign("playerid", r.playerid);
+  members.insert_or_assign("name", std::string_view(r.name));
+  for (const auto& [key, value] : r.values) members.insert_or_assign(key, value);
+  out.push_back('{');
+  bool first = true;
+  for (const auto& [key, value] : members) {
+    put_key(out, key, first);
+    first = false;
+    std::visit([&out](const auto& v) { put(out, v); }, value);
+  }
+  out.push_back('}');
+}
+
+void put_scorers(std::string& out, const std::vector<ScorerRow>& rows) {
+  put_array(out, rows, [](std::string& o, const ScorerRow& r) { put_record<ScorerRow>(o, r, kScorerFields); });
+}
+
+void put_players(std::string& out, const std::vector<PlayerRow>& rows) {
+  put_array(out, rows, [](std::string& o, const PlayerRow& r) { put_record<PlayerRow>(o, r, kPlayerFields); });
+}
+
+// An object keyed by ids in decimal, so in byte order of those texts ("10" before "9").
 template <class V, class F>
-Json keyed_by_id(const std::map<std::int64_t, V>& m, F one) {
-  Json out = Json::object();
-  for (const auto& [id, v] : m) out[std::to_string(id)] = one(v);
-  return out;
+void put_by_id(std::string& out, const std::map<std::int64_t, V>& m, F one) {
+  std::vector<std::pair<std::string, const V*>> keyed;
+  keyed.reserve(m.size());
+  for (const auto& [id, v] : m) keyed.emplace_back(std::to_string(id), &v);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.push_back('{');
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    put_key(out, keyed[i].first, i == 0);
+    one(out, *keyed[i].second);
+  }
+  out.push_back('}');
 }
 
-Json scorer_json(const ScorerRow& r) {
-  Json j = Json::object();
-  j["playerid"] = r.playerid;
-  j["name"] = r.name;
-  j["teamid"] = r.teamid;
-  j["team"] = r.team;
-  j["leagueid"] = r.leagueid;
-  j["league"] = r.league;
-  j["goals"] = r.goals;
-  j["apps"] = r.apps;
-  j["yellows"] = r.yellows;
-  j["reds"] = r.reds;
-  j["form"] = r.form;
-  return j;
-}
-
-Json player_row_json(const PlayerRow& r) {
-  Json j = Json::object();
-  j["playerid"] = r.playerid;
-  j["name"] = r.name;
-  j["teamid"] = r.teamid;
-  j["team"] = r.team;
-  j["overall"] = r.overall;
-  j["potential"] = r.potential;
-  j["birth_date"] = r.birth_date;
-  j["position"] = r.position;
-  j["nation"] = r.nation;
-  return j;
-}
-
-Json coefficients_json(const std::vector<CoefficientRow>& rows, std::string_view id_key, std::string_view name_key) {
-  return array_of(rows, [&](const CoefficientRow& r) {
-    Json j = Json::object();
-    j[std::string(id_key)] = r.id;
-    j[std::string(name_key)] = r.name;
-    j["points"] = real_json(r.points);
-    Json years = Json::array();
-    for (double y : r.years) years.push_back(real_json(y));
-    j["years"] = std::move(years);
-    return j;
+void put_directory(std::string& out, const std::vector<DirectoryEntry>& entries) {
+  out.reserve(out.size() + entries.size() * 72);
+  put_array(out, entries, [](std::string& o, const DirectoryEntry& e) {
+    o.push_back('[');
+    put(o, e.playerid);
+    o.push_back(',');
+    put(o, e.name);
+    o.push_back(',');
+    put(o, e.teamid);
+    o.push_back(',');
+    put(o, e.overall);
+    o.push_back(',');
+    put(o, e.potential);
+    o.push_back(',');
+    put(o, e.birth_date);
+    o.push_back(',');
+    put(o, e.position);
+    o.push_back(',');
+    put(o, e.nation);
+    o.push_back(']');
   });
 }
 
 }  // namespace
 
-Json real_json(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+void append_json_value(std::string& out, const Json& value) { out += core::json_compact(value); }
 
-Json league_table_rows_json(const std::vector<LeagueTableRow>& rows) {
-  return array_of(rows, [](const LeagueTableRow& r) {
-    Json j = Json::object();
-    j["pos"] = r.pos;
-    j["teamid"] = r.teamid;
-    j["team"] = r.team;
-    j["played"] = r.played;
-    j["won"] = r.won;
-    j["drawn"] = r.drawn;
-    j["lost"] = r.lost;
-    j["gf"] = r.gf;
-    j["ga"] = r.ga;
-    j["gd"] = r.gd;
-    j["pts"] = r.pts;
-    j["last_result"] = r.last_result;
-    j["champion"] = r.champion;
-    j["unbeaten_league"] = r.unbeaten_league;
-    j["prev_pos"] = r.prev_pos;
-    j["prev_league_id"] = r.prev_league_id;
-    return j;
-  });
+void append_json_object(std::string& out, std::vector<JsonMember> members) {
+  std::stable_sort(members.begin(), members.end(), [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; });
+  out.push_back('{');
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    put_key(out, members[i].key, i == 0);
+    members[i].write(out);
+  }
+  out.push_back('}');
 }
 
-Json league_json(const LeagueTable& l) {
-  Json j = Json::object();
-  j["leagueid"] = l.leagueid;
-  j["name"] = l.name;
-  j["countryid"] = l.countryid;
-  j["country"] = l.country;
-  j["level"] = l.level;
-  j["is_international"] = l.is_international;
-  j["has_stats"] = l.has_stats;
-  j["groups"] = l.groups;
-  j["rows"] = league_table_rows_json(l.rows);
-  return j;
+std::vector<JsonMember> analysis_list_members(const CareerAnalysis& a) {
+  std::vector<JsonMember> m;
+  m.push_back({"save", [&a](std::string& o) { put_record<SaveInfo>(o, a.save, kSaveFields); }});
+  m.push_back({"user_team", [&a](std::string& o) {
+                 if (a.user_team) {
+                   put_record<UserTeam>(o, *a.user_team, kUserTeamFields);
+                 } else {
+                   o += "null";
+                 }
+               }});
+  m.push_back({"leagues", [&a](std::string& o) {
+                 put_array(o, a.leagues, [](std::string& out, const LeagueTable& l) {
+                   put_record<LeagueTable>(out, l, kLeagueFields);
+                 });
+               }});
+  m.push_back({"scorers_world", [&a](std::string& o) { put_scorers(o, a.scorers_world); }});
+  m.push_back({"scorers_by_league", [&a](std::string& o) { put_by_id(o, a.scorers_by_league, put_scorers); }});
+  m.push_back({"discipline", [&a](std::string& o) {
+                 put_array(o, a.discipline, [](std::string& out, const DisciplineRow& r) {
+                   put_record<ScorerRow, DisciplineRow>(out, r.scorer, kScorerFields, r, kDisciplineFields);
+                 });
+               }});
+  m.push_back({"top_players", [&a](std::string& o) { put_players(o, a.top_players); }});
+  m.push_back({"prospects", [&a](std::string& o) { put_players(o, a.prospects); }});
+  m.push_back({"generated", [&a](std::string& o) {
+                 put_array(o, a.generated, [](std::string& out, const GeneratedPlayerRow& r) {
+                   put_record<PlayerRow, GeneratedPlayerRow>(out, r.player, kPlayerFields, r, kGeneratedFields);
+                 });
+               }});
+  m.push_back({"directory", [&a](std::string& o) { put_directory(o, a.directory); }});
+  m.push_back({"directory_teams", [&a](std::string& o) {
+                 put_by_id(o, a.directory_teams, [](std::string& out, const std::string& name) { put(out, name); });
+               }});
+  m.push_back({"club_coefficients", [&a](std::string& o) {
+                 put_array(o, a.club_coefficients, [](std::string& out, const CoefficientRow& r) {
+                   put_record<CoefficientRow>(out, r, kClubCoefficientFields);
+                 });
+               }});
+  m.push_back({"nation_coefficients", [&a](std::string& o) {
+                 put_array(o, a.nation_coefficients, [](std::string& out, const CoefficientRow& r) {
+                   put_record<CoefficientRow>(out, r, kNationCoefficientFields);
+                 });
+               }});
+  m.push_back({"user_growth", [&a](std::string& o) { put_array(o, a.user_growth, put_growth); }});
+  m.push_back({"awards", [&a](std::string& o) {
+                 put_array(o, a.awards, [](std::string& out, const AwardRow& r) {
+                   put_record<AwardRow>(out, r, kAwardFields);
+                 });
+               }});
+  m.push_back({"team_of_week", [&a](std::string& o) {
+                 put_array(o, a.team_of_week, [](std::string& out, const TeamOfWeekRow& r) {
+                   put_record<TeamOfWeekRow>(out, r, kTeamOfWeekFields);
+                 });
+               }});
+  return m;
 }
 
-Json scorer_rows_json(const std::vector<ScorerRow>& rows) { return array_of(rows, scorer_json); }
-
-Json scorers_by_league_json(const std::map<std::int64_t, std::vector<ScorerRow>>& lists) {
-  return keyed_by_id(lists, scorer_rows_json);
+std::string analysis_lists_text(const CareerAnalysis& analysis) {
+  std::string out;
+  append_json_object(out, analysis_list_members(analysis));
+  return out;
 }
 
-Json discipline_json(const std::vector<DisciplineRow>& rows) {
-  return array_of(rows, [](const DisciplineRow& r) {
-    Json j = scorer_json(r.scorer);
-    j["points"] = r.points;
-    return j;
-  });
-}
-
-Json player_rows_json(const std::vector<PlayerRow>& rows) { return array_of(rows, player_row_json); }
-
-Json generated_json(const std::vector<GeneratedPlayerRow>& rows) {
-  return array_of(rows, [](const GeneratedPlayerRow& r) {
-    Json j = player_row_json(r.player);
-    j["source"] = r.source;
-    j["joined"] = r.joined;
-    j["is_new"] = r.is_new;
-    return j;
-  });
-}
-
-Json directory_json(const std::vector<DirectoryEntry>& entries) {
-  return array_of(entries, [](const DirectoryEntry& e) {
-    return Json::array({e.playerid, e.name, e.teamid, e.overall, e.potential, e.birth_date, e.position, e.nation});
-  });
-}
-
-Json directory_teams_json(const std::map<std::int64_t, std::string>& teams) {
-  return keyed_by_id(teams, [](const std::string& name) { return Json(name); });
-}
-
-Json club_coefficients_json(const std::vector<CoefficientRow>& rows) { return coefficients_json(rows, "teamid", "team"); }
-
-Json nation_coefficients_json(const std::vector<CoefficientRow>& rows) {
-  return coefficients_json(rows, "countryid", "nation");
-}
-
-Json growth_json(const std::vector<GrowthRow>& rows) {
-  return array_of(rows, [](const GrowthRow& r) {
-    Json j = Json::object();
-    j["playerid"] = r.playerid;
-    j["name"] = r.name;
-    // An attribute named like an earlier member replaces it.
-    for (const auto& [key, value] : r.values) j[key] = value;
-    return j;
-  });
-}
-
-Json awards_json(const std::vector<AwardRow>& rows) {
-  return array_of(rows, [](const AwardRow& r) {
-    Json j = Json::object();
-    j["playerid"] = r.playerid;
-    j["name"] = r.name;
-    j["teamid"] = r.teamid;
-    j["team"] = r.team;
-    j["season"] = r.season;
-    j["typeid"] = r.type_id;
-    j["count"] = r.count;
-    return j;
-  });
-}
-
-Json team_of_week_json(const std::vector<TeamOfWeekRow>& rows) {
-  return array_of(rows, [](const TeamOfWeekRow& r) {
-    Json j = Json::object();
-    j["playerid"] = r.playerid;
-    j["name"] = r.name;
-    j["month"] = r.month;
-    j["weekswon"] = r.weekswon;
-    j["matchrating"] = r.matchrating;
-    return j;
-  });
-}
-
-Json analysis_lists_json(const CareerAnalysis& a) {
-  Json j = Json::object();
-  j["save"] = Json{{"title", a.save.title}, {"decompressed_len", a.save.decompressed_len}};
-  j["user_team"] = a.user_team ? Json{{"teamid", a.user_team->teamid}, {"name", a.user_team->name}} : Json(nullptr);
-  j["leagues"] = array_of(a.leagues, league_json);
-  j["scorers_world"] = scorer_rows_json(a.scorers_world);
-  j["scorers_by_league"] = scorers_by_league_json(a.scorers_by_league);
-  j["discipline"] = discipline_json(a.discipline);
-  j["top_players"] = player_rows_json(a.top_players);
-  j["prospects"] = player_rows_json(a.prospects);
-  j["generated"] = generated_json(a.generated);
-  j["directory"] = directory_json(a.directory);
-  j["directory_teams"] = directory_teams_json(a.directory_teams);
-  j["club_coefficients"] = club_coefficients_json(a.club_coefficients);
-  j["nation_coefficients"] = nation_coefficients_json(a.nation_coefficients);
-  j["user_growth"] = growth_json(a.user_growth);
-  j["awards"] = awards_json(a.awards);
-  j["team_of_week"] = team_of_week_json(a.team_of_week);
-  return j;
+Json analysis_lists_json(const CareerAnalysis& analysis) {
+  return Json::parse(analysis_lists_text(analysis));
 }
 
 }  // namespace vnk::save

@@ -46,9 +46,9 @@ template <class NameOf>
 std::vector<CoefficientRow> coefficient_rows(const Database& career_db, std::string_view table,
                                              std::string_view id_column, double year_divisor, NameOf name_of) {
   auto out = table_pass<CoefficientRow>(career_db, table, [&](const Table& t) {
-    const Column id = column_index(t, id_column), points = column_index(t, "points");
-    const std::array<Column, 5> years = {column_index(t, "year1"), column_index(t, "year2"), column_index(t, "year3"),
-                                         column_index(t, "year4"), column_index(t, "year5")};
+    const Column id = cells::column(t, id_column), points = cells::column(t, "points");
+    const std::array<Column, 5> years = {cells::column(t, "year1"), cells::column(t, "year2"), cells::column(t, "year3"),
+                                         cells::column(t, "year4"), cells::column(t, "year5")};
     return [&t, id, points, years, year_divisor, &name_of](std::size_t row) {
       CoefficientRow r;
       r.id = int_of(t, row, id);
@@ -68,12 +68,12 @@ TeamNames read_teams_map(const Database& squad_db) {
   TeamNames out;
   const Table* t = find_table(squad_db, "teams");
   if (t == nullptr) return out;
-  const Column id = column_index(*t, "teamid");
-  const Column name = column_index(*t, "teamname");
+  const Column id = cells::column(*t, "teamid");
+  const Column name = cells::column(*t, "teamname");
   if (!id || !name) return out;
   out.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    if (const auto teamid = int_cell(*t, row, id)) out.insert_or_assign(*teamid, cells::text_of(*t, row, name));
+    if (const auto teamid = cells::int_opt(*t, row, id)) out.insert_or_assign(*teamid, cells::text_of(*t, row, name));
   }
   return out;
 }
@@ -82,15 +82,15 @@ LeagueMap read_leagues_map(const Database& squad_db) {
   LeagueMap out;
   const Table* t = find_table(squad_db, "leagues");
   if (t == nullptr) return out;
-  const Column id = column_index(*t, "leagueid");
+  const Column id = cells::column(*t, "leagueid");
   if (!id) return out;
-  const Column name = column_index(*t, "leaguename");
-  const Column country = column_index(*t, "countryid");
-  const Column level = column_index(*t, "level");
-  const Column international = column_index(*t, "isinternationalleague");
+  const Column name = cells::column(*t, "leaguename");
+  const Column country = cells::column(*t, "countryid");
+  const Column level = cells::column(*t, "level");
+  const Column international = cells::column(*t, "isinternationalleague");
   out.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    const auto leagueid = int_cell(*t, row, id);
+    const auto leagueid = cells::int_opt(*t, row, id);
     if (!leagueid) continue;
     out.insert_or_assign(*leagueid, LeagueInfo{cells::text_of(*t, row, name), int_of(*t, row, country),
                                                int_of(*t, row, level), cells::flag_of(*t, row, international)});
@@ -102,11 +102,11 @@ PlayerRowIndex read_player_rows(const Database& squad_db) {
   PlayerRowIndex out;
   out.players = find_table(squad_db, "players");
   if (out.players == nullptr) return out;
-  const Column id = column_index(*out.players, "playerid");
+  const Column id = cells::column(*out.players, "playerid");
   if (!id) return out;
   out.rows.reserve(out.players->row_count);
   for (std::size_t row = 0; row < out.players->row_count; ++row) {
-    if (const auto playerid = int_cell(*out.players, row, id)) out.rows.insert_or_assign(*playerid, row);
+    if (const auto playerid = cells::int_opt(*out.players, row, id)) out.rows.insert_or_assign(*playerid, row);
   }
   return out;
 }
@@ -115,11 +115,11 @@ IdSet read_id_set(const Database& db, std::string_view table, std::string_view c
   IdSet out;
   const Table* t = find_table(db, table);
   if (t == nullptr) return out;
-  const Column c = column_index(*t, column);
+  const Column c = cells::column(*t, column);
   if (!c) return out;
   out.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    if (const auto id = int_cell(*t, row, c)) out.insert(*id);
+    if (const auto id = cells::int_opt(*t, row, c)) out.insert(*id);
   }
   return out;
 }
@@ -172,7 +172,7 @@ std::vector<CoefficientRow> nation_coefficient_rows(const Database& career_db, c
 
 std::vector<GrowthRow> growth_rows(const Database& career_db, const PlayerRowIndex& rows, const NameResolver& names) {
   return table_pass<GrowthRow>(career_db, "career_playergrowthuserseason", [&](const Table& t) {
-    return [&t, id = column_index(t, "playerid"), &rows, &names](std::size_t row) {
+    return [&t, id = cells::column(t, "playerid"), &rows, &names](std::size_t row) {
       GrowthRow g;
       g.playerid = int_of(t, row, id);
       g.name = player_name_of_id(rows, names, g.playerid);
@@ -189,8 +189,8 @@ std::vector<GrowthRow> growth_rows(const Database& career_db, const PlayerRowInd
 std::vector<AwardRow> award_rows(const Database& career_db, const PlayerRowIndex& rows, const NameResolver& names,
                                  const TeamNames& teams) {
   return table_pass<AwardRow>(career_db, "career_playerawards", [&](const Table& t) {
-    return [&t, player = column_index(t, "playerid"), team = column_index(t, "teamid"),
-            season = column_index(t, "season"), type = column_index(t, "typeid"), count = column_index(t, "count"),
+    return [&t, player = cells::column(t, "playerid"), team = cells::column(t, "teamid"),
+            season = cells::column(t, "season"), type = cells::column(t, "typeid"), count = cells::column(t, "count"),
             &rows, &names, &teams](std::size_t row) {
       AwardRow a;
       a.playerid = int_of(t, row, player);
@@ -208,8 +208,8 @@ std::vector<AwardRow> award_rows(const Database& career_db, const PlayerRowIndex
 std::vector<TeamOfWeekRow> team_of_week_rows(const Database& career_db, const PlayerRowIndex& rows,
                                              const NameResolver& names) {
   return table_pass<TeamOfWeekRow>(career_db, "career_teamofweek", [&](const Table& t) {
-    return [&t, player = column_index(t, "playerid"), month = column_index(t, "month"),
-            weeks = column_index(t, "weekswon"), rating = column_index(t, "matchrating"), &rows,
+    return [&t, player = cells::column(t, "playerid"), month = cells::column(t, "month"),
+            weeks = cells::column(t, "weekswon"), rating = cells::column(t, "matchrating"), &rows,
             &names](std::size_t row) {
       TeamOfWeekRow w;
       w.playerid = int_of(t, row, player);

@@ -19,26 +19,26 @@ struct LeagueTeamColumns {
       home_losses, away_losses, home_gf, away_gf, home_ga, away_ga, points, last_result, champion, unbeaten;
 
   explicit LeagueTeamColumns(const Table& t)
-      : leagueid(column_index(t, "leagueid")),
-        teamid(column_index(t, "teamid")),
-        pos(column_index(t, "currenttableposition")),
-        prev_pos(column_index(t, "previousyeartableposition")),
-        prev_league(column_index(t, "prevleagueid")),
-        played(column_index(t, "nummatchesplayed")),
-        home_wins(column_index(t, "homewins")),
-        away_wins(column_index(t, "awaywins")),
-        home_draws(column_index(t, "homedraws")),
-        away_draws(column_index(t, "awaydraws")),
-        home_losses(column_index(t, "homelosses")),
-        away_losses(column_index(t, "awaylosses")),
-        home_gf(column_index(t, "homegf")),
-        away_gf(column_index(t, "awaygf")),
-        home_ga(column_index(t, "homega")),
-        away_ga(column_index(t, "awayga")),
-        points(column_index(t, "points")),
-        last_result(column_index(t, "lastgameresult")),
-        champion(column_index(t, "champion")),
-        unbeaten(column_index(t, "unbeatenleague")) {}
+      : leagueid(cells::column(t, "leagueid")),
+        teamid(cells::column(t, "teamid")),
+        pos(cells::column(t, "currenttableposition")),
+        prev_pos(cells::column(t, "previousyeartableposition")),
+        prev_league(cells::column(t, "prevleagueid")),
+        played(cells::column(t, "nummatchesplayed")),
+        home_wins(cells::column(t, "homewins")),
+        away_wins(cells::column(t, "awaywins")),
+        home_draws(cells::column(t, "homedraws")),
+        away_draws(cells::column(t, "awaydraws")),
+        home_losses(cells::column(t, "homelosses")),
+        away_losses(cells::column(t, "awaylosses")),
+        home_gf(cells::column(t, "homegf")),
+        away_gf(cells::column(t, "awaygf")),
+        home_ga(cells::column(t, "homega")),
+        away_ga(cells::column(t, "awayga")),
+        points(cells::column(t, "points")),
+        last_result(cells::column(t, "lastgameresult")),
+        champion(cells::column(t, "champion")),
+        unbeaten(cells::column(t, "unbeatenleague")) {}
 };
 
 LeagueTableRow league_table_row(const Table& t, std::size_t row, const LeagueTeamColumns& c, const TeamNames& teams) {
@@ -124,9 +124,9 @@ LeagueStatLines walk_team_player_links(const Database& squad_db, AnalysisIndexes
   LeagueStatLines out;
   const Table* t = find_table(squad_db, "teamplayerlinks");
   if (t == nullptr) return out;
-  const Column player = column_index(*t, "playerid"), team = column_index(*t, "teamid"),
-               goals = column_index(*t, "leaguegoals"), apps = column_index(*t, "leagueappearances"),
-               yellows = column_index(*t, "yellows"), reds = column_index(*t, "reds"), form = column_index(*t, "form");
+  const Column player = cells::column(*t, "playerid"), team = cells::column(*t, "teamid"),
+               goals = cells::column(*t, "leaguegoals"), apps = cells::column(*t, "leagueappearances"),
+               yellows = cells::column(*t, "yellows"), reds = cells::column(*t, "reds"), form = cells::column(*t, "form");
   ix.player_team.reserve(t->row_count);
   ix.player_club.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {

@@ -15,14 +15,31 @@ namespace {
 
 // The six columns both walks over `players` need; none when one is missing.
 struct PlayerColumns {
-  std::size_t playerid, overall, potential, birthdate, position, nationality;
+  Column playerid, overall, potential, birthdate, position, nationality;
+  Column common_name, first_name, last_name;  // read by player_display_name
+  PlayerNameColumns name_columns;
 
   static std::optional<PlayerColumns> of(const Table& t) {
-    const Column id = column_index(t, "playerid"), overall = column_index(t, "overallrating"),
-                 potential = column_index(t, "potential"), birth = column_index(t, "birthdate"),
-                 position = column_index(t, "preferredposition1"), nation = column_index(t, "nationality");
+    const Column id = cells::column(t, "playerid"), overall = cells::column(t, "overallrating"),
+                 potential = cells::column(t, "potential"), birth = cells::column(t, "birthdate"),
+                 position = cells::column(t, "preferredposition1"), nation = cells::column(t, "nationality");
     if (!id || !overall || !potential || !birth || !position || !nation) return std::nullopt;
-    return PlayerColumns{*id, *overall, *potential, *birth, *position, *nation};
+    return PlayerColumns{id,
+                         overall,
+                         potential,
+                         birth,
+                         position,
+                         nation,
+                         cells::column(t, "commonnameid"),
+                         cells::column(t, "firstnameid"),
+                         cells::column(t, "lastnameid"),
+                         PlayerNameColumns(t)};
+  }
+
+  // Asks for the row's cells that a walk reads, names included.
+  void prefetch(const Table& t, std::size_t row) const {
+    cells::prefetch_cells(t, row, {playerid, overall, potential, birthdate, position, nationality, common_name,
+                                   first_name, last_name});
   }
 };
 
@@ -53,7 +70,7 @@ bool is_new_arrival(std::optional<std::int64_t> today, std::int64_t join, std::i
 
 std::optional<GeneratedPlayerRow> generated_player_row(const Table& players, std::size_t row,
                                                        const GeneratedContext& cx) {
-  const auto playerid = int_cell(players, row, cx.playerid);
+  const auto playerid = cells::int_opt(players, row, cx.playerid);
   if (!playerid || !cx.generated->contains(*playerid)) return std::nullopt;
   const std::optional<UserTeam>& user = *cx.user_team;
   GeneratedPlayerRow g;
@@ -92,6 +109,7 @@ void add_top_players_and_prospects(CareerAnalysis& out, const Database& squad_db
   std::vector<PlayerPick> top, prospects;
   top.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {
+    c->prefetch(*t, row + cells::kPrefetchRows);
     PlayerPick pick;
     pick.row = row;
     pick.playerid = int_of(*t, row, c->playerid);
@@ -119,7 +137,8 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
   if (!c) return;
   out.directory.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    const auto playerid = int_cell(*t, row, c->playerid);
+    c->prefetch(*t, row + cells::kPrefetchRows);
+    const auto playerid = cells::int_opt(*t, row, c->playerid);
     if (!playerid || *playerid < 1) continue;
     DirectoryEntry e;
     e.playerid = *playerid;
@@ -127,7 +146,7 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
     if (!out.directory_teams.contains(e.teamid)) {
       out.directory_teams.emplace(e.teamid, team_label("other", e.teamid, std::nullopt, ix.teams));
     }
-    e.name = player_display_name(names, *t, row);
+    e.name = player_display_name(names, *t, row, c->name_columns);
     e.birth_date = format_day_number(int_of(*t, row, c->birthdate));
     e.overall = int_of(*t, row, c->overall);
     e.potential = int_of(*t, row, c->potential);
@@ -148,7 +167,7 @@ std::string team_label(std::string_view source, std::int64_t teamid, const std::
 }
 
 std::optional<std::int64_t> playerid_of_row(const Table& players, std::size_t row) {
-  return int_cell(players, row, column_index(players, "playerid"));
+  return cells::int_opt(players, row, cells::column(players, "playerid"));
 }
 
 IdSet generated_player_ids(std::vector<std::int64_t> ids) {
@@ -173,20 +192,20 @@ std::vector<GeneratedPlayerRow> build_generated(const Database& career_db, const
   const Table* t = find_table(squad_db, "players");
   if (t == nullptr) return out;
   GeneratedContext cx;
-  cx.playerid = column_index(*t, "playerid");
+  cx.playerid = cells::column(*t, "playerid");
   std::vector<std::int64_t> ids;
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    if (const auto id = int_cell(*t, row, cx.playerid); id && *id >= kGeneratedFirstId) ids.push_back(*id);
+    if (const auto id = cells::int_opt(*t, row, cx.playerid); id && *id >= kGeneratedFirstId) ids.push_back(*id);
   }
   const IdSet generated = generated_player_ids(std::move(ids));
   if (generated.empty()) return out;
   const IdSet academy = read_id_set(career_db, "career_youthplayers");
 
-  cx.join = column_index(*t, "playerjointeamdate");
+  cx.join = cells::column(*t, "playerjointeamdate");
   std::optional<std::int64_t> earliest;
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    const auto id = int_cell(*t, row, cx.playerid);
-    const auto join = int_cell(*t, row, cx.join);
+    const auto id = cells::int_opt(*t, row, cx.playerid);
+    const auto join = cells::int_opt(*t, row, cx.join);
     if (id && generated.contains(*id) && join && *join >= 1) earliest = std::min(earliest.value_or(*join), *join);
   }
 
@@ -197,11 +216,11 @@ std::vector<GeneratedPlayerRow> build_generated(const Database& career_db, const
   cx.user_team = &user_team;
   cx.today = today;
   cx.earliest_join = earliest.value_or(0);
-  cx.overall = column_index(*t, "overallrating");
-  cx.potential = column_index(*t, "potential");
-  cx.birthdate = column_index(*t, "birthdate");
-  cx.position = column_index(*t, "preferredposition1");
-  cx.nationality = column_index(*t, "nationality");
+  cx.overall = cells::column(*t, "overallrating");
+  cx.potential = cells::column(*t, "potential");
+  cx.birthdate = cells::column(*t, "birthdate");
+  cx.position = cells::column(*t, "preferredposition1");
+  cx.nationality = cells::column(*t, "nationality");
   out.reserve(generated.size());
   for (std::size_t row = 0; row < t->row_count; ++row) {
     if (auto g = generated_player_row(*t, row, cx)) out.push_back(std::move(*g));

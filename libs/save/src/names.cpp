@@ -21,9 +21,10 @@ using core::Json;
 
 constexpr std::size_t kNamesCapacity = 0x100000;  // 1 MiB
 
-std::expected<std::map<std::int64_t, std::string>, std::string> read_id_map(const Json& v) {
+std::expected<std::unordered_map<std::int64_t, std::string>, std::string> read_id_map(const Json& v) {
   if (!v.is_object()) return std::unexpected(core::invalid_type_text(v, "a map"));
-  std::map<std::int64_t, std::string> out;
+  std::unordered_map<std::int64_t, std::string> out;
+  out.reserve(v.size());
   for (const auto& [key, text] : v.items()) {
     std::int64_t id = 0;
     const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
@@ -118,20 +119,31 @@ std::string join_name(std::string_view first, std::string_view last) {
   return fmt::format("{} {}", first, last);
 }
 
+PlayerNameColumns::PlayerNameColumns(const Table& players)
+    : playerid(column_index(players, "playerid")),
+      common_name(column_index(players, "commonnameid")),
+      first_name(column_index(players, "firstnameid")),
+      last_name(column_index(players, "lastnameid")) {}
+
 std::string player_display_name(const NameResolver& resolver, const Table& players, std::size_t row) {
-  const std::int64_t id = int_cell(players, row, column_index(players, "playerid")).value_or(0);
+  return player_display_name(resolver, players, row, PlayerNameColumns(players));
+}
+
+std::string player_display_name(const NameResolver& resolver, const Table& players, std::size_t row,
+                                const PlayerNameColumns& columns) {
+  const std::int64_t id = int_cell(players, row, columns.playerid).value_or(0);
   if (auto it = resolver.edited.find(id); it != resolver.edited.end() && !it->second.empty()) {
     return it->second;
   }
   if (resolver.names_table != nullptr) {
     const RawNamesJson& names = *resolver.names_table;
-    const auto common = int_cell(players, row, column_index(players, "commonnameid"));
+    const auto common = int_cell(players, row, columns.common_name);
     if (common && *common > 0) {
       const std::string_view text = names_text(names, *common);
       if (!text.empty()) return std::string(text);
     }
-    const auto first = int_cell(players, row, column_index(players, "firstnameid")).value_or(0);
-    const auto last = int_cell(players, row, column_index(players, "lastnameid")).value_or(0);
+    const auto first = int_cell(players, row, columns.first_name).value_or(0);
+    const auto last = int_cell(players, row, columns.last_name).value_or(0);
     std::string joined = join_name(names_text(names, first), names_text(names, last));
     if (!joined.empty()) return joined;
   }

@@ -1,5 +1,8 @@
 #include "vnk/save/names.hpp"
 
+#include <algorithm>
+#include <ranges>
+
 #include <gtest/gtest.h>
 
 #include "support/save_writer.hpp"
@@ -24,7 +27,7 @@ TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZero) {
     ASSERT_TRUE(t->names.contains(0));
     EXPECT_EQ(t->names.at(0), "");
     EXPECT_GT(t->names.size(), 40000u);
-    EXPECT_EQ(t->names.rbegin()->first + 1, static_cast<std::int64_t>(t->names.size()));  // ids without gaps
+    EXPECT_EQ(std::ranges::max(t->names | std::views::keys) + 1, static_cast<std::int64_t>(t->names.size()));  // ids without gaps
     EXPECT_TRUE(t->nations.empty());
   }
 }
@@ -57,7 +60,7 @@ TEST(EditedNames, Rules) {
                                   {U{4}, std::string(" Chi "), std::string("X"), std::string("Y")},
                                   {U{1}, std::string(""), std::string("Van"), std::string("Anh")},
                               }));
-  EXPECT_EQ(r.edited, (std::map<std::int64_t, std::string>{{1, "Van Anh"}, {2, "Binh"}, {4, "Chi"}}));
+  EXPECT_EQ(r.edited, (std::unordered_map<std::int64_t, std::string>{{1, "Van Anh"}, {2, "Binh"}, {4, "Chi"}}));
 
   // Without the table or one of its columns nothing is read.
   NameResolver none = new_name_resolver(true);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "vnk/save/bytes.hpp"
 #include "vnk/save/t3db.hpp"
@@ -17,9 +18,10 @@ namespace vnk::save {
 struct PlayerInfo;
 using PlayerIndex = std::map<std::int64_t, PlayerInfo>;
 
+// Looked up by id for every player shown, so hashed.
 struct RawNamesJson {
-  std::map<std::int64_t, std::string> names;    // name-string id -> text
-  std::map<std::int64_t, std::string> nations;  // nation id -> name
+  std::unordered_map<std::int64_t, std::string> names;    // name-string id -> text
+  std::unordered_map<std::int64_t, std::string> nations;  // nation id -> name
 };
 
 // Decodes an embedded names frame and reads its JSON. A frame that does not decode is a
@@ -33,7 +35,7 @@ const RawNamesJson& init_names_fc26();    // data/fc26/names.json.zst
 
 struct NameResolver {
   const RawNamesJson* names_table = nullptr;
-  std::map<std::int64_t, std::string> edited;  // playerid -> edited display name, never empty
+  std::unordered_map<std::int64_t, std::string> edited;  // playerid -> edited display name, never empty
 };
 
 // One player of the user's squad as handed to the career history.
@@ -55,6 +57,13 @@ void read_edited_player_names(NameResolver& resolver, const Database& squad);
 std::string join_name(std::string_view first, std::string_view last);
 // Edited name, else the common name, else first and last name, else "#{playerid}".
 std::string player_display_name(const NameResolver& resolver, const Table& players, std::size_t row);
+// The columns of `players` that display names read, looked up once for a walk over the table.
+struct PlayerNameColumns {
+  explicit PlayerNameColumns(const Table& players);
+  std::optional<std::size_t> playerid, common_name, first_name, last_name;
+};
+std::string player_display_name(const NameResolver& resolver, const Table& players, std::size_t row,
+                                const PlayerNameColumns& columns);
 // With a row: player_display_name. Without: the edited name, else "#{playerid}".
 std::string player_name_by_id(const NameResolver& resolver, std::int64_t playerid,
                               const Table* players = nullptr,
