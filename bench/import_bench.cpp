@@ -4,6 +4,7 @@
 // `unrar` program; `rar x` runs the same decoder) in the same run. A summary after the
 // benchmarks gives the median times of the two, taken in turns, their ratio, the densest
 // second of progress events and the peak memory of this process.
+#include "bench_dir.hpp"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,10 +43,7 @@ constexpr std::uint64_t kModBytes = 2048 * kMiB;
 constexpr int kModFiles = 64;
 const std::string kPackName = "Bench Pack FC27";
 
-fs::path bench_root() {
-  const char* dir = std::getenv("VNK_BENCH_DIR");
-  return fs::path(dir && *dir ? dir : fs::temp_directory_path().string()) / "vnk_import_bench";
-}
+fs::path bench_root() { return vnk::bench::bench_dir("vnk_import_bench"); }
 
 // Runs a program and waits for it; false when it cannot be started or fails.
 bool run_program(std::vector<std::string> args, const fs::path& cwd = {}) {

@@ -2,6 +2,7 @@
 // files (real data, written once) against `sha256sum` over the same files in the same run, and
 // the first open of a pack with 500 mod files into a library on the same file system (hard
 // links). A summary after the benchmarks gives the ratio of the two hash times.
+#include "bench_dir.hpp"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,10 +38,7 @@ constexpr std::uint64_t kHashedBytes = 8192 * kMiB;
 constexpr int kHashedFiles = 16;
 constexpr int kOpenedFiles = 500;
 
-fs::path bench_root() {
-  const char* dir = std::getenv("VNK_BENCH_DIR");
-  return fs::path(dir && *dir ? dir : fs::temp_directory_path().string()) / fmt::format("vnk_mods_bench_{}", ::getpid());
-}
+fs::path bench_root() { return vnk::bench::bench_dir(fmt::format("vnk_mods_bench_{}", ::getpid())); }
 
 // Bytes that do not repeat within a file: a xorshift stream, with each block stamped by file
 // and block number so no two blocks of the fixture are equal.
