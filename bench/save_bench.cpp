@@ -3,6 +3,7 @@
 // squad files) against its floor: the same file reads, zstd decompression and CRC over the
 // same bytes. After the benchmarks a summary gives the ratio and the peak memory of one read,
 // measured in a fresh child process.
+#include "bench_process.hpp"
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,6 +34,8 @@
 extern char** environ;
 
 namespace {
+
+using namespace vnk::bench;
 
 namespace fs = std::filesystem;
 using namespace vnk;
@@ -82,18 +85,6 @@ int make_fixture_child(const fs::path& dir) {
   for (std::size_t i = 0; i < s.squad_files.size(); ++i) ok = ok && core::write_file(f.squads[i], s.squad_files[i]).has_value();
   ok = ok && core::write_file(dir / "payload_size.txt", std::to_string(s.payload_size)).has_value();
   return ok ? 0 : 1;
-}
-
-// Runs this program again with `args`; true when it exits with 0.
-bool run_self(std::vector<std::string> args) {
-  args.insert(args.begin(), "/proc/self/exe");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The fixture is made by a child process, so that this process's heap holds nothing of the
@@ -163,27 +154,6 @@ void BM_FloorZstdAndCrc(benchmark::State& state) {
 BENCHMARK(BM_ReadCareerSaveAndSquads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FloorZstdAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps the real time per iteration of every run, in milliseconds.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
-
-std::size_t status_kib(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with(key)) return std::stoul(line.substr(std::string(key).size()));
-  }
-  return 0;
-}
-
 // Child mode: one read (or the floor's work) in a fresh process; writes
 // "<peak KiB> <baseline KiB> <ms>" to `out`.
 int cold_child(int argc, char** argv) {
@@ -194,7 +164,7 @@ int cold_child(int argc, char** argv) {
   for (int i = 5; i < argc; ++i) f.squads.push_back(argv[i]);
   (void)save::select_metadata(true);
   const std::size_t baseline = status_kib("VmRSS:");
-  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
+  reset_peak_memory();
   const auto start = std::chrono::steady_clock::now();
   if (floor) {
     benchmark::DoNotOptimize(floor_work(f));

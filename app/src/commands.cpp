@@ -19,7 +19,7 @@ namespace {
 using A = ArgKind;
 using G = Gate;
 
-std::vector<CommandSpec> build_table() {
+std::vector<CommandEntry> build_table() {
   const auto M = Runs::MainThread;
   const auto T = Runs::Task;
   return {
@@ -67,11 +67,11 @@ std::expected<void, std::string> apply_gates(const std::vector<Gate>& gates, con
 }
 
 // Gates, then the body; a fault of the body becomes the job's failure text.
-Answer run_guarded(App& app, const CommandSpec& spec, const core::Json& args, std::uint64_t job,
+Answer run_guarded(App& app, const CommandEntry& entry, const core::Json& args, std::uint64_t job,
                    const std::vector<Gate>& gates) {
   try {
     if (auto g = apply_gates(gates, app.state); !g) return std::unexpected(g.error());
-    return spec.body(app, args);
+    return entry.body(app, args);
   } catch (...) {
     auto fault = std::current_exception();
     if (core::is_main_thread())
@@ -87,12 +87,12 @@ std::atomic<std::uint64_t> g_main_jobs{0};
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> table = build_table();
+const std::vector<CommandEntry>& command_table() {
+  static const std::vector<CommandEntry> table = build_table();
   return table;
 }
 
-const CommandSpec* find_command(std::string_view name) {
+const CommandEntry* find_command(std::string_view name) {
   for (const auto& c : command_table())
     if (c.name == name) return &c;
   return nullptr;
@@ -102,8 +102,8 @@ std::string invalid_args_text(std::string_view key, std::string_view command, st
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
 
-std::expected<void, std::string> check_args(const CommandSpec& spec, const core::Json& args) {
-  for (const auto& a : spec.args) {
+std::expected<void, std::string> check_args(const CommandEntry& entry, const core::Json& args) {
+  for (const auto& a : entry.args) {
     const core::Json* v = nullptr;
     if (args.is_object()) {
       auto it = args.find(std::string(a.key));
@@ -113,14 +113,14 @@ std::expected<void, std::string> check_args(const CommandSpec& spec, const core:
       if (!v || v->is_null()) continue;
     }
     if (!v)
-      return std::unexpected(invalid_args_text(a.key, spec.name, fmt::format("command {} missing required key {}", spec.name, a.key)));
+      return std::unexpected(invalid_args_text(a.key, entry.name, fmt::format("command {} missing required key {}", entry.name, a.key)));
     std::expected<void, std::string> ok;
     if (a.kind == ArgKind::String) {
       if (auto r = core::json_as_string(*v); !r) ok = std::unexpected(r.error());
     } else if (a.kind == ArgKind::Bool || a.kind == ArgKind::OptionalBool) {
       if (auto r = core::json_as_bool(*v); !r) ok = std::unexpected(r.error());
     }
-    if (!ok) return std::unexpected(invalid_args_text(a.key, spec.name, ok.error()));
+    if (!ok) return std::unexpected(invalid_args_text(a.key, entry.name, ok.error()));
   }
   return {};
 }
@@ -136,26 +136,26 @@ std::expected<void, std::string> pack_busy_gate(const AppState& state) {
 }
 
 bool app_invoke_handler(App& app, shell::CommandCall&& call) {
-  const CommandSpec* spec = find_command(call.name);
-  if (!spec) return false;
-  dispatch_command(app, *spec, std::move(call));
+  const CommandEntry* entry = find_command(call.name);
+  if (!entry) return false;
+  dispatch_command(app, *entry, std::move(call));
   return true;
 }
 
-void dispatch_command(App& app, const CommandSpec& spec, shell::CommandCall&& call) {
-  if (spec.runs == Runs::MainThread) {
-    if (auto r = check_args(spec, call.args); !r) {
+void dispatch_command(App& app, const CommandEntry& entry, shell::CommandCall&& call) {
+  if (entry.runs == Runs::MainThread) {
+    if (auto r = check_args(entry, call.args); !r) {
       call.respond(std::unexpected(r.error()));
       return;
     }
-    call.respond(run_guarded(app, spec, call.args, ++g_main_jobs, spec.gates));
+    call.respond(run_guarded(app, entry, call.args, ++g_main_jobs, entry.gates));
     return;
   }
   App* handle = &app;
   auto shared = std::make_shared<shell::CommandCall>(std::move(call));
-  auto spec_copy = std::make_shared<CommandSpec>(spec);
-  spawn_task([handle, spec_copy, shared](std::uint64_t job) {
-    const CommandSpec& s = *spec_copy;
+  auto entry_copy = std::make_shared<CommandEntry>(entry);
+  spawn_task([handle, entry_copy, shared](std::uint64_t job) {
+    const CommandEntry& s = *entry_copy;
     if (auto r = check_args(s, shared->args); !r) {
       shared->respond(std::unexpected(r.error()));
       return;

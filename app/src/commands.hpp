@@ -20,33 +20,33 @@ enum class Runs { MainThread, Task };
 enum class Gate { Update, PackBusy };
 enum class ArgKind { String, Bool, OptionalBool, Any };
 
-struct ArgSpec {
+struct ArgRule {
   std::string_view key;
   ArgKind kind;
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   Runs runs;
-  std::vector<ArgSpec> args;
+  std::vector<ArgRule> args;
   std::vector<Gate> gates;           // applied before the work, in this order
   bool blocking = false;             // the work runs on the blocking pool
   std::vector<Gate> blocking_gates;  // the first steps of the blocking work
   CommandBody body;
 };
 
-const std::vector<CommandSpec>& command_table();
-const CommandSpec* find_command(std::string_view name);
+const std::vector<CommandEntry>& command_table();
+const CommandEntry* find_command(std::string_view name);
 
 // Handles one call from a page: false (unanswered) for a name outside the table.
 bool app_invoke_handler(App& app, shell::CommandCall&& call);
 // Runs one call of a known command: inline, or as a task of the runtime.
-void dispatch_command(App& app, const CommandSpec& spec, shell::CommandCall&& call);
+void dispatch_command(App& app, const CommandEntry& entry, shell::CommandCall&& call);
 
 // "invalid args `<key>` for command `<name>`: <reason>"
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
-// Checks the arguments against the command's specs; the first error is answered.
-std::expected<void, std::string> check_args(const CommandSpec& spec, const core::Json& args);
+// Checks the arguments against the command's rules; the first error is answered.
+std::expected<void, std::string> check_args(const CommandEntry& entry, const core::Json& args);
 
 Answer answer_json(const core::Json& v);
 Answer answer_json(const core::OrderedJson& v);

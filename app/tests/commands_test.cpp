@@ -33,10 +33,10 @@ struct CommandHarness {
   Answer call(const std::string& name, core::Json args = core::Json::object()) {
     return fixtures::call_command(app, name, std::move(args));
   }
-  Answer call_spec(const CommandSpec& spec, core::Json args = core::Json::object()) {
+  Answer call_entry(const CommandEntry& entry, core::Json args = core::Json::object()) {
     auto p = std::make_shared<std::promise<Answer>>();
     auto f = p->get_future();
-    dispatch_command(app, spec, shell::CommandCall{std::string(spec.name), std::move(args), "main", [p](Answer a) { p->set_value(std::move(a)); }});
+    dispatch_command(app, entry, shell::CommandCall{std::string(entry.name), std::move(args), "main", [p](Answer a) { p->set_value(std::move(a)); }});
     return f.get();
   }
   void pend_update() { state.pending_update.set(UpdateInfo{true, "0.1.24", "0.1.25", std::nullopt, std::nullopt}); }
@@ -101,14 +101,14 @@ TEST(CommandTable, OptionalBooleanArgument) {
 TEST(CommandTable, AFaultingBodyBecomesTheErrorAndIsLogged) {
   CommandHarness h;
   core::set_fault_hook([](const core::FaultReport& r) { log_error_line(fault_log_line(r.thread_name, r.text)); });
-  CommandSpec task{"boom", Runs::Task, {}, {}, true, {}, [](App&, const core::Json&) -> Answer { core::panic("hỏng \"x\"\n"); }};
-  std::string a = answer_error(h.call_spec(task));
+  CommandEntry task{"boom", Runs::Task, {}, {}, true, {}, [](App&, const core::Json&) -> Answer { core::panic("hỏng \"x\"\n"); }};
+  std::string a = answer_error(h.call_entry(task));
   EXPECT_TRUE(a.starts_with("task ")) << a;
   EXPECT_TRUE(a.ends_with(" panicked with message \"hỏng \\\"x\\\"\\n\"")) << a;
-  CommandSpec inline_cmd = task;
+  CommandEntry inline_cmd = task;
   inline_cmd.runs = Runs::MainThread;
   inline_cmd.body = [](App&, const core::Json&) -> Answer { throw core::Fault("", std::source_location::current(), false); };
-  EXPECT_TRUE(answer_error(h.call_spec(inline_cmd)).ends_with(" panicked"));
+  EXPECT_TRUE(answer_error(h.call_entry(inline_cmd)).ends_with(" panicked"));
   core::set_fault_hook(nullptr);
   auto log = core::read_file(error_log_path());
   ASSERT_TRUE(log);

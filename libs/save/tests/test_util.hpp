@@ -102,21 +102,21 @@ inline Database tables_db(const std::vector<TableOf>& tables) {
   TableMetaSet meta;
   std::vector<test::TableDef> defs;
   for (std::size_t t = 0; t < tables.size(); ++t) {
-    const TableOf& spec = tables[t];
+    const TableOf& table_of = tables[t];
     const std::string short_name = "T" + std::to_string(100 + t);
-    meta[short_name].name = spec.name;
+    meta[short_name].name = table_of.name;
     test::TableDef def;
     def.short_name = short_name;
-    for (std::size_t c = 0; c < spec.columns.size(); ++c) {
+    for (std::size_t c = 0; c < table_of.columns.size(); ++c) {
       const std::string code = "c" + std::to_string(100 + c);
-      const AnyCell* first = spec.rows.empty() ? nullptr : &spec.rows.front().at(c);
+      const AnyCell* first = table_of.rows.empty() ? nullptr : &table_of.rows.front().at(c);
       const bool is_int = first == nullptr || std::holds_alternative<std::int64_t>(*first);
-      meta[short_name].fields[code] = {spec.columns[c], is_int ? kBase : 0};
+      meta[short_name].fields[code] = {table_of.columns[c], is_int ? kBase : 0};
       if (is_int) def.columns.push_back({code, 3, 40});
       else if (std::holds_alternative<double>(*first)) def.columns.push_back({code, 4, 32});
       else def.columns.push_back({code, 13, 0});
     }
-    for (const auto& row : spec.rows) {
+    for (const auto& row : table_of.rows) {
       std::vector<test::CellValue> cells;
       for (std::size_t c = 0; c < def.columns.size(); ++c) {
         const AnyCell& v = row.at(c);
