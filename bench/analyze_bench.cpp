@@ -22,7 +22,7 @@
 #include "analyze.hpp"
 #include "app_state.hpp"
 #include "bench_process.hpp"
-#include "support/synthetic_save.hpp"
+#include "bench_save.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/save/analyze.hpp"
 #include "vnk/save/embedded.hpp"
@@ -34,8 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vnk;
-
-constexpr std::size_t kPayloadTarget = 18u * 1024 * 1024;
 
 struct Fixture {
   fs::path root;  // LOCALAPPDATA
@@ -50,22 +48,13 @@ struct Fixture {
 }
 
 test::SyntheticSaveOptions fixture_options() {
-  test::SyntheticSaveOptions o;
-  o.players = 20000;
-  o.player_fields = 152;
-  o.team_player_links = 25000;
-  o.teams = 700;
-  o.leagues = 50;
+  test::SyntheticSaveOptions o = bench::real_scale_save(1);
   o.generated_players = 400;
   o.growth_rows = 30;
   o.awards = 60;
   o.team_of_week = 80;
   o.club_coefficients = 400;
   o.nation_coefficients = 55;
-  o.edited_names = 1500;
-  o.other_table_rows = 50;
-  o.payload_target = kPayloadTarget;
-  o.squad_files = 1;
   return o;
 }
 

@@ -1,10 +1,12 @@
 // Helpers of the benchmark programs that measure work in fresh child processes.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -16,16 +18,28 @@ extern char** environ;
 
 namespace vnk::bench {
 
-// Runs this program again with `args`; true when it exits with 0.
-inline bool run_self(std::vector<std::string> args) {
-  args.insert(args.begin(), "/proc/self/exe");
+// Runs a program found on PATH (or by its path) and waits for it; true when it exits with 0.
+// `quiet` sends its standard output to /dev/null; `cwd` is its working folder when not empty.
+inline bool run_program(std::vector<std::string> args, bool quiet = true, const std::filesystem::path& cwd = {}) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return false;
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs this program again with `args`; true when it exits with 0.
+inline bool run_self(std::vector<std::string> args) {
+  args.insert(args.begin(), "/proc/self/exe");
+  return run_program(std::move(args), false);
 }
 
 // A size in KiB from /proc/self/status ("VmRSS:", "VmHWM:"); 0 when absent.

@@ -5,10 +5,7 @@
 // benchmarks gives the median times of the two, taken in turns, their ratio, the densest
 // second of progress events and the peak memory of this process.
 #include "bench_dir.hpp"
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "bench_process.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -31,8 +28,6 @@
 #include "support/recording_shell.hpp"
 #include "vnk/core/files.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,24 +39,6 @@ constexpr int kModFiles = 64;
 const std::string kPackName = "Bench Pack FC27";
 
 fs::path bench_root() { return vnk::bench::bench_dir("vnk_import_bench"); }
-
-// Runs a program and waits for it; false when it cannot be started or fails.
-bool run_program(std::vector<std::string> args, const fs::path& cwd = {}) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = 0;
-  const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return false;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A mod file that compresses somewhat, as real ones do: each 64 KiB block holds 48 KiB of a
 // xorshift stream and 16 KiB of a repeated record, stamped with the file and block number.
@@ -107,8 +84,8 @@ struct Fixture {
       for (int i = 0; i < kModFiles; ++i)
         write_mod_file(mods / fmt::format("mod{:02}.fifamod", i), kModBytes / kModFiles, static_cast<std::uint32_t>(i));
       std::cerr << "making the RAR set with rar (default compression, 500 MiB volumes)...\n";
-      if (!run_program({"rar", "a", "-ma5", "-idq", "-y", "-v500m", (set / (kPackName + ".rar")).string(), kPackName},
-                       dir / "src"))
+      if (!bench::run_program({"rar", "a", "-ma5", "-idq", "-y", "-v500m", (set / (kPackName + ".rar")).string(), kPackName},
+                                    true, dir / "src"))
         throw std::runtime_error("rar failed");
       fs::remove_all(dir / "src");
       (void)core::write_file(set / "complete", "");
@@ -180,7 +157,7 @@ bool run_import(Fixture& f) {
 }
 
 bool run_rar_x(Fixture& f) {
-  return run_program({"rar", "x", "-idq", "-y", f.first_volume.string(), f.out.string() + "/"});
+  return bench::run_program({"rar", "x", "-idq", "-y", f.first_volume.string(), f.out.string() + "/"});
 }
 
 // The import and `rar x` in turns, the one that goes first alternating, so that both meet the

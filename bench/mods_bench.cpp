@@ -3,9 +3,8 @@
 // the first open of a pack with 500 mod files into a library on the same file system (hard
 // links). A summary after the benchmarks gives the ratio of the two hash times.
 #include "bench_dir.hpp"
+#include "bench_process.hpp"
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,8 +24,6 @@
 #include "vnk/launch/mods_hash.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -146,23 +143,12 @@ void BM_Sha256sum(benchmark::State& state) {
   Fixture& f = fixture();
   std::vector<std::string> args = {"sha256sum"};
   args.insert(args.end(), f.hashed_files.begin(), f.hashed_files.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   for (auto _ : state) {
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "sha256sum", &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("sha256sum cannot be started");
+    if (!bench::run_program(args)) {
+      state.SkipWithError("sha256sum failed or cannot be started");
       break;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("sha256sum failed");
   }
-  posix_spawn_file_actions_destroy(&actions);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHashedBytes));
 }
 

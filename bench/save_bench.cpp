@@ -5,8 +5,6 @@
 // measured in a fresh child process.
 #include "bench_process.hpp"
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,14 +22,12 @@
 #include <fmt/format.h>
 #include <zstd.h>
 
-#include "support/synthetic_save.hpp"
+#include "bench_save.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/save/crc.hpp"
 #include "vnk/save/embedded.hpp"
 #include "vnk/save/meta.hpp"
 #include "vnk/save/save.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -39,8 +35,6 @@ using namespace vnk::bench;
 
 namespace fs = std::filesystem;
 using namespace vnk;
-
-constexpr std::size_t kPayloadTarget = 18u * 1024 * 1024;
 
 struct Fixture {
   fs::path dir;
@@ -55,19 +49,7 @@ struct Fixture {
   std::exit(1);
 }
 
-test::SyntheticSaveOptions fixture_options() {
-  test::SyntheticSaveOptions o;
-  o.players = 20000;
-  o.player_fields = 152;
-  o.team_player_links = 25000;
-  o.teams = 700;
-  o.leagues = 50;
-  o.edited_names = 1500;
-  o.other_table_rows = 50;
-  o.payload_target = kPayloadTarget;
-  o.squad_files = 2;
-  return o;
-}
+test::SyntheticSaveOptions fixture_options() { return bench::real_scale_save(2); }
 
 Fixture fixture_in(const fs::path& dir) {
   Fixture f;

@@ -1,0 +1,28 @@
+// The career save of the save benchmarks: real scale, a payload near 18 MiB.
+#pragma once
+
+#include <cstddef>
+
+#include "support/synthetic_save.hpp"
+
+namespace vnk::bench {
+
+constexpr std::size_t kSavePayloadTarget = 18u * 1024 * 1024;
+
+// 20,000 players of 152 fields, 25,000 team links, 700 teams in 50 leagues, 1,500 edited
+// names and the edition's other tables; callers add what their own work reads.
+inline test::SyntheticSaveOptions real_scale_save(std::size_t squad_files) {
+  test::SyntheticSaveOptions o;
+  o.players = 20000;
+  o.player_fields = 152;
+  o.team_player_links = 25000;
+  o.teams = 700;
+  o.leagues = 50;
+  o.edited_names = 1500;
+  o.other_table_rows = 50;
+  o.payload_target = kSavePayloadTarget;
+  o.squad_files = squad_files;
+  return o;
+}
+
+}  // namespace vnk::bench
