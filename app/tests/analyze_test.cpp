@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "analyze.hpp"
+#include "app_parts.hpp"
 #include "app_state.hpp"
 #include "command_call.hpp"
 #include "commands.hpp"
@@ -61,12 +62,7 @@ std::vector<std::string> top_keys(const core::Json& j) {
   return out;
 }
 
-struct AnalyzeHarness {
-  fixtures::ScopedLocalAppData env;
-  AppState state;
-  fixtures::RecordingShell shell;
-  platform::FakeMachine fake;
-  platform::Machine machine = fake.machine();
+struct AnalyzeHarness : fixtures::AppParts {
   App app{state, shell, Services{&platform::system_command_starter(), &machine}};
   fs::path settings = env.root() / "EA SPORTS FC 27" / "settings";
 

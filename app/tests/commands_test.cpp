@@ -188,9 +188,9 @@ TEST(RevealAndOpenUrl, AddressRules) {
   CommandHarness h;
   const std::string root = "https://vantora.vn";
   const std::string refused = "Chỉ mở được trang vantora.vn hoặc nhóm Facebook Vantora.";
-  for (const std::string ok : {root, root + "/", root + "/mods?x=1", std::string("https://www.facebook.com/groups/vantora")})
+  for (const std::string& ok : {root, root + "/", root + "/mods?x=1", std::string("https://www.facebook.com/groups/vantora")})
     EXPECT_TRUE(h.call("open_url", {{"url", ok}})) << ok;
-  for (const std::string no : {std::string("https://VANTORA.vn"), root + "x", root + ".evil.com", root + "/\"x", std::string("http://vantora.vn")})
+  for (const std::string& no : {std::string("https://VANTORA.vn"), root + "x", root + ".evil.com", root + "/\"x", std::string("http://vantora.vn")})
     EXPECT_EQ(answer_error(h.call("open_url", {{"url", no}})), refused) << no;
   EXPECT_EQ(h.starter.started.back().args, std::vector<std::string>{"https://www.facebook.com/groups/vantora"});
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app_parts.hpp"
 #include "app_state.hpp"
 #include "fake_machine.hpp"
 #include "fcsetup.hpp"
@@ -22,14 +23,7 @@ namespace {
 using fixtures::answer_error;
 using fixtures::file_text;
 
-
-struct Fixture {
-  fixtures::ScopedLocalAppData env;
-  test::ScratchDir dir;
-  AppState state;
-  platform::FakeMachine fake;
-  platform::Machine machine = fake.machine();
-
+struct Fixture : fixtures::AppParts {
   Fixture() {
     using namespace std::chrono;
     fake.clock.set_wall(sys_days{year{2025} / 3 / 7} + hours{9} + minutes{5} + seconds{2});

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "app_parts.hpp"
 #include "app_state.hpp"
 #include "command_call.hpp"
 #include "commands.hpp"
@@ -41,13 +42,7 @@ core::Json value_of(const Answer& a) {
 }
 
 // An application on a fake machine, with its own app-data and scratch folders.
-struct ImportHarness {
-  fixtures::ScopedLocalAppData env;
-  test::ScratchDir dir;
-  platform::FakeMachine fake;
-  platform::Machine machine = fake.machine();
-  AppState state;
-  fixtures::RecordingShell shell;
+struct ImportHarness : fixtures::AppParts {
   App app{state, shell, Services{.machine = &machine}};
 
   Answer call(const std::string& name, core::Json args = core::Json::object()) {

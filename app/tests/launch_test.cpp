@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "app_parts.hpp"
 #include "app_state.hpp"
 #include "command_call.hpp"
 #include "commands.hpp"
@@ -49,13 +50,7 @@ class HeldSleeper final : public platform::Sleeper {
 
 // A nested FC 27 pack with Live Editor, one squad file and one mod, selected as the current
 // pack; Live Editor's data folder lies in the test's folder.
-struct LaunchHarness {
-  fixtures::ScopedLocalAppData env;
-  test::ScratchDir dir;
-  AppState state;
-  fixtures::RecordingShell shell;
-  platform::FakeMachine fake;
-  platform::Machine machine = fake.machine();
+struct LaunchHarness : fixtures::AppParts {
   platform::FakeTimedWaiter waiter{fake.clock};
   platform::FakeCommandStarter starter;
   App app{state, shell, Services{&starter, &machine, &waiter, &fake.clock}};

@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "app_parts.hpp"
 #include "app_state.hpp"
 #include "commands.hpp"
 #include "error_log.hpp"
@@ -36,13 +37,7 @@ test::PackTree bundled(std::string code, std::vector<test::ModFile> mods = {{"a.
   return t;
 }
 
-struct PackHarness {
-  fixtures::ScopedLocalAppData env;
-  test::ScratchDir dir;
-  AppState state;
-  fixtures::RecordingShell shell;
-  platform::FakeMachine fake;
-  platform::Machine machine = fake.machine();
+struct PackHarness : fixtures::AppParts {
   App app{state, shell, Services{&platform::system_command_starter(), &machine}};
 
   Answer call(const std::string& name, core::Json args = core::Json::object()) {

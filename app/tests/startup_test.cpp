@@ -107,7 +107,9 @@ TEST(Setup, MainWindowFit) {
   for (const auto& c : cases) {
     auto r = fit_main_window(c.m, c.w, c.h);
     ASSERT_EQ(r.has_value(), c.want.has_value()) << c.m.width;
-    if (r) EXPECT_EQ(std::pair(r->width, r->height), *c.want) << c.m.width;
+    if (r) {
+      EXPECT_EQ(std::pair(r->width, r->height), *c.want) << c.m.width;
+    }
   }
 }
 

@@ -127,7 +127,9 @@ TEST(Analysis, UserTeamByGrowthLinks) {
   for (const Case& c : cases) {
     const auto user = pick_user_team(c.counts, domestic, teams);
     ASSERT_EQ(user.has_value(), c.team.has_value()) << c.what;
-    if (user) EXPECT_EQ(user->teamid, *c.team) << c.what;
+    if (user) {
+      EXPECT_EQ(user->teamid, *c.team) << c.what;
+    }
   }
   EXPECT_EQ(pick_user_team({{20, 1}}, domestic, teams)->name, "Hà Nội");
   EXPECT_EQ(pick_user_team({{99, 1}}, domestic, teams)->name, "");
@@ -477,7 +479,9 @@ TEST(Analysis, GeneratedPlayers) {
   for (const auto& r : build_generated(save.career_db, save.squad_db, ix, test_names(), std::nullopt, std::nullopt)) {
     EXPECT_FALSE(r.is_new);
     EXPECT_NE(r.source, "mine");
-    if (r.source == "academy") EXPECT_EQ(r.player.team, "Học viện của bạn");
+    if (r.source == "academy") {
+      EXPECT_EQ(r.player.team, "Học viện của bạn");
+    }
   }
   // Without career_youthplayers nobody is from the academy.
   for (const auto& r : build_generated(Database{}, save.squad_db, ix, test_names(), user, today)) {

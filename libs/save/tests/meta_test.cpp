@@ -102,7 +102,9 @@ TEST(EmbeddedData, FilesAndCompetitionTree) {
   ASSERT_TRUE(tree.contains(0));
   EXPECT_EQ(tree.at(0), (CompetitionNode{"FIFA", -1, 0}));
   for (const auto& [id, node] : tree) {
-    if (id != 0) EXPECT_TRUE(tree.contains(node.parent)) << id;
+    if (id != 0) {
+      EXPECT_TRUE(tree.contains(node.parent)) << id;
+    }
   }
 }
 

@@ -1,0 +1,23 @@
+// What a command test's application is made of: a fresh LOCALAPPDATA and scratch folder, the
+// state, a recording shell and a fake machine. A harness derives from it and adds the App with
+// the services it needs.
+#pragma once
+
+#include "app_state.hpp"
+#include "fake_machine.hpp"
+#include "support/rar_fixtures.hpp"
+#include "support/recording_shell.hpp"
+#include "test_env.hpp"
+
+namespace vnk::fixtures {
+
+struct AppParts {
+  ScopedLocalAppData env;
+  test::ScratchDir dir;
+  app::AppState state;
+  RecordingShell shell;
+  platform::FakeMachine fake;
+  platform::Machine machine = fake.machine();
+};
+
+}  // namespace vnk::fixtures
