@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,99 +93,111 @@ struct Entry {
   std::uint64_t hash = 0;
 };
 
-}  // namespace
+using Defs = std::vector<std::pair<std::string, std::string>>;
 
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: embed_ui <ui folder> <output.cpp> [NAME=VALUE ...]\n";
-    return 2;
-  }
-  fs::path root = argv[1];
-  std::vector<std::pair<std::string, std::string>> defs;
+// The file's bytes as served: text files with the build's values in place.
+std::string served(const fs::path& p, const Defs& defs) {
+  std::string bytes = read_all(p);
+  return is_text_file(p) ? substitute(std::move(bytes), defs) : bytes;
+}
+
+// NAME=VALUE arguments; nothing when one is malformed.
+std::optional<Defs> parse_defs(int argc, char** argv) {
+  Defs defs;
   for (int i = 3; i < argc; ++i) {
     std::string def = argv[i];
     auto eq = def.find('=');
     if (eq == std::string::npos) {
       std::cerr << "not NAME=VALUE: " << def << "\n";
-      return 2;
+      return std::nullopt;
     }
     defs.emplace_back(def.substr(0, eq), def.substr(eq + 1));
   }
-  auto served = [&](const fs::path& p) {
-    std::string bytes = read_all(p);
-    return is_text_file(p) ? substitute(std::move(bytes), defs) : bytes;
-  };
+  return defs;
+}
+
+// Every file of the folder, compressed, in path order.
+std::vector<Entry> collect_entries(const fs::path& root, const Defs& defs) {
   std::vector<Entry> entries;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file()) continue;
     std::string rel = fs::relative(e.path(), root).generic_string();
-    entries.push_back({"/" + rel, brotli(served(e.path())), 0});
+    entries.push_back({"/" + rel, brotli(served(e.path(), defs)), 0});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
-  const std::size_t n = entries.size();
-  if (n == 0) {
-    std::cerr << "no interface files\n";
-    return 1;
-  }
+  return entries;
+}
 
-  // Hash and displace: buckets of about two keys, placed biggest first; each bucket gets
-  // the first displacement pair that sends all its keys to free slots.
-  const std::size_t buckets = (n + 1) / 2;
+struct PerfectHash {
   std::uint64_t key = 0;
-  std::vector<std::uint32_t> disp0(buckets), disp1(buckets);
-  std::vector<int> slot_of(n, -1);
-  for (std::uint64_t attempt = 1;; ++attempt) {
-    key = 0x9E3779B97F4A7C15ull * attempt;
-    for (auto& e : entries) e.hash = vnk::shell::ui_path_hash(e.path, key);
-    std::vector<std::vector<std::size_t>> members(buckets);
-    for (std::size_t i = 0; i < n; ++i) members[vnk::shell::ui_bucket(entries[i].hash, buckets)].push_back(i);
-    std::vector<std::size_t> order(buckets);
-    for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
-    std::sort(order.begin(), order.end(), [&](auto a, auto b) { return members[a].size() > members[b].size(); });
-    std::vector<bool> taken(n, false);
-    bool ok = true;
-    for (std::size_t b : order) {
-      bool placed = members[b].empty();
-      for (std::uint32_t d0 = 0; d0 < n && !placed; ++d0) {
-        for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
-          std::vector<std::size_t> slots;
-          bool fits = true;
-          for (std::size_t i : members[b]) {
-            std::size_t s = vnk::shell::ui_slot(entries[i].hash, d0, d1, n);
-            if (taken[s] || std::find(slots.begin(), slots.end(), s) != slots.end()) {
-              fits = false;
-              break;
-            }
-            slots.push_back(s);
-          }
-          if (!fits) continue;
-          for (std::size_t k = 0; k < slots.size(); ++k) {
-            taken[slots[k]] = true;
-            slot_of[members[b][k]] = static_cast<int>(slots[k]);
-          }
-          disp0[b] = d0;
-          disp1[b] = d1;
-          placed = true;
+  std::size_t buckets = 0;
+  std::vector<std::uint32_t> disp0, disp1;
+  std::vector<int> slot_of;  // per entry
+};
+
+// The first displacement pair that sends all of a bucket's keys to free slots.
+bool place_bucket(const std::vector<Entry>& entries, const std::vector<std::size_t>& members, std::size_t b,
+                  std::vector<bool>& taken, PerfectHash& h) {
+  const std::size_t n = entries.size();
+  if (members.empty()) return true;
+  for (std::uint32_t d0 = 0; d0 < n; ++d0) {
+    for (std::uint32_t d1 = 0; d1 < n; ++d1) {
+      std::vector<std::size_t> slots;
+      bool fits = true;
+      for (std::size_t i : members) {
+        std::size_t s = vnk::shell::ui_slot(entries[i].hash, d0, d1, n);
+        if (taken[s] || std::find(slots.begin(), slots.end(), s) != slots.end()) {
+          fits = false;
+          break;
         }
+        slots.push_back(s);
       }
-      if (!placed) {
-        ok = false;
-        break;
+      if (!fits) continue;
+      for (std::size_t k = 0; k < slots.size(); ++k) {
+        taken[slots[k]] = true;
+        h.slot_of[members[k]] = static_cast<int>(slots[k]);
       }
-    }
-    if (ok) break;
-    if (attempt > 1000) {
-      std::cerr << "no perfect hash found\n";
-      return 1;
+      h.disp0[b] = d0;
+      h.disp1[b] = d1;
+      return true;
     }
   }
+  return false;
+}
 
+// One try with the given key: buckets placed biggest first.
+bool try_key(std::vector<Entry>& entries, PerfectHash& h) {
+  const std::size_t n = entries.size();
+  for (auto& e : entries) e.hash = vnk::shell::ui_path_hash(e.path, h.key);
+  std::vector<std::vector<std::size_t>> members(h.buckets);
+  for (std::size_t i = 0; i < n; ++i) members[vnk::shell::ui_bucket(entries[i].hash, h.buckets)].push_back(i);
+  std::vector<std::size_t> order(h.buckets);
+  for (std::size_t b = 0; b < h.buckets; ++b) order[b] = b;
+  std::sort(order.begin(), order.end(), [&](auto a, auto b) { return members[a].size() > members[b].size(); });
+  std::vector<bool> taken(n, false);
+  for (std::size_t b : order)
+    if (!place_bucket(entries, members[b], b, taken, h)) return false;
+  return true;
+}
+
+// Hash and displace: buckets of about two keys; keys are tried until every bucket fits.
+std::optional<PerfectHash> find_perfect_hash(std::vector<Entry>& entries) {
+  PerfectHash h;
+  h.buckets = (entries.size() + 1) / 2;
+  h.disp0.assign(h.buckets, 0);
+  h.disp1.assign(h.buckets, 0);
+  for (std::uint64_t attempt = 1; attempt <= 1001; ++attempt) {
+    h.key = 0x9E3779B97F4A7C15ull * attempt;
+    h.slot_of.assign(entries.size(), -1);
+    if (try_key(entries, h)) return h;
+  }
+  return std::nullopt;
+}
+
+void write_asset_table(std::ostream& out, const std::vector<Entry>& entries, const PerfectHash& h) {
+  const std::size_t n = entries.size();
   std::vector<const Entry*> table(n);
-  for (std::size_t i = 0; i < n; ++i) table[static_cast<std::size_t>(slot_of[i])] = &entries[i];
-
-  std::ostringstream out;
-  out << "// Generated by embed_ui from the interface folder. Do not edit.\n";
-  out << "#include \"vnk/shell/ui_assets.hpp\"\n\nnamespace vnk::shell::generated {\n\n";
+  for (std::size_t i = 0; i < n; ++i) table[static_cast<std::size_t>(h.slot_of[i])] = &entries[i];
   for (std::size_t i = 0; i < n; ++i) {
     out << "static const unsigned char k_asset_" << i << "[] = {";
     const std::string& s = table[i]->stored;
@@ -194,25 +207,27 @@ int main(int argc, char** argv) {
     }
     out << "\n};\n";
   }
-  out << "\nextern const std::uint64_t kUiHashKey = " << key << "ull;\n";
+  out << "\nextern const std::uint64_t kUiHashKey = " << h.key << "ull;\n";
   out << "extern const std::size_t kUiAssetCount = " << n << ";\n";
   out << "extern const UiAsset kUiAssets[] = {\n";
   for (std::size_t i = 0; i < n; ++i)
     out << "  {" << c_string(table[i]->path) << ", {reinterpret_cast<const char*>(k_asset_" << i << "), "
         << table[i]->stored.size() << "}},\n";
   out << "};\n";
-  out << "extern const std::size_t kUiBucketCount = " << buckets << ";\n";
+  out << "extern const std::size_t kUiBucketCount = " << h.buckets << ";\n";
   out << "extern const std::uint32_t kUiDisplacements[][2] = {\n";
-  for (std::size_t b = 0; b < buckets; ++b) out << "  {" << disp0[b] << ", " << disp1[b] << "},\n";
+  for (std::size_t b = 0; b < h.buckets; ++b) out << "  {" << h.disp0[b] << ", " << h.disp1[b] << "},\n";
   out << "};\n";
+}
 
-  // Script hashes: the interface's scripts in their fixed order, CR LF read as LF.
+// Script hashes: the interface's scripts in their fixed order, CR LF read as LF.
+void write_script_hashes(std::ostream& out, const fs::path& root, const Defs& defs) {
   const char* scripts[] = {"mock.js", "api.js", "icons.js", "overlay.js", "app.js", "club.js"};
   out << "extern const std::string_view kUiGlobalScriptHashes[] = {\n";
   std::size_t hashes = 0;
   for (const char* s : scripts) {
     if (!fs::exists(root / s)) continue;
-    std::string text = served(root / s);
+    std::string text = served(root / s, defs);
     std::string lf;
     for (std::size_t k = 0; k < text.size(); ++k)
       if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) lf += text[k];
@@ -222,6 +237,33 @@ int main(int argc, char** argv) {
   if (hashes == 0) out << "  \"\",\n";
   out << "};\n";
   out << "extern const std::size_t kUiGlobalScriptHashCount = " << hashes << ";\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: embed_ui <ui folder> <output.cpp> [NAME=VALUE ...]\n";
+    return 2;
+  }
+  fs::path root = argv[1];
+  auto defs = parse_defs(argc, argv);
+  if (!defs) return 2;
+  std::vector<Entry> entries = collect_entries(root, *defs);
+  if (entries.empty()) {
+    std::cerr << "no interface files\n";
+    return 1;
+  }
+  auto hash = find_perfect_hash(entries);
+  if (!hash) {
+    std::cerr << "no perfect hash found\n";
+    return 1;
+  }
+  std::ostringstream out;
+  out << "// Generated by embed_ui from the interface folder. Do not edit.\n";
+  out << "#include \"vnk/shell/ui_assets.hpp\"\n\nnamespace vnk::shell::generated {\n\n";
+  write_asset_table(out, entries, *hash);
+  write_script_hashes(out, root, *defs);
   out << "\n}  // namespace vnk::shell::generated\n";
 
   std::string text = out.str();

@@ -20,7 +20,9 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
+#include "host_common.hpp"
 #include "shell_script.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
@@ -110,7 +112,7 @@ class GtkHost final : public Host {
 
   // ---- events ----
   std::expected<void, std::string> emit(std::string_view event, std::string_view payload) override {
-    if (!valid_event_name(event)) return std::unexpected(std::string("invalid event name"));
+    if (!valid_event_name(event)) return std::unexpected(std::string(texts::kInvalidEventName));
     std::string js = dispatch_statement(event, payload);
     post_to_main([this, js] {
       for (auto& [label, w] : windows_) evaluate(*w, js);
@@ -120,7 +122,7 @@ class GtkHost final : public Host {
   }
   std::expected<void, std::string> emit_to(std::string_view window, std::string_view event,
                                            std::string_view payload) override {
-    if (!valid_event_name(event)) return std::unexpected(std::string("invalid event name"));
+    if (!valid_event_name(event)) return std::unexpected(std::string(texts::kInvalidEventName));
     std::string js = dispatch_statement(event, payload);
     post_to_main([this, js, label = std::string(window)] {
       if (auto* w = find(label)) evaluate(*w, js);
@@ -174,7 +176,7 @@ class GtkHost final : public Host {
     return on_main(std::expected<WindowGeometry, std::string>(std::unexpected(closed_error())),
                    [&]() -> std::expected<WindowGeometry, std::string> {
                      Window* w = find(label);
-                     if (!w) return std::unexpected(std::string("window not found"));
+                     if (!w) return std::unexpected(std::string(texts::kWindowNotFound));
                      int x = 0, y = 0, width = 0, height = 0;
                      gtk_window_get_position(GTK_WINDOW(w->widget), &x, &y);
                      gtk_window_get_size(GTK_WINDOW(w->widget), &width, &height);
@@ -299,7 +301,7 @@ class GtkHost final : public Host {
   }
 
  private:
-  static std::string closed_error() { return "the program is closing"; }
+  static std::string closed_error() { return std::string(texts::kClosing); }
   static std::expected<void, std::string> closed() { return std::unexpected(closed_error()); }
 
   // Runs `fn` on the main thread and returns its value; `fallback` when the loop has ended.
@@ -320,7 +322,7 @@ class GtkHost final : public Host {
   std::expected<void, std::string> with_window(std::string_view label, const std::function<void(Window&)>& fn) {
     return on_main(closed(), [&]() -> std::expected<void, std::string> {
       Window* w = find(label);
-      if (!w) return std::unexpected(std::string("window not found"));
+      if (!w) return std::unexpected(std::string(texts::kWindowNotFound));
       fn(*w);
       return {};
     });
@@ -332,7 +334,7 @@ class GtkHost final : public Host {
   }
 
   GtkWindow* parent_window() {
-    Window* w = find("main");
+    Window* w = find(kMainWindow);
     return w && gtk_widget_get_visible(w->widget) ? GTK_WINDOW(w->widget) : nullptr;
   }
 
@@ -388,18 +390,12 @@ class GtkHost final : public Host {
   }
 
   void serve_image(WebKitURISchemeRequest* request) {
-    if (!config_.on_scheme) {
-      finish_scheme_request(request, 404, "", "", {});
-      return;
-    }
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     SchemeRequest sreq{uri ? uri : "", path ? percent_decode(path) : "", method ? method : "GET"};
     g_object_ref(request);
-    auto once = std::make_shared<std::atomic<bool>>(false);
-    config_.on_scheme(std::move(sreq), [this, request, once](SchemeResponse r) {
-      if (once->exchange(true)) return;
+    dispatch_scheme(config_.on_scheme, std::move(sreq), [this, request](SchemeResponse r) {
       bool posted = post_to_main([request, r = std::move(r)] {
         finish_scheme_request(request, r.status, r.content_type, r.body, {{"Cache-Control", "no-store"}});
         g_object_unref(request);
@@ -410,14 +406,31 @@ class GtkHost final : public Host {
 
   // ---- windows ----
   std::expected<void, std::string> make_window(const WindowSpec& spec) {
-    if (find(spec.label)) return std::unexpected(fmt::format("a window with label `{}` already exists", spec.label));
+    if (find(spec.label)) return std::unexpected(texts::window_exists(spec.label));
     if (!context_) register_schemes();
     auto w = std::make_unique<Window>();
     w->host = this;
     w->label = spec.label;
     w->spec = spec;
-    w->widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWindow* gw = GTK_WINDOW(w->widget);
+    w->widget = new_toplevel(spec);
+    w->view = new_web_view(*w);
+    connect_drag(*w);
+    gtk_container_add(GTK_CONTAINER(w->widget), GTK_WIDGET(w->view));
+    connect_lifecycle(*w);
+    webkit_web_view_load_uri(w->view, app_uri(spec.url).c_str());
+    Window* raw = w.get();
+    windows_[spec.label] = std::move(w);
+    if (spec.visible)
+      gtk_widget_show_all(raw->widget);
+    else
+      gtk_widget_show(GTK_WIDGET(raw->view));
+    return {};
+  }
+
+  // The top-level window as the spec describes it, not yet shown.
+  GtkWidget* new_toplevel(const WindowSpec& spec) {
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* gw = GTK_WINDOW(widget);
     gtk_window_set_title(gw, spec.title.c_str());
     gtk_window_set_default_size(gw, spec.width, spec.height);
     if (spec.min_width > 0 || spec.min_height > 0) {
@@ -433,75 +446,81 @@ class GtkHost final : public Host {
     gtk_window_set_focus_on_map(gw, spec.focus);
     if (icon_) gtk_window_set_icon(gw, icon_);
     if (spec.transparent) {
-      if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w->widget)))
-        gtk_widget_set_visual(w->widget, visual);
-      gtk_widget_set_app_paintable(w->widget, TRUE);
+      if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+        gtk_widget_set_visual(widget, visual);
+      gtk_widget_set_app_paintable(widget, TRUE);
     }
+    return widget;
+  }
 
+  // The window's page script and command channel: the shell's script runs first in every
+  // page, and its messages reach on_script_message.
+  WebKitUserContentManager* new_content_manager(Window& w) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    std::string script = shell_script(ScriptTransport::WebKit, spec.label, config_.app_version, kImageBase);
+    std::string script = shell_script(ScriptTransport::WebKit, w.label, config_.app_version, kImageBase);
     WebKitUserScript* user_script =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
     webkit_user_content_manager_register_script_message_handler(content, std::string(kWebKitMessageHandler).c_str());
-    Window* raw = w.get();
     g_signal_connect(content, ("script-message-received::" + std::string(kWebKitMessageHandler)).c_str(),
                      as_callback(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
                        auto* win = static_cast<Window*>(data);
                        win->host->on_script_message(*win, webkit_javascript_result_get_js_value(result));
                      }),
-                     raw);
+                     &w);
+    return content;
+  }
 
-    w->view = WEBKIT_WEB_VIEW(
+  // The web view of a window: scripts on, no windows of its own, navigation kept on the app
+  // origin, page loads logged.
+  WebKitWebView* new_web_view(Window& w) {
+    WebKitUserContentManager* content = new_content_manager(w);
+    auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, nullptr));
     g_object_unref(content);
-    if (spec.transparent) {
+    if (w.spec.transparent) {
       GdkRGBA clear{0, 0, 0, 0};
-      webkit_web_view_set_background_color(w->view, &clear);
+      webkit_web_view_set_background_color(view, &clear);
     }
-    WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     // VNK_WEB_CONSOLE=1 copies the pages' console messages to the standard output.
     if (const char* console = std::getenv("VNK_WEB_CONSOLE"); console && std::string_view(console) == "1")
       webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
-    g_signal_connect(w->view, "decide-policy", as_callback(on_decide_policy), raw);
-    g_signal_connect(w->view, "create", as_callback(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+    g_signal_connect(view, "decide-policy", as_callback(on_decide_policy), &w);
+    g_signal_connect(view, "create", as_callback(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                        return nullptr;  // pages open no windows of their own
                      }),
                      nullptr);
-    g_signal_connect(w->view, "load-changed", as_callback(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    g_signal_connect(view, "load-changed", as_callback(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
                        if (event != WEBKIT_LOAD_FINISHED) return;
                        auto* win = static_cast<Window*>(data);
-                       const char* uri = webkit_web_view_get_uri(view);
+                       const char* uri = webkit_web_view_get_uri(v);
                        win->host->log_command(win->label, "loaded", uri ? uri : "");
                      }),
-                     raw);
-    connect_drag(*raw);
+                     &w);
+    return view;
+  }
 
-    gtk_container_add(GTK_CONTAINER(w->widget), GTK_WIDGET(w->view));
-    g_signal_connect(w->widget, "delete-event", as_callback(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+  // A close request goes to the window-event handler, which may keep the window; a destroyed
+  // window leaves the table.
+  static void connect_lifecycle(Window& w) {
+    g_signal_connect(w.widget, "delete-event", as_callback(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                        auto* win = static_cast<Window*>(data);
                        WindowEvent ev{win->label, WindowEventKind::CloseRequested};
                        if (win->host->config_.on_window_event) win->host->config_.on_window_event(ev);
                        return ev.prevent_close ? TRUE : FALSE;
                      }),
-                     raw);
-    g_signal_connect(w->widget, "destroy", as_callback(+[](GtkWidget*, gpointer data) {
+                     &w);
+    g_signal_connect(w.widget, "destroy", as_callback(+[](GtkWidget*, gpointer data) {
                        auto* win = static_cast<Window*>(data);
                        win->host->window_destroyed(win->label);
                      }),
-                     raw);
-    webkit_web_view_load_uri(w->view, app_uri(spec.url).c_str());
-    windows_[spec.label] = std::move(w);
-    if (spec.visible)
-      gtk_widget_show_all(raw->widget);
-    else
-      gtk_widget_show(GTK_WIDGET(raw->view));
-    return {};
+                     &w);
   }
 
   void window_destroyed(const std::string& label) {
@@ -549,20 +568,16 @@ class GtkHost final : public Host {
       }
     }
     if (name.empty()) return;  // not a call of this page's shell script
-    auto once = std::make_shared<std::atomic<bool>>(false);
     // The answer goes to the page of the calling window, if it is still there.
-    Responder respond = [this, once, label, name, id](CommandAnswer answer) {
-      if (once->exchange(true)) return;
-      std::string js = reply_statement(id, reply_json(answer));
-      bool ok = answer.has_value();
-      post_to_main([this, js, label, name, ok] {
-        if (Window* w = find(label)) evaluate(*w, js);
-        log_command(label, name, ok ? "ok" : "error");
-      });
-    };
-    Responder fallback = respond;
-    bool handled = config_.on_command && config_.on_command(CommandCall{name, std::move(args), label, std::move(respond)});
-    if (!handled) fallback(std::unexpected(command_not_found_text(name)));
+    dispatch_command(config_.on_command, name, std::move(args), label,
+                     [this, label, name, id](std::optional<CommandAnswer> answer) {
+                       CommandAnswer a = answer ? std::move(*answer) : std::unexpected(texts::command_not_found(name));
+                       std::string js = reply_statement(id, reply_json(a));
+                       post_to_main([this, js, label, name, ok = a.has_value()] {
+                         if (Window* w = find(label)) evaluate(*w, js);
+                         log_command(label, name, ok ? "ok" : "error");
+                       });
+                     });
   }
 
   // ---- drag and drop ----
@@ -655,8 +670,9 @@ class GtkHost final : public Host {
   // ---- dialogs and tray ----
   std::optional<std::string> run_chooser(GtkFileChooserAction action, std::string_view title,
                                          const std::vector<FileFilter>& filters) {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(std::string(title).c_str(), parent_window(), action, "_Huỷ",
-                                                    GTK_RESPONSE_CANCEL, "_Chọn", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(std::string(title).c_str(), parent_window(), action,
+                                                    std::string(texts::kChooserCancel).c_str(), GTK_RESPONSE_CANCEL,
+                                                    std::string(texts::kChooserAccept).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     for (const auto& f : filters) {
       GtkFileFilter* filter = gtk_file_filter_new();
       gtk_file_filter_set_name(filter, f.name.c_str());
@@ -692,13 +708,13 @@ class GtkHost final : public Host {
   }
 
   std::expected<void, std::string> make_tray(TraySpec spec) {
-    if (indicator_) return std::unexpected(std::string("the tray icon exists already"));
+    if (indicator_) return std::unexpected(std::string(texts::kTrayExists));
     // The indicator lives on the session bus; without one it cannot be shown (and the
     // library's fallback path is not safe to enter).
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
-      std::string text = error ? error->message : "no session bus";
+      std::string text = error ? error->message : std::string(texts::kNoSessionBus);
       if (error) g_error_free(error);
       return std::unexpected(text);
     }
@@ -715,7 +731,7 @@ class GtkHost final : public Host {
     }
     indicator_ = app_indicator_new_with_path("vantora", icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                              dir.c_str());
-    if (!indicator_) return std::unexpected(std::string("no status indicator"));
+    if (!indicator_) return std::unexpected(std::string(texts::kNoIndicator));
     GtkWidget* menu = gtk_menu_new();
     for (const auto& item : tray_->items) {
       GtkWidget* entry = gtk_menu_item_new_with_label(item.label.c_str());

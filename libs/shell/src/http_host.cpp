@@ -17,7 +17,9 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include "host_common.hpp"
 #include "shell_script.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
@@ -31,7 +33,7 @@ constexpr const char* kTokenCookie = "vnk_token";
 
 std::string random_token() {
   unsigned char raw[24];
-  if (RAND_bytes(raw, sizeof raw) != 1) core::panic("no random source for the access token");
+  if (RAND_bytes(raw, sizeof raw) != 1) core::panic(std::string(texts::kNoRandomSource));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : raw) {
@@ -108,7 +110,7 @@ class HttpHost final : public Host {
   std::expected<void, std::string> create_window(const WindowSpec& spec) override {
     std::lock_guard l(windows_m_);
     if (windows_.count(spec.label))
-      return std::unexpected(fmt::format("a window with label `{}` already exists", spec.label));
+      return std::unexpected(texts::window_exists(spec.label));
     windows_[spec.label] = WindowRecord{spec, spec.visible, false};
     return {};
   }
@@ -125,7 +127,7 @@ class HttpHost final : public Host {
     return with_window(label, [](WindowRecord&) {});
   }
   std::expected<void, std::string> close_window(std::string_view label) override {
-    if (!window_exists(label)) return std::unexpected(std::string("window not found"));
+    if (!window_exists(label)) return std::unexpected(std::string(texts::kWindowNotFound));
     std::string l(label);
     post_to_main([this, l] {
       WindowEvent ev{l, WindowEventKind::CloseRequested};
@@ -135,7 +137,7 @@ class HttpHost final : public Host {
     return {};
   }
   std::expected<void, std::string> destroy_window(std::string_view label) override {
-    if (!window_exists(label)) return std::unexpected(std::string("window not found"));
+    if (!window_exists(label)) return std::unexpected(std::string(texts::kWindowNotFound));
     std::string l(label);
     post_to_main([this, l] { do_destroy(l); });
     return {};
@@ -143,7 +145,7 @@ class HttpHost final : public Host {
   std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) override {
     std::lock_guard l(windows_m_);
     auto it = windows_.find(std::string(label));
-    if (it == windows_.end()) return std::unexpected(std::string("window not found"));
+    if (it == windows_.end()) return std::unexpected(std::string(texts::kWindowNotFound));
     auto& s = it->second.spec;
     return WindowGeometry{(kMonitor.width - s.width) / 2, (kMonitor.height - s.height) / 2, s.width, s.height};
   }
@@ -213,7 +215,7 @@ class HttpHost final : public Host {
     else
       port_ = server_.bind_to_any_port(options_.bind_address.c_str());
     if (port_ <= 0) {
-      std::fprintf(stderr, "cannot listen on %s\n", options_.bind_address.c_str());
+      std::fprintf(stderr, "%s\n", texts::cannot_listen(options_.bind_address).c_str());
       return 101;
     }
     auto listener = core::spawn_thread(std::string("http-host"), core::kDefaultThreadStack,
@@ -242,7 +244,7 @@ class HttpHost final : public Host {
   std::expected<void, std::string> with_window(std::string_view label, const std::function<void(WindowRecord&)>& fn) {
     std::lock_guard l(windows_m_);
     auto it = windows_.find(std::string(label));
-    if (it == windows_.end()) return std::unexpected(std::string("window not found"));
+    if (it == windows_.end()) return std::unexpected(std::string(texts::kWindowNotFound));
     fn(it->second);
     return {};
   }
@@ -282,7 +284,7 @@ class HttpHost final : public Host {
   }
 
   std::expected<void, std::string> deliver(const std::string* window, std::string_view event, std::string_view payload) {
-    if (!valid_event_name(event)) return std::unexpected(std::string("invalid event name"));
+    if (!valid_event_name(event)) return std::unexpected(std::string(texts::kInvalidEventName));
     std::string frame = fmt::format("event: {}\ndata: {}\n\n", event, payload);
     std::vector<std::shared_ptr<EventClient>> clients;
     {
@@ -335,132 +337,139 @@ class HttpHost final : public Host {
 
   void setup_routes() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
-    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      bool token_ok = same_secret(cookie_value(req, kTokenCookie), options_.token);
-      if (!token_ok && req.method == "GET" && req.has_param("token") &&
-          same_secret(req.get_param_value("token"), options_.token)) {
-        token_ok = true;
-        res.set_header("Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", kTokenCookie, options_.token));
-      }
-      if (!host_allowed(req) || !origin_allowed(req) || !token_ok) {
-        res.status = 403;
-        res.set_content("{\"error\":\"forbidden\"}", "application/json");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
+    server_.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+    server_.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { serve_command(req, res); });
+    server_.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { serve_events(req, res); });
+    server_.Get("/__vnk/shell.js",
+                [this](const httplib::Request& req, httplib::Response& res) { serve_shell_script(req, res); });
+    server_.Get(R"(/vnk(/.*))", [this](const httplib::Request& req, httplib::Response& res) { serve_image(req, res); });
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
+  }
 
-    server_.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::string name = percent_decode(req.matches[1].str());
-      core::Json args = core::Json::object();
-      if (!req.body.empty()) {
-        auto parsed = core::parse_json_strict(req.body);
-        if (!parsed) {
-          reply_error(res, 400, "invalid JSON body: " + parsed.error());
-          return;
-        }
-        args = std::move(*parsed);
-      }
-      auto answer = std::make_shared<std::promise<std::optional<CommandAnswer>>>();
-      auto future = answer->get_future();
-      auto once = std::make_shared<std::atomic<bool>>(false);
-      CommandCall call{name, std::move(args), req.has_param("window") ? req.get_param_value("window") : "main",
-                       [answer, once](CommandAnswer a) {
-                         if (!once->exchange(true)) answer->set_value(std::move(a));
-                       }};
-      auto shared_call = std::make_shared<CommandCall>(std::move(call));
-      bool posted = post_to_main([this, shared_call, answer, once] {
-        bool handled = config_.on_command && config_.on_command(std::move(*shared_call));
-        if (!handled && !once->exchange(true)) answer->set_value(std::nullopt);
-      });
-      if (!posted) {
-        reply_error(res, 503, "the program is closing");
+  static std::string window_of(const httplib::Request& req) {
+    return label_or_main(req.has_param("window") ? std::optional(req.get_param_value("window")) : std::nullopt);
+  }
+
+  // Every request: the Host and Origin checks and the token (a page address carrying it
+  // sets the session cookie).
+  httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
+    bool token_ok = same_secret(cookie_value(req, kTokenCookie), options_.token);
+    if (!token_ok && req.method == "GET" && req.has_param("token") &&
+        same_secret(req.get_param_value("token"), options_.token)) {
+      token_ok = true;
+      res.set_header("Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", kTokenCookie, options_.token));
+    }
+    if (!host_allowed(req) || !origin_allowed(req) || !token_ok) {
+      reply_error(res, 403, std::string(texts::kForbidden));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  }
+
+  // POST /ipc/<name>: the JSON body is the argument object; the handler runs on the main
+  // thread and this request waits for its answer.
+  void serve_command(const httplib::Request& req, httplib::Response& res) {
+    std::string name = percent_decode(req.matches[1].str());
+    core::Json args = core::Json::object();
+    if (!req.body.empty()) {
+      auto parsed = core::parse_json_strict(req.body);
+      if (!parsed) {
+        reply_error(res, 400, texts::invalid_json_body(parsed.error()));
         return;
       }
-      auto result = future.get();
-      if (!result) {
-        reply_error(res, 404, command_not_found_text(name));
-      } else if (*result) {
-        res.status = 200;
-        res.set_content(**result, "application/json");
-      } else {
-        reply_error(res, 400, result->error());
-      }
+      args = std::move(*parsed);
+    }
+    auto answer = std::make_shared<std::promise<std::optional<CommandAnswer>>>();
+    auto future = answer->get_future();
+    bool posted = post_to_main([this, name, args = std::move(args), label = window_of(req), answer]() mutable {
+      dispatch_command(config_.on_command, name, std::move(args), std::move(label),
+                       [answer](std::optional<CommandAnswer> a) { answer->set_value(std::move(a)); });
     });
+    if (!posted) {
+      reply_error(res, 503, std::string(texts::kClosing));
+      return;
+    }
+    auto result = future.get();
+    if (!result) {
+      reply_error(res, 404, texts::command_not_found(name));
+    } else if (*result) {
+      res.status = 200;
+      res.set_content(**result, "application/json");
+    } else {
+      reply_error(res, 400, result->error());
+    }
+  }
 
-    server_.Get("/events", [this](const httplib::Request& req, httplib::Response& res) {
-      auto client = std::make_shared<EventClient>();
-      client->window = req.has_param("window") ? req.get_param_value("window") : "main";
-      {
-        std::lock_guard l(clients_m_);
-        clients_.push_back(client);
-      }
-      res.set_header("Cache-Control", "no-store");
-      res.set_chunked_content_provider(
-          "text/event-stream",
-          [client](size_t, httplib::DataSink& sink) {
-            std::unique_lock l(client->m);
-            if (client->queue.empty() && !client->closed)
-              client->cv.wait_for(l, std::chrono::seconds(15), [&] { return !client->queue.empty() || client->closed; });
-            if (client->closed) {
-              sink.done();
-              return true;
-            }
-            if (client->queue.empty()) {
-              const char ping[] = ": ping\n\n";
-              return sink.write(ping, sizeof ping - 1);
-            }
-            while (!client->queue.empty()) {
-              std::string frame = std::move(client->queue.front());
-              client->queue.pop_front();
-              if (!sink.write(frame.data(), frame.size())) return false;
-            }
-            return true;
-          },
-          [this, client](bool) {
-            std::lock_guard l(clients_m_);
-            std::erase(clients_, client);
-          });
-      // The stream opens with a comment so the browser reports it connected.
-      std::lock_guard l(client->m);
-      client->queue.push_front(": connected\n\n");
-    });
+  // GET /events: the window's event stream, open until the client or the host ends it.
+  void serve_events(const httplib::Request& req, httplib::Response& res) {
+    auto client = std::make_shared<EventClient>();
+    client->window = window_of(req);
+    {
+      std::lock_guard l(clients_m_);
+      clients_.push_back(client);
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider(
+        "text/event-stream", [client](size_t, httplib::DataSink& sink) { return stream_events(*client, sink); },
+        [this, client](bool) {
+          std::lock_guard l(clients_m_);
+          std::erase(clients_, client);
+        });
+    // The stream opens with a comment so the browser reports it connected.
+    std::lock_guard l(client->m);
+    client->queue.push_front(": connected\n\n");
+  }
 
-    server_.Get("/__vnk/shell.js", [this](const httplib::Request& req, httplib::Response& res) {
-      std::string label = req.has_param("window") ? req.get_param_value("window") : "main";
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(shell_script(ScriptTransport::Http, label, config_.app_version, "/vnk"), "text/javascript; charset=utf-8");
-    });
+  // One turn of an event stream: the queued frames, a ping after 15 quiet seconds, or the end.
+  static bool stream_events(EventClient& client, httplib::DataSink& sink) {
+    std::unique_lock l(client.m);
+    if (client.queue.empty() && !client.closed)
+      client.cv.wait_for(l, std::chrono::seconds(15), [&] { return !client.queue.empty() || client.closed; });
+    if (client.closed) {
+      sink.done();
+      return true;
+    }
+    if (client.queue.empty()) {
+      const char ping[] = ": ping\n\n";
+      return sink.write(ping, sizeof ping - 1);
+    }
+    while (!client.queue.empty()) {
+      std::string frame = std::move(client.queue.front());
+      client.queue.pop_front();
+      if (!sink.write(frame.data(), frame.size())) return false;
+    }
+    return true;
+  }
 
-    server_.Get(R"(/vnk(/.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      auto promise = std::make_shared<std::promise<SchemeResponse>>();
-      auto future = promise->get_future();
-      auto once = std::make_shared<std::atomic<bool>>(false);
-      SchemeRequest sreq{req.path, req.matches[1].str(), req.method};
-      if (!config_.on_scheme) {
-        res.status = 404;
-        return;
-      }
-      config_.on_scheme(sreq, [promise, once](SchemeResponse r) {
-        if (!once->exchange(true)) promise->set_value(std::move(r));
-      });
-      SchemeResponse r = future.get();
-      res.status = r.status;
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(r.body, r.content_type.empty() ? "application/octet-stream" : r.content_type);
-    });
+  void serve_shell_script(const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(shell_script(ScriptTransport::Http, window_of(req), config_.app_version, "/vnk"),
+                    "text/javascript; charset=utf-8");
+  }
 
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      ResolvedAsset asset = resolve_ui_request(req.path);
-      res.set_header("Cache-Control", "no-store");
-      res.set_header("X-Content-Type-Options", "nosniff");
-      if (asset.is_page) {
-        std::string label = req.has_param("window") ? req.get_param_value("window") : "main";
-        res.set_header("Content-Security-Policy", page_policy(asset.path));
-        asset.bytes = inject_shell(asset.bytes, label);
-      }
-      res.set_content(asset.bytes, asset.content_type);
-    });
+  // /vnk/<path>: the image scheme; this request waits for the handler's answer.
+  void serve_image(const httplib::Request& req, httplib::Response& res) {
+    auto promise = std::make_shared<std::promise<SchemeResponse>>();
+    auto future = promise->get_future();
+    dispatch_scheme(config_.on_scheme, SchemeRequest{req.path, req.matches[1].str(), req.method},
+                    [promise](SchemeResponse r) { promise->set_value(std::move(r)); });
+    SchemeResponse r = future.get();
+    res.status = r.status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(r.body, r.content_type.empty() ? "application/octet-stream" : r.content_type);
+  }
+
+  // Everything else: the interface's files; pages get the policy and the shell's script.
+  void serve_page(const httplib::Request& req, httplib::Response& res) {
+    ResolvedAsset asset = resolve_ui_request(req.path);
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    if (asset.is_page) {
+      res.set_header("Content-Security-Policy", page_policy(asset.path));
+      asset.bytes = inject_shell(asset.bytes, window_of(req));
+    }
+    res.set_content(asset.bytes, asset.content_type);
   }
 
   // The configured policy with this host's own origin as the command channel.

@@ -1,12 +1,7 @@
 #include "shell_script.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
-#include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 
 namespace vnk::shell {
@@ -181,58 +176,6 @@ std::string reply_json(const CommandAnswer& answer) {
   std::string text = "{\"error\":";
   core::append_json_string(text, answer.error());
   return text + "}";
-}
-
-std::uint64_t ListenerTable::add(std::string event, EventListener listener) {
-  std::lock_guard l(m_);
-  auto id = ++next_;
-  listeners_[id] = {std::move(event), std::move(listener)};
-  return id;
-}
-
-void ListenerTable::remove(std::uint64_t id) {
-  std::lock_guard l(m_);
-  listeners_.erase(id);
-}
-
-void ListenerTable::deliver(std::string_view event, std::string_view payload) {
-  std::vector<EventListener> hits;
-  {
-    std::lock_guard l(m_);
-    for (auto& [id, entry] : listeners_)
-      if (entry.first == event) hits.push_back(entry.second);
-  }
-  std::string p(payload);
-  for (auto& h : hits) h(p);
-}
-
-std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
-
-void note_exit_request(bool loop_ended, std::optional<int>& exit_code, int code) {
-  if (loop_ended) {
-    std::fflush(nullptr);
-    std::_Exit(code);
-  }
-  if (!exit_code) exit_code = code;
-}
-
-void restart_process() {
-  std::vector<std::string> args;
-  if (auto cmdline = core::read_file("/proc/self/cmdline")) {
-    std::string_view rest = *cmdline;
-    while (!rest.empty()) {
-      auto z = rest.find('\0');
-      args.emplace_back(rest.substr(0, z));
-      if (z == std::string_view::npos) break;
-      rest.remove_prefix(z + 1);
-    }
-  }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  std::_Exit(0);
 }
 
 }  // namespace vnk::shell

@@ -1,10 +1,8 @@
-// The script every page gets as window.__VNK_SHELL__, and the helpers both hosts share.
+// The script every page gets as window.__VNK_SHELL__, and the statements the desktop host
+// runs in its pages.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,29 +32,5 @@ std::string reply_statement(std::uint64_t id, std::string_view reply_json);
 // {"value": <answer>} or {"error": <text>}
 std::string reply_json(const CommandAnswer& answer);
 bool valid_event_name(std::string_view name);
-
-// The backend's own event listeners.
-class ListenerTable {
- public:
-  std::uint64_t add(std::string event, EventListener listener);
-  void remove(std::uint64_t id);
-  // Calls every listener of `event` with the payload, outside the table's lock.
-  void deliver(std::string_view event, std::string_view payload);
-
- private:
-  std::mutex m_;
-  std::uint64_t next_ = 0;
-  std::map<std::uint64_t, std::pair<std::string, EventListener>> listeners_;
-};
-
-// The reply a command gets when its name is not in the table.
-std::string command_not_found_text(std::string_view name);
-
-// An exit request to a host's event loop, under the host's loop lock: the first code
-// requested wins; after the loop has ended the process ends at once with the code.
-void note_exit_request(bool loop_ended, std::optional<int>& exit_code, int code);
-
-// Starts this program again with the same arguments in place of the running process.
-[[noreturn]] void restart_process();
 
 }  // namespace vnk::shell

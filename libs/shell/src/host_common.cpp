@@ -1,0 +1,82 @@
+#include "host_common.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "vnk/core/files.hpp"
+
+namespace vnk::shell {
+
+std::string label_or_main(const std::optional<std::string>& named) {
+  return named ? *named : std::string(kMainWindow);
+}
+
+void dispatch_command(const CommandHandler& handler, std::string name, core::Json args, std::string window_label,
+                      CallAnswer answer) {
+  auto once = once_only<std::optional<CommandAnswer>>(std::move(answer));
+  Responder respond = [once](CommandAnswer a) { once(std::move(a)); };
+  bool handled = handler && handler(CommandCall{std::move(name), std::move(args), std::move(window_label), respond});
+  if (!handled) once(std::nullopt);
+}
+
+void dispatch_scheme(const SchemeHandler& handler, SchemeRequest request, SchemeResponder respond) {
+  auto once = once_only<SchemeResponse>(std::move(respond));
+  if (!handler) {
+    once(SchemeResponse{});
+    return;
+  }
+  handler(std::move(request), once);
+}
+
+std::uint64_t ListenerTable::add(std::string event, EventListener listener) {
+  std::lock_guard l(m_);
+  auto id = ++next_;
+  listeners_[id] = {std::move(event), std::move(listener)};
+  return id;
+}
+
+void ListenerTable::remove(std::uint64_t id) {
+  std::lock_guard l(m_);
+  listeners_.erase(id);
+}
+
+void ListenerTable::deliver(std::string_view event, std::string_view payload) {
+  std::vector<EventListener> hits;
+  {
+    std::lock_guard l(m_);
+    for (auto& [id, entry] : listeners_)
+      if (entry.first == event) hits.push_back(entry.second);
+  }
+  std::string p(payload);
+  for (auto& h : hits) h(p);
+}
+
+void note_exit_request(bool loop_ended, std::optional<int>& exit_code, int code) {
+  if (loop_ended) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  if (!exit_code) exit_code = code;
+}
+
+void restart_process() {
+  std::vector<std::string> args;
+  if (auto cmdline = core::read_file("/proc/self/cmdline")) {
+    std::string_view rest = *cmdline;
+    while (!rest.empty()) {
+      auto z = rest.find('\0');
+      args.emplace_back(rest.substr(0, z));
+      if (z == std::string_view::npos) break;
+      rest.remove_prefix(z + 1);
+    }
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", argv.data());
+  std::_Exit(0);
+}
+
+}  // namespace vnk::shell

@@ -1,0 +1,37 @@
+// Every text the shell layer shows or answers: command errors, window errors, dialogs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace vnk::shell::texts {
+
+// Command channel.
+inline std::string command_not_found(std::string_view name) { return fmt::format("Command {} not found", name); }
+inline constexpr std::string_view kClosing = "the program is closing";
+inline constexpr std::string_view kForbidden = "forbidden";
+inline std::string invalid_json_body(std::string_view detail) { return fmt::format("invalid JSON body: {}", detail); }
+
+// Windows and events.
+inline constexpr std::string_view kWindowNotFound = "window not found";
+inline std::string window_exists(std::string_view label) {
+  return fmt::format("a window with label `{}` already exists", label);
+}
+inline constexpr std::string_view kInvalidEventName = "invalid event name";
+
+// Tray.
+inline constexpr std::string_view kTrayExists = "the tray icon exists already";
+inline constexpr std::string_view kNoSessionBus = "no session bus";
+inline constexpr std::string_view kNoIndicator = "no status indicator";
+
+// File chooser buttons.
+inline constexpr std::string_view kChooserCancel = "_Huỷ";
+inline constexpr std::string_view kChooserAccept = "_Chọn";
+
+// Start of the loopback host.
+inline constexpr std::string_view kNoRandomSource = "no random source for the access token";
+inline std::string cannot_listen(std::string_view address) { return fmt::format("cannot listen on {}", address); }
+
+}  // namespace vnk::shell::texts
