@@ -1,11 +1,22 @@
-/* The controller of the main page: one state record, one render function per region, the
-   helpers every view uses, navigation, theme, query parameters, start-up and event wiring.
-   It publishes nothing. Backend text is always inserted as text, never as markup. */
+/* The controller of the main page. It publishes nothing.
+
+   Layout of this file:
+   - foundation: constants, the one state record, element, format and component helpers;
+   - shell: navigation, sidebar, theme;
+   - one block per view (play, pack dialog, settings, update, career), each with its load
+     functions (backend calls), its build functions (state to nodes) and its event handlers;
+   - the controller's three tables: REGIONS (region to render function), EVENTS (backend event
+     to handler) and CAREER_TABS (career sub-tab to panel builder);
+   - start-up.
+   Handlers change the state and call render(region); a region's build function rebuilds its
+   host from the state alone. Backend text is always inserted as text, never as markup. */
 (function () {
   'use strict';
 
   var api = window.VNKApi;
   var icons = window.VNKIcons;
+
+  /* ==================== foundation ==================== */
 
   // ---- constants ----
   var GIB = 1073741824;
@@ -16,8 +27,6 @@
   var NO_CONNECTION = 'Không tìm thấy kết nối ứng dụng.';
   var UNKNOWN_ERROR = 'Đã xảy ra lỗi không xác định.';
   var TABS = ['play', 'career', 'settings'];
-  var SUBTABS = ['standings', 'scorers', 'ballon_dor', 'discipline', 'top_players', 'prospects', 'coefficients',
-    'my_team', 'history', 'overview', 'next', 'medical', 'finance', 'manager', 'players'];
   var POS_MAP = ['GK', 'SW', 'RWB', 'RB', 'RCB', 'CB', 'LCB', 'LB', 'LWB', 'RDM', 'CDM', 'LDM', 'RM', 'RCM', 'CM',
     'LCM', 'LM', 'RAM', 'CAM', 'LAM', 'RF', 'CF', 'LF', 'RW', 'RS', 'ST', 'LS', 'LW'];
   var GROWTH_LABELS = {
@@ -400,7 +409,8 @@
     ]);
   }
 
-  // ---- navigation ----
+  /* ==================== shell: navigation, sidebar, theme ==================== */
+
   function setActiveTab(tab) {
     if (TABS.indexOf(tab) < 0) tab = 'play';
     state.activeTab = tab;
@@ -418,7 +428,7 @@
     if (tab === 'settings' && state.initialized && !state.leLoading && !state.leRescanning && !state.leActionBusy) {
       loadLiveEditors(false);
     }
-    if (tab === 'career') renderCareer();
+    if (tab === 'career') render('career');
     updateNavBadge();
   }
 
@@ -427,16 +437,13 @@
     if (badge) badge.hidden = !(state.saveChangedInfo && state.activeTab !== 'career');
   }
 
-  function renderSidebarPack() {
-    var line = $('sidebar-pack-name');
-    if (!line) return;
+  function buildSidebarPack(line) {
     var info = state.packInfo;
     if (info && info.found && info.pack && info.pack.name) line.textContent = String(info.pack.name);
     else if (state.packLoading) line.textContent = 'Đang kiểm tra bản Mod…';
     else line.textContent = 'Trình chạy mod Vantora';
   }
 
-  // ---- theme ----
   var darkQuery = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
 
   function applyTheme(preference) {
@@ -446,100 +453,115 @@
     document.documentElement.style.colorScheme = resolved;
   }
 
-  // ---- the views (each region has one render function) ----
-  function renderPlay() {
-    renderRegion($('play-main'), function (host) {
-      if (state.packLoading) { host.appendChild(buildSkeleton()); return; }
-      if (state.packError) {
-        host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.packError, true)));
-        return;
-      }
-      var info = state.packInfo;
-      if (!info || !info.found || !info.pack) {
-        host.appendChild(el('div', { className: 'card' }, buildStateBox('folderOpen', 'Chưa có bản Mod nào')));
-        return;
-      }
-      host.appendChild(el('div', { className: 'card' }, [
-        el('div', { className: 'card-head' }, [
-          el('div', { className: 'card-title', textContent: formatPackLabel(info.pack) }),
-          el('span', { className: 'badge', textContent: formatGameName(info.pack.game) })
-        ]),
-        el('div', { className: 'mono', textContent: shortenPath(info.pack.root) })
-      ]));
+  function onSystemThemeChange() {
+    if (!state.themeOverride && state.settings.theme === 'system') applyTheme('system');
+  }
+
+  /* ==================== view: play ==================== */
+
+  function loadPackInfo() {
+    state.packLoading = true;
+    render('sidebarPack');
+    var info = api.call('pack_info').then(function (p) {
+      state.packInfo = p;
+      state.packError = null;
+    }, function (err) {
+      state.packError = errorMessage(err, 'Không đọc được bản Mod.');
     });
-  }
-
-  function renderCareer() {
-    renderRegion($('career-body'), function (host) {
-      if (state.savesLoading) { host.appendChild(buildSkeleton()); return; }
-      if (state.savesError) {
-        host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.savesError, true)));
-        return;
-      }
-      if (!state.saves.length) {
-        host.appendChild(el('div', { className: 'card' }, buildStateBox('info', 'Chưa có save Career.')));
-        return;
-      }
-      host.appendChild(el('div', { className: 'card' }, buildStateBox('barChart', state.saves.length + ' save Career')));
-    });
-  }
-
-  function renderSettings() {
-    renderRegion($('settings-list'), function (host) {
-      if (!state.settingsLoaded && !state.settingsError) { host.appendChild(buildSkeleton()); return; }
-      if (state.settingsError) {
-        host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.settingsError, true)));
-        return;
-      }
-      host.appendChild(el('div', { className: 'card' }, [
-        el('div', { className: 'card-title', textContent: 'Giao diện' }),
-        el('div', { className: 'mt-sm' }, buildSegmented('Giao diện', [
-          { value: 'system', label: 'Theo hệ thống' },
-          { value: 'light', label: 'Sáng' },
-          { value: 'dark', label: 'Tối' }
-        ], state.settings.theme, chooseTheme, 'theme'))
-      ]));
-    });
-  }
-
-  function chooseTheme(value) {
-    var before = state.settings.theme;
-    state.themeOverride = null;
-    state.settings.theme = value;
-    applyTheme(value);
-    renderSettings();
-    var seq = ++state.settingsSeq;
-    api.call('set_settings', { settings: { theme: value } }).then(function (saved) {
-      if (seq !== state.settingsSeq) return;
-      if (saved && typeof saved === 'object') state.settings = Object.assign({}, state.settings, saved);
-    }, function () {
-      if (seq !== state.settingsSeq) return;
-      state.settings.theme = before;
-      applyTheme(before);
-      renderSettings();
-    });
-  }
-
-  function renderVersion() {
-    var line = document.querySelector('.app-version');
-    if (line) line.textContent = 'Phiên bản ' + state.appVersion;
-  }
-
-  function renderUpdateLock() {
-    // The update lock itself comes with the update screen; the state it reads is kept here.
-  }
-
-  // ---- loading ----
-  function loadVersion() {
-    var shell = window.__VNK_SHELL__;
-    var read = api.isShell && shell && typeof shell.appVersion === 'function'
-      ? shell.appVersion()
-      : Promise.resolve(state.appVersion);
-    return read.then(function (v) {
-      if (typeof v === 'string' && v) state.appVersion = v;
-      renderVersion();
+    var list = api.call('list_packs').then(function (packs) {
+      state.packs = Array.isArray(packs) ? packs : [];
     }, function () {});
+    return Promise.all([info, list]).then(function () {
+      state.packLoading = false;
+      render('sidebarPack');
+      render('play');
+    });
   }
+
+  function buildPlayView(host) {
+    if (state.packLoading) { host.appendChild(buildSkeleton()); return; }
+    if (state.packError) {
+      host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.packError, true)));
+      return;
+    }
+    var info = state.packInfo;
+    if (!info || !info.found || !info.pack) {
+      host.appendChild(el('div', { className: 'card' }, buildStateBox('folderOpen', 'Chưa có bản Mod nào')));
+      return;
+    }
+    host.appendChild(el('div', { className: 'card' }, [
+      el('div', { className: 'card-head' }, [
+        el('div', { className: 'card-title', textContent: formatPackLabel(info.pack) }),
+        el('span', { className: 'badge', textContent: formatGameName(info.pack.game) })
+      ]),
+      el('div', { className: 'mono', textContent: shortenPath(info.pack.root) })
+    ]));
+  }
+
+  function onLaunchStepEvent(step) {
+    if (!step || typeof step !== 'object') return;
+    var i = state.launchSteps.findIndex(function (s) { return s.id === step.id; });
+    if (i >= 0) state.launchSteps[i] = step;
+    else state.launchSteps.push(step);
+  }
+
+  function closeAddMenu() {
+    if (!state.addMenuOpen) return;
+    state.addMenuOpen = false;
+    var menu = $('add-pack-menu');
+    if (menu) menu.hidden = true;
+  }
+
+  function onDocumentClickForMenu(e) {
+    if (!state.addMenuOpen) return;
+    var wrap = $('add-pack-menu') && $('add-pack-menu').closest('.dropdown-wrap');
+    if (wrap && !wrap.contains(e.target)) closeAddMenu();
+  }
+
+  function handleAddMenuKeydown(e) {
+    if (e.key === 'Escape' && state.addMenuOpen) {
+      closeAddMenu();
+      var btn = $('btn-add-pack');
+      if (btn) btn.focus();
+      e.preventDefault();
+    }
+  }
+
+  /* ==================== view: pack dialog and drops ==================== */
+
+  function canClosePackModal() { return !(state.modal && state.modal.locked); }
+
+  function closePackModal() {
+    if (!state.modal || !canClosePackModal()) return;
+    state.modal = null;
+    $('pack-modal').hidden = true;
+    document.body.classList.remove('modal-open');
+    if (state.modalPrevFocus && state.modalPrevFocus.focus) state.modalPrevFocus.focus();
+    state.modalPrevFocus = null;
+  }
+
+  function handlePackModalKeydown(e) {
+    if (e.key === 'Escape') { e.preventDefault(); closePackModal(); }
+  }
+
+  function onPackModalBackdropClick(e) {
+    if (e.target === $('pack-modal')) closePackModal();
+  }
+
+  function onImportProgress(payload) { state.importProgress = payload; }
+
+  function setDropOverlay(on) {
+    state.dragActive = on;
+    var overlay = $('drag-drop-overlay');
+    if (overlay) overlay.hidden = !on;
+  }
+
+  function onDragEnter() { setDropOverlay(true); }
+  function onDragOver() { if (!state.dragActive) setDropOverlay(true); }
+  function onDragLeave() { setDropOverlay(false); }
+  function onDragDrop() { setDropOverlay(false); }
+
+  /* ==================== view: settings ==================== */
 
   function loadSettings() {
     var seq = ++state.settingsSeq;
@@ -553,26 +575,7 @@
       state.settingsError = errorMessage(err, 'Không đọc được cài đặt.');
     }).then(function () {
       applyTheme(state.settings.theme);
-      renderSettings();
-    });
-  }
-
-  function loadPack() {
-    state.packLoading = true;
-    renderSidebarPack();
-    var info = api.call('pack_info').then(function (p) {
-      state.packInfo = p;
-      state.packError = null;
-    }, function (err) {
-      state.packError = errorMessage(err, 'Không đọc được bản Mod.');
-    });
-    var list = api.call('list_packs').then(function (packs) {
-      state.packs = Array.isArray(packs) ? packs : [];
-    }, function () {});
-    return Promise.all([info, list]).then(function () {
-      state.packLoading = false;
-      renderSidebarPack();
-      renderPlay();
+      render('settings');
     });
   }
 
@@ -591,10 +594,63 @@
     });
   }
 
+  function chooseTheme(value) {
+    var before = state.settings.theme;
+    state.themeOverride = null;
+    state.settings.theme = value;
+    applyTheme(value);
+    render('settings');
+    var seq = ++state.settingsSeq;
+    api.call('set_settings', { settings: { theme: value } }).then(function (saved) {
+      if (seq !== state.settingsSeq) return;
+      if (saved && typeof saved === 'object') state.settings = Object.assign({}, state.settings, saved);
+    }, function () {
+      if (seq !== state.settingsSeq) return;
+      state.settings.theme = before;
+      applyTheme(before);
+      render('settings');
+    });
+  }
+
+  function buildSettingsView(host) {
+    if (!state.settingsLoaded && !state.settingsError) { host.appendChild(buildSkeleton()); return; }
+    if (state.settingsError) {
+      host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.settingsError, true)));
+      return;
+    }
+    host.appendChild(el('div', { className: 'card' }, [
+      el('div', { className: 'card-title', textContent: 'Giao diện' }),
+      el('div', { className: 'mt-sm' }, buildSegmented('Giao diện', [
+        { value: 'system', label: 'Theo hệ thống' },
+        { value: 'light', label: 'Sáng' },
+        { value: 'dark', label: 'Tối' }
+      ], state.settings.theme, chooseTheme, 'theme'))
+    ]));
+  }
+
+  /* ==================== view: update ==================== */
+
+  function loadVersion() {
+    var shell = window.__VNK_SHELL__;
+    var read = api.isShell && shell && typeof shell.appVersion === 'function'
+      ? shell.appVersion()
+      : Promise.resolve(state.appVersion);
+    return read.then(function (v) {
+      if (typeof v === 'string' && v) state.appVersion = v;
+      render('version');
+    }, function () {});
+  }
+
   function loadUpdateStatus() {
     return api.call('get_update_status').then(function (info) {
       if (info && typeof info === 'object') applyUpdateInfo(info);
     }, function () {});
+  }
+
+  function buildVersionLine(line) { line.textContent = 'Phiên bản ' + state.appVersion; }
+
+  function renderUpdateLock() {
+    // The update lock itself comes with the update screen; the state it reads is kept here.
   }
 
   function applyUpdateInfo(info) {
@@ -602,9 +658,21 @@
     renderUpdateLock();
   }
 
+  function onUpdateProgress(payload) {
+    if (payload && typeof payload === 'object') state.updateProgress = payload;
+  }
+
+  function isUpdateLocked() { return !!(state.updateInfo && state.updateInfo.available); }
+
+  function handleUpdateLockKeydown() {
+    // The update lock takes every key while an update waits.
+  }
+
+  /* ==================== view: career ==================== */
+
   function loadSaves() {
     state.savesLoading = true;
-    renderCareer();
+    render('career');
     return api.call('list_saves').then(function (list) {
       state.saves = Array.isArray(list) ? list : [];
       state.savesError = null;
@@ -612,22 +680,21 @@
       state.savesError = errorMessage(err, 'Không đọc được danh sách save.');
     }).then(function () {
       state.savesLoading = false;
-      renderCareer();
+      render('career');
     });
   }
 
-  // ---- events ----
-  function onLaunchStep(step) {
-    if (!step || typeof step !== 'object') return;
-    var i = state.launchSteps.findIndex(function (s) { return s.id === step.id; });
-    if (i >= 0) state.launchSteps[i] = step;
-    else state.launchSteps.push(step);
-  }
-
-  function onImportProgress(payload) { state.importProgress = payload; }
-
-  function onUpdateProgress(payload) {
-    if (payload && typeof payload === 'object') state.updateProgress = payload;
+  function buildCareerView(host) {
+    if (state.savesLoading) { host.appendChild(buildSkeleton()); return; }
+    if (state.savesError) {
+      host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.savesError, true)));
+      return;
+    }
+    if (!state.saves.length) {
+      host.appendChild(el('div', { className: 'card' }, buildStateBox('info', 'Chưa có save Career.')));
+      return;
+    }
+    host.appendChild(el('div', { className: 'card' }, buildStateBox('barChart', state.saves.length + ' save Career')));
   }
 
   function careerOwnsSave(path) {
@@ -639,16 +706,56 @@
     if (careerOwnsSave(path)) return;  // the career view refreshes itself quietly
     state.saveChangedInfo = { path: path, timeStr: formatHHMM(new Date()) };
     updateNavBadge();
-    if (state.activeTab === 'career') renderCareer();
+    if (state.activeTab === 'career') render('career');
   }
 
-  function setDropOverlay(on) {
-    state.dragActive = on;
-    var overlay = $('drag-drop-overlay');
-    if (overlay) overlay.hidden = !on;
+  function onCareerLiveChanged() {}
+
+  // A career panel builds its node from the analysis on screen and the state alone. Until the
+  // career view's panels land, every sub-tab has the empty panel.
+  function emptyCareerPanel(analysis, st) { return el('div', { className: 'career-panel' }); }
+
+  /* ==================== the controller's tables ==================== */
+
+  // Each region: the selector of its host and the function that builds it from the state.
+  var REGIONS = {
+    sidebarPack: { host: '#sidebar-pack-name', build: buildSidebarPack },
+    version: { host: '.app-version', build: buildVersionLine },
+    play: { host: '#play-main', build: buildPlayView },
+    settings: { host: '#settings-list', build: buildSettingsView },
+    career: { host: '#career-body', build: buildCareerView }
+  };
+
+  // Backend events (and the shell's window drag events) and their handlers.
+  var EVENTS = {
+    'launch-step': onLaunchStepEvent,
+    'import-progress': onImportProgress,
+    'update-available': applyUpdateInfo,
+    'update-progress': onUpdateProgress,
+    'career-live-changed': onCareerLiveChanged,
+    'save-changed': onSaveChanged,
+    'drag-enter': onDragEnter,
+    'drag-over': onDragOver,
+    'drag-leave': onDragLeave,
+    'drag-drop': onDragDrop
+  };
+
+  // Career sub-tabs (the values the query parameter subtab accepts) and their panel builders.
+  var CAREER_TABS = {
+    standings: emptyCareerPanel, scorers: emptyCareerPanel, ballon_dor: emptyCareerPanel,
+    discipline: emptyCareerPanel, top_players: emptyCareerPanel, prospects: emptyCareerPanel,
+    coefficients: emptyCareerPanel, my_team: emptyCareerPanel, history: emptyCareerPanel,
+    overview: emptyCareerPanel, next: emptyCareerPanel, medical: emptyCareerPanel, finance: emptyCareerPanel,
+    manager: emptyCareerPanel, players: emptyCareerPanel
+  };
+
+  function render(name) {
+    var region = REGIONS[name];
+    renderRegion(document.querySelector(region.host), region.build);
   }
 
-  // ---- start-up ----
+  /* ==================== start-up ==================== */
+
   function fillIcons() {
     document.querySelectorAll('[data-icon]').forEach(function (slot) {
       clearNode(slot);
@@ -656,31 +763,23 @@
     });
   }
 
-  function safeListen(name, handler) {
-    try {
-      api.listen(name, handler).catch(function () {});
-    } catch (err) { /* the page works without that event */ }
+  function listenAll() {
+    Object.keys(EVENTS).forEach(function (name) {
+      try {
+        api.listen(name, EVENTS[name]).catch(function () {});
+      } catch (err) { /* the page works without that event */ }
+    });
   }
 
-  function closeAddMenu() {
-    if (!state.addMenuOpen) return;
-    state.addMenuOpen = false;
-    var menu = $('add-pack-menu');
-    if (menu) menu.hidden = true;
+  // One key handler routes every key: the update lock, else the pack dialog, else the add menu.
+  function onKeyDown(e) {
+    if (isUpdateLocked()) { handleUpdateLockKeydown(e); return; }
+    if (state.modal) { handlePackModalKeydown(e); return; }
+    handleAddMenuKeydown(e);
   }
 
   function wireHandlers() {
-    safeListen('launch-step', onLaunchStep);
-    safeListen('import-progress', onImportProgress);
-    safeListen('update-available', applyUpdateInfo);
-    safeListen('update-progress', onUpdateProgress);
-    safeListen('career-live-changed', function () {});
-    safeListen('save-changed', onSaveChanged);
-    safeListen('drag-enter', function () { setDropOverlay(true); });
-    safeListen('drag-over', function () { if (!state.dragActive) setDropOverlay(true); });
-    safeListen('drag-leave', function () { setDropOverlay(false); });
-    safeListen('drag-drop', function () { setDropOverlay(false); });
-
+    listenAll();
     document.querySelectorAll('.nav-btn').forEach(function (btn) {
       btn.addEventListener('click', function () {
         closeAddMenu();
@@ -695,57 +794,20 @@
         api.call('open_url', { url: SITE_ROOT }).catch(function () {});
       });
     }
-
     var dialog = $('player-dialog');
     if (dialog) {
       $('player-dialog-close').addEventListener('click', function () { if (dialog.open) dialog.close(); });
       dialog.addEventListener('click', function (e) { if (e.target === dialog && dialog.open) dialog.close(); });
     }
-    var modal = $('pack-modal');
-    if (modal) {
+    if ($('pack-modal')) {
       $('pack-modal-close').addEventListener('click', closePackModal);
-      modal.addEventListener('click', function (e) { if (e.target === modal) closePackModal(); });
+      $('pack-modal').addEventListener('click', onPackModalBackdropClick);
     }
-    document.addEventListener('click', function (e) {
-      if (!state.addMenuOpen) return;
-      var wrap = $('add-pack-menu') && $('add-pack-menu').closest('.dropdown-wrap');
-      if (wrap && !wrap.contains(e.target)) closeAddMenu();
-    });
+    document.addEventListener('click', onDocumentClickForMenu);
     document.addEventListener('keydown', onKeyDown);
     if (darkQuery) {
-      var onSystemTheme = function () {
-        if (!state.themeOverride && state.settings.theme === 'system') applyTheme('system');
-      };
-      if (darkQuery.addEventListener) darkQuery.addEventListener('change', onSystemTheme);
-      else if (darkQuery.addListener) darkQuery.addListener(onSystemTheme);
-    }
-  }
-
-  function modalMayClose() { return !(state.modal && state.modal.locked); }
-
-  function closePackModal() {
-    if (!state.modal || !modalMayClose()) return;
-    state.modal = null;
-    $('pack-modal').hidden = true;
-    document.body.classList.remove('modal-open');
-    if (state.modalPrevFocus && state.modalPrevFocus.focus) state.modalPrevFocus.focus();
-    state.modalPrevFocus = null;
-  }
-
-  function onKeyDown(e) {
-    if (state.updateInfo && state.updateInfo.available) {
-      // The update lock takes every key while an update waits.
-      return;
-    }
-    if (state.modal) {
-      if (e.key === 'Escape') { e.preventDefault(); closePackModal(); }
-      return;
-    }
-    if (e.key === 'Escape' && state.addMenuOpen) {
-      closeAddMenu();
-      var btn = $('btn-add-pack');
-      if (btn) btn.focus();
-      e.preventDefault();
+      if (darkQuery.addEventListener) darkQuery.addEventListener('change', onSystemThemeChange);
+      else if (darkQuery.addListener) darkQuery.addListener(onSystemThemeChange);
     }
   }
 
@@ -769,7 +831,7 @@
       applyTheme('dark');
     }
     var subtab = params.get('subtab');
-    if (subtab && SUBTABS.indexOf(subtab) >= 0) state.careerSubtab = subtab;
+    if (subtab && Object.prototype.hasOwnProperty.call(CAREER_TABS, subtab)) state.careerSubtab = subtab;
     var league = params.get('league');
     if (league) state.leagueOverride = league;
     setActiveTab(params.get('tab') || 'play');
@@ -782,7 +844,7 @@
   function start() {
     fillIcons();
     wireHandlers();
-    renderVersion();
+    render('version');
     try {
       applyQueryParams();
     } catch (err) {
@@ -794,10 +856,10 @@
       return;
     }
     renderUpdateLock();
-    renderPlay();
-    renderSettings();
+    render('play');
+    render('settings');
     state.initialized = true;
-    Promise.all([loadVersion(), loadSettings(), loadPack(), loadLiveEditors(false), loadUpdateStatus()]).then(function () {
+    Promise.all([loadVersion(), loadSettings(), loadPackInfo(), loadLiveEditors(false), loadUpdateStatus()]).then(function () {
       if (state.themeOverride) applyTheme(state.themeOverride);
       if (!api.isShell) applyOpenParam();
       document.documentElement.setAttribute('data-ready', 'true');

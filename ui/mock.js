@@ -1,9 +1,15 @@
 /* VNKMock: the preview backend. In a plain browser (no shell) the bridge sends commands and
    event subscriptions here: sample answers after a short delay, a small simulated pack
    registry and settings record, and the progress events of a launch, an import and an
-   update install. Query parameters of the page switch it into error and edge scenarios. */
+   update install. Query parameters of the page switch it into error and edge scenarios.
+
+   Layout: shared helpers and the event table, then one block per view (settings, play, pack
+   dialog, career, update) with its samples and simulated commands, then the command table,
+   grouped by the same views. */
 (function () {
   'use strict';
+
+  /* ==================== foundation ==================== */
 
   var SITE_ROOT = 'https://@VNK_SITE_HOST@';
   var SETTINGS_KEY = 'vnk-mock-settings-v1';
@@ -32,35 +38,6 @@
       s = (s * 1664525 + 1013904223) >>> 0;
       return s / 4294967296;
     };
-  }
-
-  // ---- settings ----
-  var settings = {
-    default_mode: 'le',
-    theme: 'system',
-    watch_saves: true,
-    minimize_to_tray_on_launch: false,
-    settings_dir: 'C:\\Users\\<Đã che>\\Documents\\FC 27\\settings',
-    le_choice: 'auto',
-    le_custom_dir: null
-  };
-  try {
-    var stored = JSON.parse(window.localStorage.getItem(SETTINGS_KEY));
-    if (stored && typeof stored === 'object' && !Array.isArray(stored)) {
-      delete stored.auto_update_check;
-      Object.keys(stored).forEach(function (k) { settings[k] = stored[k]; });
-    }
-  } catch (err) { /* no stored settings */ }
-  if (leParam() !== null) {
-    settings.le_choice = 'auto';
-    settings.le_custom_dir = null;
-  }
-
-  function storeSettings() {
-    if (leParam() !== null) return;
-    try {
-      window.localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
-    } catch (err) { /* storage errors are ignored */ }
   }
 
   // ---- events ----
@@ -100,6 +77,37 @@
     }
     return Promise.resolve(function () { if (listeners[name]) listeners[name].delete(cb); });
   }
+
+  /* ==================== view: settings ==================== */
+  var settings = {
+    default_mode: 'le',
+    theme: 'system',
+    watch_saves: true,
+    minimize_to_tray_on_launch: false,
+    settings_dir: 'C:\\Users\\<Đã che>\\Documents\\FC 27\\settings',
+    le_choice: 'auto',
+    le_custom_dir: null
+  };
+  try {
+    var stored = JSON.parse(window.localStorage.getItem(SETTINGS_KEY));
+    if (stored && typeof stored === 'object' && !Array.isArray(stored)) {
+      delete stored.auto_update_check;
+      Object.keys(stored).forEach(function (k) { settings[k] = stored[k]; });
+    }
+  } catch (err) { /* no stored settings */ }
+  if (leParam() !== null) {
+    settings.le_choice = 'auto';
+    settings.le_custom_dir = null;
+  }
+
+  function storeSettings() {
+    if (leParam() !== null) return;
+    try {
+      window.localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
+    } catch (err) { /* storage errors are ignored */ }
+  }
+
+  /* ==================== view: play ==================== */
 
   // ---- sample packs ----
   var MOCK_PACK = {
@@ -271,6 +279,132 @@
     }
     return info;
   }
+
+  // ---- launch and report ----
+  var LAUNCH_STEPS = [
+    { id: 'preflight', title: 'Kiểm tra môi trường trước khi mở', real: 'Mọi kiểm tra đều ổn.', dry: 'Xem trước: sẽ kiểm tra Mod Manager, Live Editor và phiên bản game.' },
+    { id: 'squads', title: 'Kiểm tra và chép file đội hình', real: 'Đã chép file đội hình vào thư mục settings của game.', dry: 'Xem trước: sẽ chép file đội hình nếu khác bản trong game.' },
+    { id: 'mods', title: 'Liên kết các file mod vào Mod Manager', real: 'Đã liên kết 4 file mod.', dry: 'Xem trước: sẽ liên kết 4 file mod vào thư viện của Mod Manager.' },
+    { id: 'le', title: 'Mở Live Editor (Launcher.exe)', real: 'Đã mở Live Editor.', dry: 'Xem trước: sẽ mở Live Editor trước khi vào game.' },
+    { id: 'mm', title: 'Mở FIFA Mod Manager', real: 'Đã mở FIFA Mod Manager.', dry: 'Xem trước: sẽ mở FIFA Mod Manager với bản Mod này.' }
+  ];
+
+  function launch(args) {
+    var mode = args && args.mode === 'no_le' ? 'no_le' : 'le';
+    var dry = !!(args && args.dryRun === true);
+    var wait = dry ? 110 : 180;
+    var steps = [];
+    var chain = Promise.resolve();
+    LAUNCH_STEPS.forEach(function (s) {
+      chain = chain.then(function () { return delay(wait); }).then(function () {
+        var skipped = (s.id === 'le' && (dry || mode === 'no_le')) || (s.id === 'mm' && dry);
+        var detail = dry ? s.dry : s.real;
+        if (s.id === 'le' && mode === 'no_le') detail = 'Đã bỏ qua vì bạn chọn chế độ không Live Editor.';
+        var step = { id: s.id, title: s.title, status: skipped ? 'skipped' : 'done', detail: detail };
+        steps.push(step);
+        emit('launch-step', step);
+      });
+    });
+    return chain.then(function () {
+      return { steps: steps, warnings: [], launched: dry ? [] : mode === 'le' ? ['Launcher.exe', 'FIFA Mod Manager.exe'] : ['FIFA Mod Manager.exe'] };
+    });
+  }
+
+  function collectReport(args) {
+    var note = args && typeof args.note === 'string' ? args.note.trim() : '';
+    var noteSize = Math.max(48, 2 * note.length + 64);
+    return {
+      zip_path: 'C:\\Users\\<Đã che>\\Desktop\\Vantora-bao-loi-20261209-1830.zip',
+      files: [
+        { name: 'nhat_ky_loi.txt', size: 48210 },
+        { name: 'mod_manager.log', size: 12940 },
+        { name: 'live_editor.log', size: 8420 },
+        { name: 'thong_tin_may.txt', size: 2150 },
+        { name: 'mo_ta_loi.txt', size: noteSize }
+      ],
+      total_size: 71720 + noteSize,
+      dropped_logs: demo() === 'report-dropped' ? ['mod_manager.2026-11-02.log', 'live_editor.2026-10-28.log'] : []
+    };
+  }
+
+  // ---- published mods ----
+  var WEB_MODS = [
+    { name: 'Sao Vàng FC 27 - bản 3', game: 'FC27', updated: '29/11/2026', url: SITE_ROOT + '/mod/sao-vang-fc-27' },
+    { name: 'Mùa Giải Mới FC 27', game: 'FC27', updated: '21/11/2026', url: SITE_ROOT + '/mod/mua-giai-moi-fc-27' },
+    { name: 'Châu Á Mở Rộng', game: 'FC27', updated: '02/11/2026', url: SITE_ROOT + '/mod/chau-a' }
+  ];
+
+  /* ==================== view: pack dialog ==================== */
+
+  // ---- archives and import ----
+  var SAMPLE_RAR = 'D:\\Tải về\\Sao Vàng FC 27 - v3.part01.rar';
+  var SAMPLE_DEST = 'D:\\Vantora';
+  var PACK_FILES = ['Main\\mm\\FIFA Mod Manager.exe', 'Main\\mm\\mods\\sao_vang_giai_dau.fifamod', 'Main\\mm\\mods\\sao_vang_ao_dau.fifamod',
+    'Main\\mm\\mods\\sao_vang_san.fifamod', 'Main\\mm\\mods\\sao_vang_gameplay.fifamod', 'Main\\le\\Launcher.exe',
+    'Main\\le\\FCLiveEditor.DLL', 'Main\\squads\\Squads20261201120000'];
+  var cancelImport = false;
+
+  function gib(n) { return Math.round(n * GIB); }
+
+  function inspect(path) {
+    var d = demo();
+    var r = {
+      archive: path || SAMPLE_RAR, pack_name: 'Sao Vàng FC 27 - v3', game: 'FC27', unpacked_size: gib(11.4), file_count: 148,
+      multi_volume: true, encrypted: false, is_pack: true, unsafe_entries: [], dest_parent: SAMPLE_DEST, dest_free: gib(42.6),
+      same_drive_as_library: true, exists: false, older: null
+    };
+    if (d === 'rar-bad') {
+      r.pack_name = ''; r.game = null; r.unpacked_size = 0; r.file_count = 0; r.multi_volume = false; r.is_pack = false;
+    } else if (d === 'rar-space') {
+      r.unpacked_size = gib(14.8); r.dest_free = gib(9.4);
+    } else if (d === 'rar-older') {
+      r.older = { root: INITIAL_PACKS[0].root, name: INITIAL_PACKS[0].name };
+    } else if (d === 'rar-exists') {
+      r.pack_name = INITIAL_PACKS[0].name; r.exists = true;
+    } else if (d === 'rar-diff') {
+      r.dest_parent = 'E:\\Games\\Vantora'; r.dest_free = gib(128.0); r.same_drive_as_library = false;
+    } else if (d === 'rar-encrypted') {
+      r.encrypted = true;
+    }
+    return r;
+  }
+
+  function importRar(args) {
+    var info = inspect(args.path);
+    var total = info.unpacked_size || gib(11.4);
+    var dest = String(args.destParent || info.dest_parent || SAMPLE_DEST).replace(/[\\/]+$/, '');
+    var name = info.pack_name || 'Bản Mod mới';
+    var root = dest + '\\' + name;
+    cancelImport = false;
+    var step = 0;
+    function next() {
+      if (step === 50) return finish();
+      return delay(120).then(function () {
+        step += 1;
+        if (cancelImport) throw 'Đã huỷ giải nén.';
+        if (demo() === 'rar-fail' && step >= 22) {
+          throw 'File RAR bị hỏng ở Main\\mm\\mod_cua_bo\\x.fifamod. Hãy tải lại file rồi thử lại.';
+        }
+        emit('import-progress', {
+          done_bytes: step === 50 ? total : Math.round(total * step / 50),
+          total_bytes: total,
+          current_file: name + '\\' + PACK_FILES[Math.min(7, Math.floor(step * 8 / 50))]
+        });
+        return next();
+      });
+    }
+    function finish() {
+      var list = packs();
+      if (info.older) registry = list = list.filter(function (e) { return e.root !== info.older.root; });
+      list.forEach(function (e) { e.current = false; });
+      var entry = { root: root, name: name, game: info.game || 'FC27', has_live_editor: true, bundled: true, current: true };
+      list.unshift(entry);
+      return { root: root, pack_info: buildPackInfoFromEntry(entry), older: info.older, archive: info.archive };
+    }
+    return next();
+  }
+
+  /* ==================== view: career ==================== */
 
   // ---- sample saves and analysis ----
   var SETTINGS_DIR = 'C:\\Users\\<Đã che>\\Documents\\FC 27\\settings\\';
@@ -678,122 +812,7 @@
     });
   }
 
-  // ---- archives and import ----
-  var SAMPLE_RAR = 'D:\\Tải về\\Sao Vàng FC 27 - v3.part01.rar';
-  var SAMPLE_DEST = 'D:\\Vantora';
-  var PACK_FILES = ['Main\\mm\\FIFA Mod Manager.exe', 'Main\\mm\\mods\\sao_vang_giai_dau.fifamod', 'Main\\mm\\mods\\sao_vang_ao_dau.fifamod',
-    'Main\\mm\\mods\\sao_vang_san.fifamod', 'Main\\mm\\mods\\sao_vang_gameplay.fifamod', 'Main\\le\\Launcher.exe',
-    'Main\\le\\FCLiveEditor.DLL', 'Main\\squads\\Squads20261201120000'];
-  var cancelImport = false;
-
-  function gib(n) { return Math.round(n * GIB); }
-
-  function inspect(path) {
-    var d = demo();
-    var r = {
-      archive: path || SAMPLE_RAR, pack_name: 'Sao Vàng FC 27 - v3', game: 'FC27', unpacked_size: gib(11.4), file_count: 148,
-      multi_volume: true, encrypted: false, is_pack: true, unsafe_entries: [], dest_parent: SAMPLE_DEST, dest_free: gib(42.6),
-      same_drive_as_library: true, exists: false, older: null
-    };
-    if (d === 'rar-bad') {
-      r.pack_name = ''; r.game = null; r.unpacked_size = 0; r.file_count = 0; r.multi_volume = false; r.is_pack = false;
-    } else if (d === 'rar-space') {
-      r.unpacked_size = gib(14.8); r.dest_free = gib(9.4);
-    } else if (d === 'rar-older') {
-      r.older = { root: INITIAL_PACKS[0].root, name: INITIAL_PACKS[0].name };
-    } else if (d === 'rar-exists') {
-      r.pack_name = INITIAL_PACKS[0].name; r.exists = true;
-    } else if (d === 'rar-diff') {
-      r.dest_parent = 'E:\\Games\\Vantora'; r.dest_free = gib(128.0); r.same_drive_as_library = false;
-    } else if (d === 'rar-encrypted') {
-      r.encrypted = true;
-    }
-    return r;
-  }
-
-  function importRar(args) {
-    var info = inspect(args.path);
-    var total = info.unpacked_size || gib(11.4);
-    var dest = String(args.destParent || info.dest_parent || SAMPLE_DEST).replace(/[\\/]+$/, '');
-    var name = info.pack_name || 'Bản Mod mới';
-    var root = dest + '\\' + name;
-    cancelImport = false;
-    var step = 0;
-    function next() {
-      if (step === 50) return finish();
-      return delay(120).then(function () {
-        step += 1;
-        if (cancelImport) throw 'Đã huỷ giải nén.';
-        if (demo() === 'rar-fail' && step >= 22) {
-          throw 'File RAR bị hỏng ở Main\\mm\\mod_cua_bo\\x.fifamod. Hãy tải lại file rồi thử lại.';
-        }
-        emit('import-progress', {
-          done_bytes: step === 50 ? total : Math.round(total * step / 50),
-          total_bytes: total,
-          current_file: name + '\\' + PACK_FILES[Math.min(7, Math.floor(step * 8 / 50))]
-        });
-        return next();
-      });
-    }
-    function finish() {
-      var list = packs();
-      if (info.older) registry = list = list.filter(function (e) { return e.root !== info.older.root; });
-      list.forEach(function (e) { e.current = false; });
-      var entry = { root: root, name: name, game: info.game || 'FC27', has_live_editor: true, bundled: true, current: true };
-      list.unshift(entry);
-      return { root: root, pack_info: buildPackInfoFromEntry(entry), older: info.older, archive: info.archive };
-    }
-    return next();
-  }
-
-  // ---- launch and report ----
-  var LAUNCH_STEPS = [
-    { id: 'preflight', title: 'Kiểm tra môi trường trước khi mở', real: 'Mọi kiểm tra đều ổn.', dry: 'Xem trước: sẽ kiểm tra Mod Manager, Live Editor và phiên bản game.' },
-    { id: 'squads', title: 'Kiểm tra và chép file đội hình', real: 'Đã chép file đội hình vào thư mục settings của game.', dry: 'Xem trước: sẽ chép file đội hình nếu khác bản trong game.' },
-    { id: 'mods', title: 'Liên kết các file mod vào Mod Manager', real: 'Đã liên kết 4 file mod.', dry: 'Xem trước: sẽ liên kết 4 file mod vào thư viện của Mod Manager.' },
-    { id: 'le', title: 'Mở Live Editor (Launcher.exe)', real: 'Đã mở Live Editor.', dry: 'Xem trước: sẽ mở Live Editor trước khi vào game.' },
-    { id: 'mm', title: 'Mở FIFA Mod Manager', real: 'Đã mở FIFA Mod Manager.', dry: 'Xem trước: sẽ mở FIFA Mod Manager với bản Mod này.' }
-  ];
-
-  function launch(args) {
-    var mode = args && args.mode === 'no_le' ? 'no_le' : 'le';
-    var dry = !!(args && args.dryRun === true);
-    var wait = dry ? 110 : 180;
-    var steps = [];
-    var chain = Promise.resolve();
-    LAUNCH_STEPS.forEach(function (s) {
-      chain = chain.then(function () { return delay(wait); }).then(function () {
-        var skipped = (s.id === 'le' && (dry || mode === 'no_le')) || (s.id === 'mm' && dry);
-        var detail = dry ? s.dry : s.real;
-        if (s.id === 'le' && mode === 'no_le') detail = 'Đã bỏ qua vì bạn chọn chế độ không Live Editor.';
-        var step = { id: s.id, title: s.title, status: skipped ? 'skipped' : 'done', detail: detail };
-        steps.push(step);
-        emit('launch-step', step);
-      });
-    });
-    return chain.then(function () {
-      return { steps: steps, warnings: [], launched: dry ? [] : mode === 'le' ? ['Launcher.exe', 'FIFA Mod Manager.exe'] : ['FIFA Mod Manager.exe'] };
-    });
-  }
-
-  function collectReport(args) {
-    var note = args && typeof args.note === 'string' ? args.note.trim() : '';
-    var noteSize = Math.max(48, 2 * note.length + 64);
-    return {
-      zip_path: 'C:\\Users\\<Đã che>\\Desktop\\Vantora-bao-loi-20261209-1830.zip',
-      files: [
-        { name: 'nhat_ky_loi.txt', size: 48210 },
-        { name: 'mod_manager.log', size: 12940 },
-        { name: 'live_editor.log', size: 8420 },
-        { name: 'thong_tin_may.txt', size: 2150 },
-        { name: 'mo_ta_loi.txt', size: noteSize }
-      ],
-      total_size: 71720 + noteSize,
-      dropped_logs: demo() === 'report-dropped' ? ['mod_manager.2026-11-02.log', 'live_editor.2026-10-28.log'] : []
-    };
-  }
-
-  // ---- updates ----
+  /* ==================== view: update ==================== */
   function sampleUpdate() {
     return {
       available: true, current: '0.1.0', version: '0.2.0',
@@ -819,16 +838,13 @@
     return next();
   }
 
-  var WEB_MODS = [
-    { name: 'Sao Vàng FC 27 - bản 3', game: 'FC27', updated: '29/11/2026', url: SITE_ROOT + '/mod/sao-vang-fc-27' },
-    { name: 'Mùa Giải Mới FC 27', game: 'FC27', updated: '21/11/2026', url: SITE_ROOT + '/mod/mua-giai-moi-fc-27' },
-    { name: 'Châu Á Mở Rộng', game: 'FC27', updated: '02/11/2026', url: SITE_ROOT + '/mod/chau-a' }
-  ];
+  /* ==================== the command table ==================== */
 
-  // ---- the command table: [delay in ms, answer] ----
+  // Each command: [delay in ms (below 0: answered at once), answer]; grouped by view.
   function leList() { return getMockLiveEditorData(currentEntry()).candidates; }
 
   var COMMANDS = {
+    // settings
     get_settings: [300, function () { return clone(settings); }],
     set_settings: [320, function (args) {
       if (args && args.settings && typeof args.settings === 'object' && !Array.isArray(args.settings)) {
@@ -837,6 +853,24 @@
       }
       return clone(settings);
     }],
+    list_live_editors: [140, function () { return leList(); }],
+    pick_live_editor_folder: [260, function () {
+      if (demo() === 'le-bad' || leParam() === 'pick-error') {
+        throw 'Thư mục này không phải Live Editor (cần có Launcher.exe và FCLiveEditor.DLL).';
+      }
+      var entry = currentEntry();
+      settings.le_custom_dir = entry && entry.game === 'FC26'
+        ? 'C:\\Users\\<Đã che>\\Desktop\\FC 26 Live Editor 26.1.1'
+        : 'C:\\Users\\<Đã che>\\Desktop\\FC 27 Live Editor 27.2.4';
+      storeSettings();
+      return leList();
+    }],
+    forget_live_editor_folder: [180, function () {
+      settings.le_custom_dir = null;
+      storeSettings();
+      return leList();
+    }],
+    // play
     pack_info: [280, function () { return buildPackInfoFromEntry(currentEntry()); }],
     list_packs: [120, function () { return clone(packs()); }],
     select_pack: [260, function (args) {
@@ -845,6 +879,29 @@
       list.forEach(function (e) { e.current = e === entry; });
       return buildPackInfoFromEntry(entry);
     }],
+    fix_display_mode: [400, function () {
+      if (queryParam('display_fix') === 'running') throw 'Game đang mở. Hãy thoát game rồi bấm lại.';
+      var info = buildPackInfoFromEntry(currentEntry());
+      info.display_mode = 'borderless';
+      return info;
+    }],
+    launch: [0, launch],
+    collect_report: [520, function (args) {
+      if (demo() === 'error-report') throw new Error('Không đủ quyền ghi vào thư mục tạm trên ổ đĩa.');
+      return collectReport(args);
+    }],
+    reveal: [120, function (args) { return { ok: true, path: args && typeof args.path === 'string' ? args.path : '' }; }],
+    web_mods: [200, function () { return queryParam('news') === '0' ? [] : clone(WEB_MODS); }],
+    open_url: [-1, function (args) {
+      if (args && typeof args.url === 'string' && args.url) {
+        try {
+          window.open(args.url, '_blank', 'noopener,noreferrer');
+        } catch (err) { /* a blocked pop-up is ignored */ }
+      }
+      return null;
+    }],
+    exit_app: [-1, function () { return { ok: true }; }],
+    // pack dialog
     add_pack_folder: [260, function (args) {
       if (demo() === 'folder-bad') throw 'Thư mục đã chọn không chứa Mod Manager hoặc cấu trúc bản Mod hợp lệ.';
       var path = args && typeof args.path === 'string' && args.path ? args.path : 'D:\\Vantora\\Bản Mod tự giải nén';
@@ -873,35 +930,7 @@
     inspect_rar: [220, function (args) { return inspect(args && args.path); }],
     import_rar: [0, importRar],
     cancel_import: [80, function () { return null; }],
-    fix_display_mode: [400, function () {
-      if (queryParam('display_fix') === 'running') throw 'Game đang mở. Hãy thoát game rồi bấm lại.';
-      var info = buildPackInfoFromEntry(currentEntry());
-      info.display_mode = 'borderless';
-      return info;
-    }],
-    launch: [0, launch],
-    collect_report: [520, function (args) {
-      if (demo() === 'error-report') throw new Error('Không đủ quyền ghi vào thư mục tạm trên ổ đĩa.');
-      return collectReport(args);
-    }],
-    reveal: [120, function (args) { return { ok: true, path: args && typeof args.path === 'string' ? args.path : '' }; }],
-    list_live_editors: [140, function () { return leList(); }],
-    pick_live_editor_folder: [260, function () {
-      if (demo() === 'le-bad' || leParam() === 'pick-error') {
-        throw 'Thư mục này không phải Live Editor (cần có Launcher.exe và FCLiveEditor.DLL).';
-      }
-      var entry = currentEntry();
-      settings.le_custom_dir = entry && entry.game === 'FC26'
-        ? 'C:\\Users\\<Đã che>\\Desktop\\FC 26 Live Editor 26.1.1'
-        : 'C:\\Users\\<Đã che>\\Desktop\\FC 27 Live Editor 27.2.4';
-      storeSettings();
-      return leList();
-    }],
-    forget_live_editor_folder: [180, function () {
-      settings.le_custom_dir = null;
-      storeSettings();
-      return leList();
-    }],
+    // career
     list_saves: [340, function () {
       if (demo() === 'error-saves') throw new Error('Không đọc được thư mục settings của game (mô phỏng lỗi).');
       return demo() === 'empty-saves' ? [] : clone(MOCK_SAVES);
@@ -910,7 +939,7 @@
       if (demo() === 'error-analyze') throw new Error('File save bị hỏng hoặc phiên bản save chưa được hỗ trợ.');
       return analyzeAnswer(args);
     }],
-    web_mods: [200, function () { return queryParam('news') === '0' ? [] : clone(WEB_MODS); }],
+    // update
     check_update: [550, function () {
       var u = queryParam('update');
       if (u === 'error' || demo() === 'update-error') throw 'Không kiểm tra được bản mới (mất mạng hoặc web đang bảo trì).';
@@ -918,16 +947,7 @@
       return { available: false, current: '0.1.0', version: null, notes: null, date: null };
     }],
     install_update: [0, installUpdate],
-    get_update_status: [-1, function () { return null; }],
-    exit_app: [-1, function () { return { ok: true }; }],
-    open_url: [-1, function (args) {
-      if (args && typeof args.url === 'string' && args.url) {
-        try {
-          window.open(args.url, '_blank', 'noopener,noreferrer');
-        } catch (err) { /* a blocked pop-up is ignored */ }
-      }
-      return null;
-    }]
+    get_update_status: [-1, function () { return null; }]
   };
 
   function invoke(cmd, args) {

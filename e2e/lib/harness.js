@@ -8,12 +8,13 @@ const http = require('node:http');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { spawn } = require('node:child_process');
+const { spawn, execFileSync } = require('node:child_process');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const UI_DIR = path.join(ROOT, 'ui');
 const PROGRAM = process.env.VNK_PROGRAM || path.join(ROOT, 'build', 'test', 'app', 'vantora');
 const RUNS_DIR = path.join(ROOT, 'e2e', '.runs');
+const FIXTURE_TOOL = process.env.VNK_BROWSER_FIXTURE || path.join(ROOT, 'build', 'test', 'tests', 'support', 'vnk_browser_fixture');
 const SITE_HOST = 'vantora.vn';
 const BUILD_VALUES = {
   VNK_SITE_HOST: SITE_HOST,
@@ -158,6 +159,49 @@ function useFixtures(options) {
   return fx;
 }
 
+// A page of the interface in a plain browser with the preview backend; `go` loads it with the
+// query. Errors thrown in the page are collected in page.errors.
+async function previewPage(fx, query, options) {
+  const context = await fx.browser.newContext(Object.assign({ viewport: { width: 1180, height: 760 } }, options || {}));
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  return { context, page, go: () => page.goto(fx.server.base + '/index.html' + (query || '')) };
+}
+
+// A machine for the program, written by the fixture command of tests/support into a fresh
+// folder: packs, a game install with its registry file, Live Editor copies and LOCALAPPDATA.
+// Answers the command's record of paths, with `dir`, and `env` for startProgram.
+function fixtureMachine() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-e2e-machine-'));
+  const out = execFileSync(FIXTURE_TOOL, [dir], { env: Object.assign({}, process.env, { ASAN_OPTIONS: 'detect_leaks=0' }) });
+  const m = JSON.parse(out.toString('utf8'));
+  m.dir = dir;
+  m.env = { LOCALAPPDATA: m.local_app_data, VNK_REGISTRY_FILE: m.registry, VNK_PACK: m.packs[0] };
+  return m;
+}
+
+// Archives the folder `source` (as one top-level folder) with the real rar into `archive`;
+// with `volumeKiB`, as volumes of that size. Answers the volume files in order.
+function makeRar(source, archive, volumeKiB) {
+  const args = ['a', '-idq', '-m0', '-ep1'];
+  if (volumeKiB) args.push('-v' + volumeKiB + 'k');
+  execFileSync('rar', args.concat([archive, source]));
+  const dir = path.dirname(archive);
+  const stem = path.basename(archive, '.rar');
+  if (!volumeKiB) return [archive];
+  return fs.readdirSync(dir).filter((f) => f.startsWith(stem + '.part') && f.endsWith('.rar')).sort().map((f) => path.join(dir, f));
+}
+
+// Calls a command through the page's bridge; answers {ok, value} or {ok: false, error}.
+function bridgeCall(page, cmd, args) {
+  return page.evaluate(([c, a]) => window.VNKApi.call(c, a).then(
+    (value) => ({ ok: true, value }),
+    (err) => ({ ok: false, error: typeof err === 'string' ? err : err && err.message })
+  ), [cmd, args || {}]);
+}
+
 function screenshotPath(name) {
   const dir = path.join(RUNS_DIR, 'screenshots');
   fs.mkdirSync(dir, { recursive: true });
@@ -166,5 +210,6 @@ function screenshotPath(name) {
 
 module.exports = {
   ROOT, UI_DIR, PROGRAM, SITE_HOST,
-  launchBrowser, startStaticServer, startProgram, stopChild, programEnv, waitReady, screenshotPath, freshAppData, useFixtures
+  launchBrowser, startStaticServer, startProgram, stopChild, programEnv, waitReady, screenshotPath, freshAppData, useFixtures,
+  previewPage, fixtureMachine, makeRar, bridgeCall
 };

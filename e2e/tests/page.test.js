@@ -1,21 +1,13 @@
 'use strict';
-// The page in a plain browser with the preview backend: bridge, navigation, theme, layout,
-// fonts and icons.
+// The page's shell in a plain browser with the preview backend: bridge, navigation, theme,
+// layout, fonts and icons. Each view has its own test file.
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { useFixtures, waitReady, screenshotPath } = require('../lib/harness');
+const { useFixtures, waitReady, screenshotPath, previewPage } = require('../lib/harness');
 
 const fx = useFixtures({ server: true });
-
-async function openPage(query, options) {
-  const context = await fx.browser.newContext(Object.assign({ viewport: { width: 1180, height: 760 } }, options || {}));
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.errors = errors;
-  return { context, page, go: () => page.goto(fx.server.base + '/index.html' + (query || '')) };
-}
+const openPage = (query, options) => previewPage(fx, query, options);
 
 const visibleView = (page) => page.evaluate(() => ['play', 'career', 'settings'].filter((t) => !document.getElementById('view-' + t).hidden));
 const themeAttr = (page) => page.evaluate(() => document.documentElement.getAttribute('data-theme'));
@@ -69,40 +61,6 @@ test('navigation and the tab parameter', async () => {
   await waitReady(page);
   assert.deepEqual(await visibleView(page), ['career']);
   await page.waitForFunction(() => /2 save Career/.test(document.getElementById('career-body').textContent));
-  await context.close();
-});
-
-test('a save-changed notice shows the career badge until the career view opens', async () => {
-  const { context, page, go } = await openPage('?demo=save-changed&demoDelay=50');
-  await go();
-  await waitReady(page);
-  await page.waitForSelector('#nav-career-badge:not([hidden])');
-  await page.click('.nav-btn[data-tab="career"]');
-  assert.equal(await page.isHidden('#nav-career-badge'), true);
-  await context.close();
-});
-
-test('the theme parameter overrides the setting until a theme is picked', async () => {
-  const { context, page, go } = await openPage('?tab=settings&theme=dark', { colorScheme: 'light' });
-  await page.addInitScript(() => {
-    if (!sessionStorage.getItem('seeded')) {
-      localStorage.setItem('vnk-mock-settings-v1', JSON.stringify({ theme: 'light' }));
-      sessionStorage.setItem('seeded', '1');
-    }
-  });
-  await go();
-  await waitReady(page);
-  assert.deepEqual(await visibleView(page), ['settings']);
-  assert.equal(await themeAttr(page), 'dark');
-  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(9, 13, 10)');
-  await page.click('#theme-light');
-  assert.equal(await themeAttr(page), 'light');
-  await page.emulateMedia({ colorScheme: 'dark' });
-  await page.waitForTimeout(50);
-  assert.equal(await themeAttr(page), 'light');
-  await page.waitForTimeout(400);  // the mock stores the choice
-  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('vnk-mock-settings-v1')).theme);
-  assert.equal(stored, 'light');
   await context.close();
 });
 
