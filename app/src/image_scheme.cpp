@@ -19,7 +19,7 @@ class AnswerGuard {
   explicit AnswerGuard(shell::SchemeResponder respond)
       : answered_(std::make_shared<std::atomic<bool>>(false)), respond_(std::move(respond)) {}
   ~AnswerGuard() {
-    if (!answered_->exchange(true)) respond_(shell::SchemeResponse{404, "", ""});
+    if (!answered_->exchange(true)) respond_(shell::SchemeResponse{.status = 404});
   }
   shell::SchemeResponder responder() const {
     return [answered = answered_, respond = respond_](shell::SchemeResponse r) {
@@ -61,7 +61,7 @@ void serve_scheme_request(shell::SchemeRequest request, shell::SchemeResponder r
 
 // Game images are not part of this build yet: every id is not found.
 void serve_game_image(const shell::SchemeRequest&, const shell::SchemeResponder& respond) {
-  respond(shell::SchemeResponse{404, "", ""});
+  respond(shell::SchemeResponse{.status = 404});
 }
 
 }  // namespace vnk::app

@@ -53,16 +53,16 @@ std::string mime_of(std::string_view content_type) {
   return std::string(content_type.substr(0, content_type.find(';')));
 }
 
-void finish_scheme_request(WebKitURISchemeRequest* request, int status, const std::string& content_type,
-                           const std::string& body, const std::vector<std::pair<std::string, std::string>>& headers) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
+// Sends one answer of a custom scheme with its headers as given.
+void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& r) {
+  GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(r.status), nullptr);
+  std::string content_type = split_content_type(r.headers).content_type;
   if (!content_type.empty()) webkit_uri_scheme_response_set_content_type(response, mime_of(content_type).c_str());
   SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (!content_type.empty()) soup_message_headers_append(h, "Content-Type", content_type.c_str());
-  for (auto& [name, value] : headers) soup_message_headers_append(h, name.c_str(), value.c_str());
+  for (auto& [name, value] : r.headers) soup_message_headers_append(h, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, h);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -383,10 +383,13 @@ class GtkHost final : public Host {
   void serve_app(WebKitURISchemeRequest* request) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     ResolvedAsset asset = resolve_ui_request(path ? path : "/");
-    std::vector<std::pair<std::string, std::string>> headers = {{"Cache-Control", "no-store"},
-                                                                 {"X-Content-Type-Options", "nosniff"}};
-    if (asset.is_page) headers.emplace_back("Content-Security-Policy", complete_csp(config_.csp, asset.path));
-    finish_scheme_request(request, 200, asset.content_type, asset.bytes, headers);
+    SchemeResponse r{200,
+                     {{"Content-Type", asset.content_type},
+                      {"Cache-Control", "no-store"},
+                      {"X-Content-Type-Options", "nosniff"}},
+                     std::move(asset.bytes)};
+    if (asset.is_page) r.headers.emplace_back("Content-Security-Policy", complete_csp(config_.csp, asset.path));
+    finish_scheme_request(request, r);
   }
 
   void serve_image(WebKitURISchemeRequest* request) {
@@ -397,7 +400,7 @@ class GtkHost final : public Host {
     g_object_ref(request);
     dispatch_scheme(config_.on_scheme, std::move(sreq), [this, request](SchemeResponse r) {
       bool posted = post_to_main([request, r = std::move(r)] {
-        finish_scheme_request(request, r.status, r.content_type, r.body, {{"Cache-Control", "no-store"}});
+        finish_scheme_request(request, r);
         g_object_unref(request);
       });
       (void)posted;  // after the loop has ended nobody waits for the image

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
 
 namespace vnk::shell {
 
@@ -27,6 +28,17 @@ void dispatch_scheme(const SchemeHandler& handler, SchemeRequest request, Scheme
     return;
   }
   handler(std::move(request), once);
+}
+
+SplitHeaders split_content_type(const HeaderList& headers) {
+  SplitHeaders out;
+  for (const auto& [name, value] : headers) {
+    if (core::ascii_iequals(name, "Content-Type"))
+      out.content_type = value;
+    else
+      out.others.emplace_back(name, value);
+  }
+  return out;
 }
 
 std::uint64_t ListenerTable::add(std::string event, EventListener listener) {

@@ -41,6 +41,14 @@ void dispatch_command(const CommandHandler& handler, std::string name, core::Jso
 // is no handler.
 void dispatch_scheme(const SchemeHandler& handler, SchemeRequest request, SchemeResponder respond);
 
+// An image answer split for a host: its Content-Type (empty when it names none) and its
+// other headers, in order.
+struct SplitHeaders {
+  std::string content_type;
+  HeaderList others;
+};
+SplitHeaders split_content_type(const HeaderList& headers);
+
 // The backend's own event listeners.
 class ListenerTable {
  public:

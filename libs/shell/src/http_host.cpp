@@ -448,7 +448,8 @@ class HttpHost final : public Host {
                     "text/javascript; charset=utf-8");
   }
 
-  // /vnk/<path>: the image scheme; this request waits for the handler's answer.
+  // /vnk/<path>: the image scheme; this request waits for the handler's answer and sends its
+  // headers as they are.
   void serve_image(const httplib::Request& req, httplib::Response& res) {
     auto promise = std::make_shared<std::promise<SchemeResponse>>();
     auto future = promise->get_future();
@@ -456,8 +457,12 @@ class HttpHost final : public Host {
                     [promise](SchemeResponse r) { promise->set_value(std::move(r)); });
     SchemeResponse r = future.get();
     res.status = r.status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(r.body, r.content_type.empty() ? "application/octet-stream" : r.content_type);
+    SplitHeaders headers = split_content_type(r.headers);
+    for (const auto& [name, value] : headers.others) res.set_header(name, value);
+    if (headers.content_type.empty())
+      res.body = std::move(r.body);
+    else
+      res.set_content(std::move(r.body), headers.content_type);
   }
 
   // Everything else: the interface's files; pages get the policy and the shell's script.

@@ -23,7 +23,7 @@ struct RunningHost {
   std::string token;
   std::promise<void> ready;
 
-  RunningHost() {
+  explicit RunningHost(SchemeHandler on_scheme = {}) {
     host = make_http_host(HttpHostOptions{"127.0.0.1", 0, "", [this](const std::string& a) {
                                             address = a;
                                             ready.set_value();
@@ -43,6 +43,7 @@ struct RunningHost {
       }
       return false;
     };
+    config.on_scheme = std::move(on_scheme);
     auto f = ready.get_future();
     loop = std::thread([this, c = std::move(config)]() mutable { host->run(std::move(c)); });
     f.wait();
@@ -147,6 +148,34 @@ TEST(LoopbackHost, EventsStreamToPages) {
   reader.join();
   EXPECT_NE(f.get().find("event: import-progress\ndata: {\"done_bytes\":1}\n\n"), std::string::npos);
   EXPECT_FALSE(h.host->emit("bad name!", "{}"));
+}
+
+// Image answers go out with the image service's own headers, and a not-found answer with none.
+TEST(LoopbackHost, ImageAnswersCarryTheirOwnHeaders) {
+  RunningHost h([](SchemeRequest req, SchemeResponder respond) {
+    if (req.path == "/face/7")
+      respond(SchemeResponse{200,
+                             {{"Content-Type", "image/png"},
+                              {"Cache-Control", "max-age=86400"},
+                              {"Access-Control-Allow-Origin", "*"}},
+                             "\x89PNG"});
+    else
+      respond(SchemeResponse{.status = 404});
+  });
+  auto c = h.client();
+  auto png = c.Get("/vnk/face/7", h.auth());
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 200);
+  EXPECT_EQ(png->body, "\x89PNG");
+  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(png->get_header_value("Cache-Control"), "max-age=86400");
+  EXPECT_EQ(png->get_header_value("Access-Control-Allow-Origin"), "*");
+  auto missing = c.Get("/vnk/face/8", h.auth());
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(missing->body, "");
+  EXPECT_FALSE(missing->has_header("Cache-Control"));
+  EXPECT_FALSE(missing->has_header("Content-Type"));
 }
 
 TEST(UiAssets, LookupAndServingRules) {

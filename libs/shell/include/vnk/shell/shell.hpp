@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vnk/core/json.hpp"
@@ -38,9 +39,11 @@ struct SchemeRequest {
   std::string path;  // "/face/123"
   std::string method;
 };
+// Response headers in the order they are sent (Content-Type among them).
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct SchemeResponse {
   int status = 404;
-  std::string content_type;
+  HeaderList headers;
   std::string body;
 };
 using SchemeResponder = std::function<void(SchemeResponse)>;
