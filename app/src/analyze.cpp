@@ -84,7 +84,7 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   if (!save::is_directly_in_folder(path, core::path_text(settings_dir))) {
     return std::unexpected(std::string(kSaveOutsideSettingsText));
   }
-  const bool is_fc27 = current_game_is_fc27(state);
+  const bool is_fc27 = current_edition(state) == core::GameEdition::Fc27;
   const fs::path save_path = core::path_from_utf8(path);
   auto save = save::read_career_save(save_path, is_fc27);
   if (!save) return std::unexpected(std::string(kSaveUnreadablePrefix) + save.error().message());
@@ -100,7 +100,7 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
     result.history = update_career_history(app_data_dir() / "career_history", path, result.analysis, squad);
     // The newest save is looked up again: the game may have written another meanwhile.
     if (is_fc27 && result.history && save::is_newest_career_save(settings_dir, save_path)) {
-      write_award_xml(launch::live_editor_data_dir(launch::GameEdition::Fc27, *services.machine), *result.history);
+      write_award_xml(launch::live_editor_data_dir(core::GameEdition::Fc27, *services.machine), *result.history);
     }
   }
   return result;

@@ -10,6 +10,7 @@
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/launch/time_text.hpp"
 
@@ -43,14 +44,9 @@ std::optional<std::string_view> line_key(std::string_view line) {
   return core::trim(line.substr(0, eq));
 }
 
-bool is_drive_text(std::string_view t) {
-  if (t.size() < 2 || !core::is_ascii_alpha(t[0]) || t[1] != ':') return false;
-  return t.substr(2).find_first_not_of("\\/") == std::string_view::npos;
-}
-
 // The game's executable runs: a process named exactly like it, ignoring ASCII case.
 bool game_running(const launch::PackInfo& pack, const platform::Machine& machine) {
-  const std::string_view exe = launch::game_exe_name(pack.game);
+  const std::string_view exe = core::game_exe_name(pack.game);
   for (const std::string& name : launch::running_process_names(machine.processes))
     if (name.size() == exe.size() && core::ascii_iequals(name, exe)) return true;
   return false;
@@ -75,7 +71,7 @@ std::expected<void, std::string> back_up(const fs::path& ini, const fs::path& ba
 }  // namespace
 
 std::optional<fs::path> fcsetup_ini_path(const AppState& state) {
-  auto parent = parent_folder(game_settings_dir(state));
+  auto parent = core::parent_folder(game_settings_dir(state));
   if (!parent) return std::nullopt;
   return *parent / "fcsetup.ini";
 }
@@ -102,7 +98,7 @@ std::optional<std::int64_t> read_ini_int(std::string_view text, std::string_view
 }
 
 std::string file_name_text(const fs::path& path) {
-  if (is_drive_text(path.native())) return {};
+  if (core::is_drive_root_text(path.native())) return {};
   fs::path p = path;
   while (p.has_relative_path() && (p.filename().empty() || p.filename() == ".")) p = p.parent_path();
   if (!p.has_relative_path() || p.filename() == "..") return {};

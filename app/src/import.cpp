@@ -8,6 +8,7 @@
 #include "packs.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/launch/pack.hpp"
@@ -16,8 +17,6 @@ namespace vnk::app {
 namespace import_commands {
 
 namespace fs = std::filesystem;
-
-std::string pack_key(const fs::path& p) { return pack_path_key(p); }
 
 fs::path path_arg(const core::Json& args, const char* key) { return core::path_from_utf8(args.at(key).get<std::string>()); }
 
@@ -90,14 +89,14 @@ bool request_import_stop(AppState& state) {
 
 std::vector<import::PackRef> known_pack_refs(const AppState& state) {
   std::vector<import::PackRef> out;
-  for (const PackPtr& p : collect_packs(state)) out.push_back({p->name, p->root, pack_is_fc27(*p)});
+  for (const PackPtr& p : collect_packs(state)) out.push_back({p->name, p->root, p->game});
   return out;
 }
 
-std::optional<std::string> game_drive(const platform::Machine& machine, bool fc27) {
-  auto install = launch::find_game_dir(fc27 ? launch::GameEdition::Fc27 : launch::GameEdition::Fc26, machine.registry);
+std::optional<std::string> game_drive(const platform::Machine& machine, core::GameEdition edition) {
+  auto install = launch::find_game_dir(edition, machine.registry);
   if (!install) return std::nullopt;
-  return launch::path_drive(install->dir);
+  return core::path_drive(install->dir);
 }
 
 std::expected<core::Json, std::string> import_rar_task(App& app, const std::filesystem::path& dest_parent,
@@ -124,14 +123,14 @@ std::expected<core::Json, std::string> import_rar_task(App& app, const std::file
     return std::unexpected(
         fmt::format("Đã giải nén nhưng không nhận ra bản Mod: {}", launch::launch_error_display(opened.error())));
   // A pack found above the new folder is not the pack this archive holds.
-  if (pack_path_key(opened->root) != pack_path_key(dest))
+  if (core::pack_path_key(opened->root) != core::pack_path_key(dest))
     return std::unexpected(fmt::format(
         "Đã giải nén vào {} nhưng cấu trúc bản Mod không đúng chuẩn, app không thêm vào danh sách.",
         core::path_text(dest)));
   auto pack = std::make_shared<const launch::PackInfo>(std::move(*opened));
 
   const auto older =
-      import::find_older_pack(known_pack_refs(app.state), listing.pack_name, pack_is_fc27(*pack), pack->root, ic::pack_key);
+      import::find_older_pack(known_pack_refs(app.state), listing.pack_name, pack->game, pack->root);
   remember_pack(pack->root);
   if (older) {
     hide_pack(older->root);
@@ -150,9 +149,8 @@ std::expected<core::Json, std::string> inspect_rar_task(App& app, const std::fil
   const import::InspectEnv env{
       password,
       machine.disk_space,
-      [&machine](bool fc27) { return game_drive(machine, fc27); },
+      [&machine](core::GameEdition edition) { return game_drive(machine, edition); },
       [&state] { return known_pack_refs(state); },
-      ic::pack_key,
   };
   return import::inspect_report(path, env);
 }
@@ -179,7 +177,7 @@ Answer cmd_import_rar(App& app, const core::Json& args) {
 
 Answer cmd_delete_archive(App& app, const core::Json& args) {
   const auto recorded = app.state.imported_archive.get();
-  if (auto r = import::delete_archive_volumes(ic::path_arg(args, "path"), recorded, ic::pack_key); !r)
+  if (auto r = import::delete_archive_volumes(ic::path_arg(args, "path"), recorded); !r)
     return std::unexpected(std::move(r.error()));
   ic::clear_record(app.state.imported_archive, recorded);
   return answer_null();
@@ -199,7 +197,6 @@ Answer cmd_delete_pack_files(App& app, const core::Json& args) {
       },
       .own_executable = ic::own_executable(),
       .running_process_names = [&machine] { return launch::running_process_names(machine.processes); },
-      .key = ic::pack_key,
   };
   if (auto r = import::delete_replaced_pack(request); !r) return std::unexpected(std::move(r.error()));
   ic::clear_record(app.state.replaced_pack, request.replaced_pack);

@@ -43,6 +43,6 @@ std::expected<core::Json, std::string> inspect_rar_task(App& app, const std::fil
 // The known packs as the import compares them.
 std::vector<import::PackRef> known_pack_refs(const AppState& state);
 // The drive root ("E:\") of the installed game of an edition; none when it is not found.
-std::optional<std::string> game_drive(const platform::Machine& machine, bool fc27);
+std::optional<std::string> game_drive(const platform::Machine& machine, core::GameEdition edition);
 
 }  // namespace vnk::app

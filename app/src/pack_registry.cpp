@@ -9,6 +9,7 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 
 namespace vnk::app {
 namespace {
@@ -16,8 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 3> kRegistryFields = {"packs", "hidden", "current"};
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 std::expected<std::vector<std::string>, std::string> text_list(const core::Json& v) {
   if (!v.is_array()) return std::unexpected(core::invalid_type_text(v, "a sequence"));
@@ -144,37 +143,16 @@ void set_registry_current(const std::optional<fs::path>& folder) {
   });
 }
 
-std::string pack_path_key(const fs::path& path) {
-  std::string text = core::path_text(path);
-  while (!text.empty() && is_separator(text.back())) text.pop_back();
-  return core::to_lower(text);
-}
-
 bool contains_pack_path(const std::vector<std::string>& list, const fs::path& path) {
-  const std::string key = pack_path_key(path);
+  const std::string key = core::pack_path_key(path);
   for (const std::string& e : list)
-    if (pack_path_key(e) == key) return true;
+    if (core::pack_path_key(e) == key) return true;
   return false;
 }
 
 void remove_pack_path(std::vector<std::string>& list, const fs::path& path) {
-  const std::string key = pack_path_key(path);
-  std::erase_if(list, [&](const std::string& e) { return pack_path_key(e) == key; });
-}
-
-std::optional<fs::path> parent_folder(const fs::path& path) {
-  const std::string& t = path.native();
-  std::size_t prefix = t.starts_with("\\\\?\\") ? 4 : 0;
-  if (t.size() >= prefix + 2 && core::is_ascii_alpha(t[prefix]) && t[prefix + 1] == ':') prefix += 2;
-  std::size_t root_end = prefix;
-  while (root_end < t.size() && is_separator(t[root_end])) ++root_end;
-  std::size_t end = t.size();
-  while (end > root_end && is_separator(t[end - 1])) --end;
-  if (end == root_end) return std::nullopt;
-  std::size_t cut = end;
-  while (cut > root_end && !is_separator(t[cut - 1])) --cut;
-  while (cut > root_end && is_separator(t[cut - 1])) --cut;
-  return fs::path(t.substr(0, cut));
+  const std::string key = core::pack_path_key(path);
+  std::erase_if(list, [&](const std::string& e) { return core::pack_path_key(e) == key; });
 }
 
 }  // namespace vnk::app

@@ -44,16 +44,9 @@ void hide_pack(const std::filesystem::path& folder);
 // Sets `current` (null for none), leaving both lists as they are.
 void set_registry_current(const std::optional<std::filesystem::path>& folder);
 
-// The comparison key of a pack folder: the path text with every trailing "\" and "/" removed,
-// in Unicode lower case. Nothing is resolved and the disk is not asked.
-std::string pack_path_key(const std::filesystem::path& path);
+// Whether the list holds the path, compared by core::pack_path_key.
 bool contains_pack_path(const std::vector<std::string>& list, const std::filesystem::path& path);
 // Removes every entry with the path's key, the others keeping their order.
 void remove_pack_path(std::vector<std::string>& list, const std::filesystem::path& path);
-
-// The folder above `path`, read from the text alone ("\" and "/" both separate, a drive
-// prefix such as "C:" and the root stay): none for a root, a bare drive or the empty path;
-// the empty path for a relative path of one component.
-std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& path);
 
 }  // namespace vnk::app

@@ -106,7 +106,7 @@ core::Json compat_info(const launch::PackInfo& pack, const GameFacts& game, cons
 }
 
 core::Json display_mode_json(const launch::PackInfo& pack, const AppState& state) {
-  if (pack.game != launch::GameEdition::Fc27) return nullptr;
+  if (pack.game != core::GameEdition::Fc27) return nullptr;
   auto ini = fcsetup_ini_path(state);
   if (!ini) return nullptr;
   auto text = core::read_file(*ini);

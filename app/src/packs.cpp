@@ -8,6 +8,7 @@
 #include "pack_status.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/pack.hpp"
 
 namespace vnk::app {
@@ -32,10 +33,10 @@ bool carries_own_mods(const launch::PackInfo& pack) { return pack.pack_id.has_va
 void add_known_pack(const std::vector<std::string>& hidden, std::unordered_set<std::string>& seen,
                     const fs::path& folder, bool beside, std::vector<PackPtr>& out) {
   if (contains_pack_path(hidden, folder)) return;
-  const std::string key = pack_path_key(folder);
+  const std::string key = core::pack_path_key(folder);
   if (!seen.insert(key).second) return;
   PackPtr pack = open_pack_ptr(folder);
-  if (!pack || pack_path_key(pack->root) != key) return;
+  if (!pack || core::pack_path_key(pack->root) != key) return;
   if (beside && !carries_own_mods(*pack)) return;
   out.push_back(std::move(pack));
 }
@@ -59,11 +60,9 @@ std::string text_of(const core::Json& args, const char* key) { return args.at(ke
 
 PackPtr open_pack_at(const std::string& path) { return open_pack_ptr(core::path_from_utf8(path)); }
 
-bool pack_is_fc27(const launch::PackInfo& pack) { return pack.game == launch::GameEdition::Fc27; }
-
-bool current_game_is_fc27(const AppState& state) {
+core::GameEdition current_edition(const AppState& state) {
   PackPtr pack = current_pack(state);
-  return !pack || pack_is_fc27(*pack);
+  return pack ? pack->game : core::GameEdition::Fc27;
 }
 
 std::vector<PackPtr> collect_packs(const AppState& state) {
@@ -78,7 +77,7 @@ std::vector<PackPtr> collect_packs(const AppState& state) {
 
   std::vector<fs::path> parents;
   for (const fs::path& c : candidates) {
-    auto parent = parent_folder(c);
+    auto parent = core::parent_folder(c);
     if (parent && std::find(parents.begin(), parents.end(), *parent) == parents.end()) parents.push_back(*parent);
   }
   for (const fs::path& parent : parents) add_sibling_packs(parent, reg.hidden, seen, out);
@@ -107,13 +106,13 @@ PackPtr startup_pack(AppState& state, PackPtr found) {
 core::Json list_packs(const AppState& state) {
   PackPtr selected = current_pack(state);
   const std::optional<std::string> selected_key =
-      selected ? std::optional<std::string>(pack_path_key(selected->root)) : std::nullopt;
+      selected ? std::optional<std::string>(core::pack_path_key(selected->root)) : std::nullopt;
   core::Json out = core::Json::array();
   for (const PackPtr& p : collect_packs(state)) {
     out.push_back({
         {"bundled", carries_own_mods(*p)},
-        {"current", selected_key && pack_path_key(p->root) == *selected_key},
-        {"game", launch::edition_code(p->game)},
+        {"current", selected_key && core::pack_path_key(p->root) == *selected_key},
+        {"game", core::edition_code(p->game)},
         {"has_live_editor", p->has_live_editor},
         {"name", p->name},
         {"root", core::path_text(p->root)},
@@ -127,10 +126,10 @@ Answer cmd_pack_info(App& app, const core::Json&) { return answer_json(pack_info
 Answer cmd_list_packs(App& app, const core::Json&) { return answer_json(list_packs(app.state)); }
 
 Answer cmd_select_pack(App& app, const core::Json& args) {
-  const std::string key = pack_path_key(core::path_from_utf8(text_of(args, "root")));
+  const std::string key = core::pack_path_key(core::path_from_utf8(text_of(args, "root")));
   PackPtr chosen;
   for (PackPtr& p : collect_packs(app.state)) {
-    if (pack_path_key(p->root) == key) {
+    if (core::pack_path_key(p->root) == key) {
       chosen = std::move(p);
       break;
     }
@@ -145,7 +144,7 @@ Answer cmd_remove_pack(App& app, const core::Json& args) {
   const fs::path root = core::path_from_utf8(text_of(args, "root"));
   hide_pack(root);
   PackPtr selected = current_pack(app.state);
-  if (selected && pack_path_key(selected->root) == pack_path_key(root)) {
+  if (selected && core::pack_path_key(selected->root) == core::pack_path_key(root)) {
     // Cleared first, so the removed pack is not collected again as the selected one.
     app.state.current_pack_slot.set(nullptr);
     auto packs = collect_packs(app.state);

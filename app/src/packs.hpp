@@ -19,13 +19,11 @@ PackPtr open_pack_at(const std::string& path);
 // opens, else the first known pack.
 PackPtr startup_pack(AppState& state, PackPtr found);
 // The known packs: registered folders, the selected pack and the packs with their own mods
-// found beside them, hidden ones left out, at most one per pack_path_key, sorted by
+// found beside them, hidden ones left out, at most one per core::pack_path_key, sorted by
 // lower-cased name.
 std::vector<PackPtr> collect_packs(const AppState& state);
 // The pack list answer: one {bundled, current, game, has_live_editor, name, root} per known pack.
 core::Json list_packs(const AppState& state);
-// The edition of a pack.
-bool pack_is_fc27(const launch::PackInfo& pack);
 
 // ---- Shared with the pack import ----
 
@@ -33,8 +31,6 @@ bool pack_is_fc27(const launch::PackInfo& pack);
 void remember_pack(const std::filesystem::path& folder);
 // Takes the folder off the known packs and records it as removed.
 void hide_pack(const std::filesystem::path& folder);
-// The comparison key of a pack folder.
-std::string pack_path_key(const std::filesystem::path& path);
 // The pack status of the selected pack (the answer of pack_info). Never fails.
 core::Json pack_info(const AppState& state, const platform::Machine& machine);
 

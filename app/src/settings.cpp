@@ -121,7 +121,7 @@ std::filesystem::path game_settings_dir(const AppState& state) {
   if (dir && !dir->empty()) return core::path_from_utf8(*dir);
   const char* base = std::getenv("LOCALAPPDATA");
   std::filesystem::path root = base ? std::filesystem::path(base) : std::filesystem::path();
-  return root / (current_game_is_fc27(state) ? "EA SPORTS FC 27" : "EA SPORTS FC 26") / "settings";
+  return core::game_settings_folder(root, current_edition(state));
 }
 
 }  // namespace vnk::app

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "vnk/core/edition.hpp"
 #include "vnk/core/json.hpp"
 
 namespace vnk::app {
@@ -46,6 +47,6 @@ std::filesystem::path app_data_dir();
 std::filesystem::path settings_path();
 std::filesystem::path game_settings_dir(const AppState& state);
 // FC 27 unless the current pack is an FC 26 pack.
-bool current_game_is_fc27(const AppState& state);
+core::GameEdition current_edition(const AppState& state);
 
 }  // namespace vnk::app

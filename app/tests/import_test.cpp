@@ -357,7 +357,7 @@ TEST(InspectCommand, TheGameOfTheArchiveEditionProposesItsDrive) {
   const auto fc27 = test::make_rar_of(h.dir / "work", {{"Pack/" + kMmExe, "exe"}}, h.dir / "p27.rar");
   const core::Json r26 = value_of(h.call("inspect_rar", {{"path", fc26[0].string()}}));
   const core::Json r27 = value_of(h.call("inspect_rar", {{"path", fc27[0].string()}}));
-  const auto drive = game_drive(h.machine, false);
+  const auto drive = game_drive(h.machine, core::GameEdition::Fc26);
   fs::current_path(cwd);
 
   EXPECT_EQ(r26["game"], "FC26");

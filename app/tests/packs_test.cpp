@@ -185,41 +185,11 @@ TEST(PackRegistry, ConcurrentChangesAreNeverLost) {
   registry_lock().unlock();
 }
 
-TEST(PackRegistry, PathKeys) {
-  struct Case {
-    std::string path, key;
-  } cases[] = {
-      {"C:\\Mods\\Pack\\", "c:\\mods\\pack"},
-      {"C:\\Mods\\Pack/\\/", "c:\\mods\\pack"},
-      {"C:\\", "c:"},
-      {"\\\\\\", ""},
-      {"C:/Mods/Pack", "c:/mods/pack"},
-      {"D:\\ĐỒ\\ΟΔΟΣ", "d:\\đồ\\οδος"},  // final sigma
-      {"D:\\İ", "d:\\i\xCC\x87"},
-      {"D:\\a\xFF", "d:\\a\xEF\xBF\xBD"},
-      {"..\\X\\.", "..\\x\\."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pack_path_key(c.path), c.key) << c.path;
-  EXPECT_NE(pack_path_key("C:/Mods/Pack"), pack_path_key("C:\\Mods\\Pack"));
+TEST(PackRegistry, ListsComparedByKey) {
   std::vector<std::string> list{"C:\\A", "c:\\a\\", "C:\\B"};
   EXPECT_TRUE(contains_pack_path(list, "C:\\a"));
   remove_pack_path(list, "c:\\A/");
   EXPECT_EQ(list, std::vector<std::string>{"C:\\B"});
-}
-
-TEST(PackRegistry, ParentFolders) {
-  struct Case {
-    std::string path;
-    std::optional<std::string> parent;
-  } cases[] = {
-      {"C:\\Packs\\A", "C:\\Packs"}, {"C:\\Packs\\A\\\\", "C:\\Packs"}, {"C:\\A", "C:\\"}, {"C:\\", std::nullopt},
-      {"C:", std::nullopt},          {"/srv/packs/A/", "/srv/packs"},   {"/A", "/"},      {"/", std::nullopt},
-      {"A", ""},                     {"", std::nullopt},                {"\\\\?\\D:\\x", "\\\\?\\D:\\"},
-  };
-  for (const auto& c : cases) {
-    auto got = parent_folder(c.path);
-    EXPECT_EQ(got ? std::optional<std::string>(got->string()) : std::nullopt, c.parent) << c.path;
-  }
 }
 
 // ---- Known packs, start-up pack, pack list ----

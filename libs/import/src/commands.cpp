@@ -6,6 +6,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/import/name.hpp"
 #include "vnk/import/paths.hpp"
 
@@ -19,13 +20,15 @@ constexpr std::array<std::string_view, 4> kBlockingProcesses = {"FIFA Mod Manage
 
 }  // namespace
 
-std::optional<PackRef> find_older_pack(std::span<const PackRef> known, std::string_view pack_name, bool fc27,
-                                       const fs::path& new_root, const PathKey& key) {
+std::optional<PackRef> find_older_pack(std::span<const PackRef> known, std::string_view pack_name,
+                                       core::GameEdition edition, const fs::path& new_root) {
   const std::string wanted = normalized_pack_name(pack_name);
   if (core::trim(wanted).empty()) return std::nullopt;
-  const std::string new_key = key(new_root);
+  const std::string new_key = core::pack_path_key(new_root);
   for (const PackRef& pack : known) {
-    if (pack.fc27 == fc27 && key(pack.root) != new_key && normalized_pack_name(pack.name) == wanted) return pack;
+    if (pack.edition == edition && core::pack_path_key(pack.root) != new_key &&
+        normalized_pack_name(pack.name) == wanted)
+      return pack;
   }
   return std::nullopt;
 }
@@ -64,11 +67,6 @@ core::Json import_result_json(const fs::path& archive, core::Json older, core::J
   return out;
 }
 
-std::optional<char> drive_letter(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':') return std::nullopt;
-  return core::ascii_upper(path.substr(0, 1)).front();
-}
-
 core::Json listing_json(const RarListing& l) {
   core::Json volumes = core::Json::array();
   for (const fs::path& v : l.volumes) volumes.push_back(core::path_text(v));
@@ -77,7 +75,7 @@ core::Json listing_json(const RarListing& l) {
   out["volumes"] = std::move(volumes);
   out["pack_name"] = l.pack_name;
   out["has_root_folder"] = l.has_root_folder;
-  out["game"] = l.game ? core::Json(*l.game) : core::Json(nullptr);
+  out["game"] = l.game ? core::Json(core::edition_code(*l.game)) : core::Json(nullptr);
   out["unpacked_size"] = l.unpacked_size;
   out["file_count"] = l.file_count;
   out["multi_volume"] = l.multi_volume;
@@ -90,22 +88,22 @@ core::Json listing_json(const RarListing& l) {
 std::expected<core::Json, std::string> inspect_report(const fs::path& path, const InspectEnv& env) {
   auto listing = list_archive(path, env.password);
   if (!listing) return refuse(listing.error());
-  const bool fc27 = listing->game != "FC26";
-  const std::optional<std::string> drive = env.game_drive ? env.game_drive(fc27) : std::nullopt;
+  const core::GameEdition edition = listing->game.value_or(core::GameEdition::Fc27);
+  const std::optional<std::string> drive = env.game_drive ? env.game_drive(edition) : std::nullopt;
   const fs::path dest_parent = drive ? fs::path(*drive) / "Vantora" / "Bo mod" : listing->archive.parent_path();
   const fs::path destination = dest_parent / listing->pack_name;
 
   core::Json out = listing_json(*listing);
   out["dest_parent"] = core::path_text(dest_parent);
   if (drive) {
-    const auto game = drive_letter(*drive);
-    const auto dest = drive_letter(core::path_text(dest_parent));
+    const auto game = core::drive_letter(*drive);
+    const auto dest = core::drive_letter(core::path_text(dest_parent));
     out["same_drive_as_library"] = game.has_value() == dest.has_value() && (!game || *game == *dest);
   } else {
     out["same_drive_as_library"] = nullptr;
   }
   const std::vector<PackRef> known = env.known_packs ? env.known_packs() : std::vector<PackRef>{};
-  out["older"] = older_pack_json(find_older_pack(known, listing->pack_name, fc27, destination, env.key));
+  out["older"] = older_pack_json(find_older_pack(known, listing->pack_name, edition, destination));
   const auto free = free_space_at(dest_parent, env.disk);
   out["dest_free"] = free ? core::Json(*free) : core::Json(nullptr);
   out["exists"] = path_exists(destination);
@@ -113,9 +111,8 @@ std::expected<core::Json, std::string> inspect_report(const fs::path& path, cons
 }
 
 std::expected<void, std::string> delete_archive_volumes(const fs::path& path,
-                                                        const std::optional<std::vector<fs::path>>& imported,
-                                                        const PathKey& key) {
-  if (!imported || imported->empty() || key(path) != key(imported->front()))
+                                                        const std::optional<std::vector<fs::path>>& imported) {
+  if (!imported || imported->empty() || core::pack_path_key(path) != core::pack_path_key(imported->front()))
     return std::unexpected("Chỉ xoá được file RAR vừa giải nén.");
   for (const fs::path& volume : *imported) {
     std::error_code ec;
@@ -129,14 +126,15 @@ std::expected<void, std::string> delete_archive_volumes(const fs::path& path,
 }
 
 std::expected<void, std::string> delete_replaced_pack(const ReplacedPackDeletion& r) {
-  const std::string root_key = r.key(r.root);
-  if (!r.replaced_pack || r.key(*r.replaced_pack) != root_key)
+  const auto key = [](const fs::path& p) { return core::pack_path_key(p); };
+  const std::string root_key = key(r.root);
+  if (!r.replaced_pack || key(*r.replaced_pack) != root_key)
     return std::unexpected("Chỉ xoá được bản cũ vừa được thay.");
-  if (r.current_root && r.key(*r.current_root) == root_key) return std::unexpected("Không xoá bản Mod đang chọn.");
+  if (r.current_root && key(*r.current_root) == root_key) return std::unexpected("Không xoá bản Mod đang chọn.");
   const std::optional<fs::path> opened = r.open_pack_root(r.root);
   if (!opened) return std::unexpected("Thư mục này không còn là bản Mod.");
-  if (r.key(*opened) != root_key) return std::unexpected("Thư mục này không phải gốc bản Mod.");
-  if (r.own_executable && r.key(*r.own_executable).starts_with(root_key + fs::path::preferred_separator))
+  if (key(*opened) != root_key) return std::unexpected("Thư mục này không phải gốc bản Mod.");
+  if (r.own_executable && key(*r.own_executable).starts_with(root_key + fs::path::preferred_separator))
     return std::unexpected("App Vantora đang chạy từ trong thư mục này, không xoá được.");
   for (const std::string& name : r.running_process_names())
     for (std::string_view blocked : kBlockingProcesses)

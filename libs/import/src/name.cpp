@@ -74,11 +74,11 @@ bool has_edition_token(std::string_view name, std::string_view number) {
   return false;
 }
 
-std::optional<std::string> edition_from_name(std::string_view name) {
+std::optional<core::GameEdition> edition_from_name(std::string_view name) {
   bool fc26 = has_edition_token(name, "26");
   bool fc27 = has_edition_token(name, "27");
   if (fc26 == fc27) return std::nullopt;
-  return fc26 ? "FC26" : "FC27";
+  return fc26 ? core::GameEdition::Fc26 : core::GameEdition::Fc27;
 }
 
 std::string normalized_pack_name(std::string_view name) {

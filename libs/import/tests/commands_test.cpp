@@ -20,13 +20,9 @@ namespace {
 using test::make_rar_of;
 using test::ScratchDir;
 
+constexpr core::GameEdition kFc26 = core::GameEdition::Fc26;
+constexpr core::GameEdition kFc27 = core::GameEdition::Fc27;
 
-// The registry's comparison key: trailing separators removed, lower case.
-std::string test_key(const fs::path& p) {
-  std::string t = core::path_text(p);
-  while (!t.empty() && (t.back() == '/' || t.back() == '\\')) t.pop_back();
-  return core::to_lower(t);
-}
 
 struct Env {
   std::atomic<bool> cancel{false};
@@ -37,18 +33,18 @@ struct Env {
 
 TEST(FindOlderPack, SameNameSameEditionOtherFolder) {
   const std::vector<PackRef> known = {
-      {"Pack Demo FC26 v1", "/p/other-edition", true},
-      {"Pack Demo FC26 (v1.5)", "/p/NEW/", false},
-      {"Something Else", "/p/else", false},
-      {"Pack  Demo FC26 v1", "/p/old", false},
-      {"Pack Demo FC26 v0", "/p/older", false},
+      {"Pack Demo FC26 v1", "/p/other-edition", kFc27},
+      {"Pack Demo FC26 (v1.5)", "/p/NEW/", kFc26},
+      {"Something Else", "/p/else", kFc26},
+      {"Pack  Demo FC26 v1", "/p/old", kFc26},
+      {"Pack Demo FC26 v0", "/p/older", kFc26},
   };
-  auto older = find_older_pack(known, "Pack Demo FC26 v2", false, "/p/new", test_key);
+  auto older = find_older_pack(known, "Pack Demo FC26 v2", kFc26, "/p/new");
   ASSERT_TRUE(older);
   EXPECT_EQ(older->root, "/p/old");
-  EXPECT_EQ(find_older_pack(known, "Pack Demo FC26 v2", true, "/p/new", test_key)->root, "/p/other-edition");
-  EXPECT_FALSE(find_older_pack(known, "v2", false, "/p/new", test_key));
-  EXPECT_FALSE(find_older_pack(known, "Pack Demo FC27", false, "/p/new", test_key));
+  EXPECT_EQ(find_older_pack(known, "Pack Demo FC26 v2", kFc27, "/p/new")->root, "/p/other-edition");
+  EXPECT_FALSE(find_older_pack(known, "v2", kFc26, "/p/new"));
+  EXPECT_FALSE(find_older_pack(known, "Pack Demo FC27", kFc26, "/p/new"));
 
   EXPECT_EQ(older_pack_json(std::nullopt).dump(), "null");
   EXPECT_EQ(older_pack_json(*older).dump(), R"({"name":"Pack  Demo FC26 v1","root":"/p/old"})");
@@ -104,16 +100,15 @@ TEST(InspectReport, ListingDestinationAndOlderPack) {
   platform::FakeDiskSpace disk(777);
   int drive_asked = 0;
   InspectEnv env{kPassword, disk,
-                 [&](bool fc27) -> std::optional<std::string> {
+                 [&](core::GameEdition edition) -> std::optional<std::string> {
                    ++drive_asked;
-                   EXPECT_FALSE(fc27);
+                   EXPECT_EQ(edition, kFc26);
                    return std::nullopt;
                  },
                  [] {
-                   return std::vector<PackRef>{{"Pack Demo FC26 v1", "/games/old", false},
-                                               {"Pack Demo FC26 v1", "/games/fc27", true}};
-                 },
-                 test_key};
+                   return std::vector<PackRef>{{"Pack Demo FC26 v1", "/games/old", kFc26},
+                                               {"Pack Demo FC26 v1", "/games/fc27", kFc27}};
+                 }};
   auto report = inspect_report(vols[0], env);
   ASSERT_TRUE(report) << report.error();
   std::vector<std::string> keys;
@@ -134,8 +129,8 @@ TEST(InspectReport, ListingDestinationAndOlderPack) {
   // is looked up as FC 27.
   const auto plain = make_rar_of(dir.path(), {{"Main/mm/" + kExe, "exe"}}, dir / "Plain.rar");
   disk.set(std::nullopt);
-  env.game_drive = [](bool fc27) -> std::optional<std::string> {
-    if (!fc27) return std::nullopt;
+  env.game_drive = [](core::GameEdition edition) -> std::optional<std::string> {
+    if (edition != kFc27) return std::nullopt;
     return "E:\\";
   };
   auto on_drive = inspect_report(plain[0], env);
@@ -149,13 +144,6 @@ TEST(InspectReport, ListingDestinationAndOlderPack) {
   EXPECT_EQ(inspect_report(dir / "absent.rar", env).error(), ImportError::rar_not_found(dir / "absent.rar").message());
 }
 
-TEST(DriveLetter, SecondByteColon) {
-  EXPECT_EQ(drive_letter("e:\\x"), 'E');
-  EXPECT_EQ(drive_letter("E:"), 'E');
-  EXPECT_EQ(drive_letter("/mnt/e"), std::nullopt);
-  EXPECT_EQ(drive_letter("E"), std::nullopt);
-}
-
 TEST(DeleteArchiveVolumes, OnlyTheRecordedSet) {
   ScratchDir dir;
   std::vector<fs::path> vols;
@@ -165,16 +153,16 @@ TEST(DeleteArchiveVolumes, OnlyTheRecordedSet) {
   }
   const std::optional<std::vector<fs::path>> recorded = vols;
   const std::string refusal = "Chỉ xoá được file RAR vừa giải nén.";
-  EXPECT_EQ(delete_archive_volumes(vols[0], std::nullopt, test_key).error(), refusal);
-  EXPECT_EQ(delete_archive_volumes(vols[0], std::vector<fs::path>{}, test_key).error(), refusal);
-  EXPECT_EQ(delete_archive_volumes(vols[1], recorded, test_key).error(), refusal);
+  EXPECT_EQ(delete_archive_volumes(vols[0], std::nullopt).error(), refusal);
+  EXPECT_EQ(delete_archive_volumes(vols[0], std::vector<fs::path>{}).error(), refusal);
+  EXPECT_EQ(delete_archive_volumes(vols[1], recorded).error(), refusal);
 
   // Deleted by hand already; a link in place of a volume is not followed.
   fs::remove(vols[1]);
   std::ofstream(dir / "elsewhere") << "keep";
   fs::remove(vols[2]);
   fs::create_symlink(dir / "elsewhere", vols[2]);
-  ASSERT_TRUE(delete_archive_volumes(fs::path(core::to_lower(vols[0].string()) + "/"), recorded, test_key));
+  ASSERT_TRUE(delete_archive_volumes(fs::path(core::to_lower(vols[0].string()) + "/"), recorded));
   EXPECT_FALSE(fs::exists(vols[0]));
   EXPECT_TRUE(fs::is_symlink(vols[2]));
   EXPECT_TRUE(fs::exists(dir / "elsewhere"));
@@ -201,8 +189,7 @@ TEST(DeleteReplacedPack, RefusalsInOrderThenRemoval) {
                                 [&] {
                                   processes_asked = true;
                                   return std::vector<std::string>{"bash", "vantora"};
-                                },
-                                test_key};
+                                }};
   };
   const struct {
     const char* refusal;

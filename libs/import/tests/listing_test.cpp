@@ -42,7 +42,7 @@ TEST(ListArchive, PackUnderOneRootFolder) {
   EXPECT_EQ(l.volumes, vols);
   EXPECT_TRUE(l.has_root_folder);
   EXPECT_EQ(l.pack_name, "Pack Demo FC26 v2");
-  EXPECT_EQ(l.game, "FC26");
+  EXPECT_EQ(l.game, core::GameEdition::Fc26);
   EXPECT_TRUE(l.is_pack);
   EXPECT_EQ(l.file_count, 2u);
   EXPECT_EQ(l.unpacked_size, 8u);
@@ -82,7 +82,7 @@ TEST(ListArchive, TopFolderShapes) {
     EXPECT_EQ(l.pack_name, c.pack_name) << c.what;
     EXPECT_EQ(l.is_pack, c.is_pack) << c.what;
     EXPECT_EQ(l.unsafe_entries, c.unsafe) << c.what;
-    EXPECT_EQ(l.game, l.pack_name == "Bản FC27 v1" ? std::optional<std::string>("FC27") : std::nullopt) << c.what;
+    EXPECT_EQ(l.game, l.pack_name == "Bản FC27 v1" ? std::optional(core::GameEdition::Fc27) : std::nullopt) << c.what;
   }
 }
 
@@ -136,7 +136,7 @@ TEST(ListArchive, Passwords) {
     EXPECT_EQ(l.file_count, c.files) << c.what;
     EXPECT_EQ(l.pack_name, c.files ? "Pack" : "Pack FC26") << c.what;
     EXPECT_EQ(l.is_pack, c.files != 0) << c.what;
-    EXPECT_EQ(l.game, c.files ? std::nullopt : std::optional<std::string>("FC26")) << c.what;
+    EXPECT_EQ(l.game, c.files ? std::nullopt : std::optional(core::GameEdition::Fc26)) << c.what;
   }
 }
 

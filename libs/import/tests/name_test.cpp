@@ -52,8 +52,8 @@ TEST(Edition, TokenRules) {
     EXPECT_FALSE(has_edition_token(no, "26")) << no;
   EXPECT_TRUE(has_edition_token("fc27 Pack", "27"));
 
-  EXPECT_EQ(edition_from_name("Pack Demo FC26 v2"), "FC26");
-  EXPECT_EQ(edition_from_name("Pack Demo FC 27"), "FC27");
+  EXPECT_EQ(edition_from_name("Pack Demo FC26 v2"), core::GameEdition::Fc26);
+  EXPECT_EQ(edition_from_name("Pack Demo FC 27"), core::GameEdition::Fc27);
   EXPECT_EQ(edition_from_name("Pack FC26 to FC27"), std::nullopt);
   EXPECT_EQ(edition_from_name("Pack Demo 26 v2"), std::nullopt);
 }

@@ -40,15 +40,15 @@ constexpr std::array<BuildLabel, 9> kFc27Builds{{
 
 struct ModBuildLabel {
   std::uint32_t build;
-  GameEdition edition;
+  core::GameEdition edition;
   std::string_view label;
 };
 
 constexpr std::array<ModBuildLabel, 4> kModBuilds{{
-    {9318658, GameEdition::Fc27, "1.2.0"},
-    {9326777, GameEdition::Fc27, "1.2.1"},
-    {9383086, GameEdition::Fc27, "1.3.0"},
-    {9129885, GameEdition::Fc26, "1.6.6"},
+    {9318658, core::GameEdition::Fc27, "1.2.0"},
+    {9326777, core::GameEdition::Fc27, "1.2.1"},
+    {9383086, core::GameEdition::Fc27, "1.3.0"},
+    {9129885, core::GameEdition::Fc26, "1.6.6"},
 }};
 
 }  // namespace
@@ -68,9 +68,9 @@ std::optional<std::string> game_version_from_installer(const fs::path& game_dir)
   return std::string(text.substr(value, close - value));
 }
 
-std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
+std::optional<std::string> game_build_label(core::GameEdition edition, std::string_view build_text,
                                             const platform::Machine& machine) {
-  const auto table = edition == GameEdition::Fc26 ? std::span<const BuildLabel>(kFc26Builds)
+  const auto table = edition == core::GameEdition::Fc26 ? std::span<const BuildLabel>(kFc26Builds)
                                                   : std::span<const BuildLabel>(kFc27Builds);
   for (const BuildLabel& row : table) {
     if (row.build == build_text) return std::string(row.label);
@@ -80,7 +80,7 @@ std::optional<std::string> game_build_label(GameEdition edition, std::string_vie
   return le_game_version_label(*info, build_text);
 }
 
-std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
+std::optional<std::string> game_build_label(core::GameEdition edition, std::string_view build_text,
                                             const platform::Drives& drives) {
   const platform::Machine system = platform::system_machine();
   const platform::Machine machine{system.registry, system.processes, drives,          system.disk_space, system.links,
@@ -88,7 +88,7 @@ std::optional<std::string> game_build_label(GameEdition edition, std::string_vie
   return game_build_label(edition, build_text, machine);
 }
 
-std::string pack_build_label(GameEdition edition, std::uint32_t build) {
+std::string pack_build_label(core::GameEdition edition, std::uint32_t build) {
   for (const ModBuildLabel& row : kModBuilds) {
     if (row.edition == edition && row.build == build) return fmt::format("TU {}", row.label);
   }

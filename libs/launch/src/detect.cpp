@@ -4,6 +4,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/env.hpp"
 
 namespace vnk::launch {
@@ -32,8 +33,8 @@ SourceLabels labels_of(ModLibrarySource s) {
 std::string_view report_label(ModLibrarySource s) { return labels_of(s).report; }
 std::string_view log_label(ModLibrarySource s) { return labels_of(s).log; }
 
-std::vector<GameDirSource> game_dir_sources(GameEdition edition) {
-  const std::string_view n = edition_number(edition);
+std::vector<GameDirSource> game_dir_sources(core::GameEdition edition) {
+  const std::string_view n = core::edition_number(edition);
   return {
       {fmt::format("HKLM\\SOFTWARE\\Live Editor\\FC {}", n), "Game Dir"},
       {fmt::format("HKLM\\SOFTWARE\\EA Sports\\EA SPORTS FC {}", n), "Install Dir"},
@@ -41,21 +42,21 @@ std::vector<GameDirSource> game_dir_sources(GameEdition edition) {
   };
 }
 
-std::optional<GameInstall> find_game_dir(GameEdition edition, const RegistryReader& read_value,
+std::optional<GameInstall> find_game_dir(core::GameEdition edition, const RegistryReader& read_value,
                                          const ValueFilter& filter) {
   for (const GameDirSource& source : game_dir_sources(edition)) {
     auto value = read_value(source.key, source.value_name);
     if (!value) continue;
     auto dir = filter(*value);
     if (!dir) continue;
-    fs::path exe = *dir / game_exe_name(edition);
+    fs::path exe = *dir / core::game_exe_name(edition);
     std::error_code ec;
     if (fs::is_regular_file(exe, ec)) return GameInstall{*dir, std::move(exe), source.key};
   }
   return std::nullopt;
 }
 
-std::optional<GameInstall> find_game_dir(GameEdition edition, const platform::Registry& registry) {
+std::optional<GameInstall> find_game_dir(core::GameEdition edition, const platform::Registry& registry) {
   return find_game_dir(
       edition, [&](std::string_view key, std::string_view name) { return reg_query_value(registry, key, name); },
       trimmed_or_none);
@@ -66,7 +67,7 @@ std::optional<ModLibrary> find_mod_library(const PackInfo& pack, const platform:
     auto lib = config->find("ModLibraryPath");
     if (lib != config->end() && lib->is_string()) {
       std::string_view text = core::trim(lib->get_ref<const std::string&>());
-      if (!text.empty() && path_drive(core::path_from_utf8(text))) {
+      if (!text.empty() && core::path_drive(core::path_from_utf8(text))) {
         return ModLibrary{core::path_from_utf8(text), ModLibrarySource::FromConfig};
       }
     }
@@ -76,16 +77,16 @@ std::optional<ModLibrary> find_mod_library(const PackInfo& pack, const platform:
   for (std::size_t i = 1; i < sources.size(); ++i) {
     auto install = reg_query_value(machine.registry, sources[i].key, sources[i].value_name);
     if (!install) continue;
-    auto drive = path_drive(core::path_from_utf8(core::trim(*install)));
+    auto drive = core::path_drive(core::path_from_utf8(core::trim(*install)));
     if (!drive) continue;
-    return ModLibrary{join_relative(drive_root_folder(machine.drives, *drive), mod_library_folder(pack.game)),
+    return ModLibrary{core::join_relative(drive_root_folder(machine.drives, *drive), mod_library_folder(pack.game)),
                       ModLibrarySource::FromRegistry};
   }
 
   std::optional<fs::path> only;
   int found = 0;
   for (const fs::path& root : drive_roots(machine.drives)) {
-    fs::path candidate = join_relative(root, mod_library_folder(pack.game));
+    fs::path candidate = core::join_relative(root, mod_library_folder(pack.game));
     std::error_code ec;
     if (fs::is_directory(candidate, ec)) {
       ++found;
@@ -96,25 +97,12 @@ std::optional<ModLibrary> find_mod_library(const PackInfo& pack, const platform:
   return ModLibrary{std::move(*only), ModLibrarySource::SingleFolder};
 }
 
-fs::path join_relative(const fs::path& base, std::string_view relative) {
-  fs::path out = base;
-  std::size_t start = 0;
-  while (start <= relative.size()) {
-    std::size_t cut = relative.find_first_of("\\/", start);
-    std::string_view piece = relative.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
-    if (!piece.empty()) out /= core::path_from_utf8(piece);
-    if (cut == std::string_view::npos) break;
-    start = cut + 1;
-  }
-  return out;
+std::string_view mod_library_folder(core::GameEdition edition) {
+  return edition == core::GameEdition::Fc26 ? "FIFA Mod Manager\\Mods\\FC26" : "FIFA Mod Manager\\Mods\\FC27";
 }
 
-std::string_view mod_library_folder(GameEdition edition) {
-  return edition == GameEdition::Fc26 ? "FIFA Mod Manager\\Mods\\FC26" : "FIFA Mod Manager\\Mods\\FC27";
-}
-
-std::string_view mod_manager_config_name(GameEdition edition) {
-  return edition == GameEdition::Fc26 ? "FIFA Mod Manager FC26.json" : "FIFA Mod Manager FC27.json";
+std::string_view mod_manager_config_name(core::GameEdition edition) {
+  return edition == core::GameEdition::Fc26 ? "FIFA Mod Manager FC26.json" : "FIFA Mod Manager FC27.json";
 }
 
 }  // namespace vnk::launch

@@ -7,6 +7,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 
 namespace vnk::launch {
 namespace {
@@ -18,11 +19,6 @@ std::optional<std::string> unicode_var(const platform::Environment& env, std::st
 }
 
 using core::is_dir;
-
-std::string_view without_verbatim_prefix(std::string_view text) {
-  if (text.starts_with("\\\\?\\")) text.remove_prefix(4);
-  return text;
-}
 
 // Lines split at LF, each trimmed of white space.
 std::vector<std::string_view> trimmed_lines(std::string_view text) {
@@ -75,7 +71,7 @@ std::vector<fs::path> fixed_drive_roots(const platform::Drives& drives) {
 }
 
 fs::path drive_root_folder(const platform::Drives& drives, std::string_view root_text) {
-  if (auto d = split_drive(root_text)) {
+  if (auto d = core::split_drive(root_text)) {
     if (auto root = drives.root(d->first)) return *root;
   }
   return core::path_from_utf8(root_text);
@@ -118,32 +114,9 @@ std::vector<fs::path> user_folders(const platform::Registry& registry, const pla
   std::vector<fs::path> out;
   std::set<std::string> seen;
   for (fs::path& c : candidates) {
-    if (is_dir(c) && seen.insert(lexical_folder_key(c)).second) out.push_back(std::move(c));
+    if (is_dir(c) && seen.insert(core::lexical_folder_key(c)).second) out.push_back(std::move(c));
   }
   return out;
-}
-
-std::string lexical_folder_key(const fs::path& path) {
-  const std::string text = core::path_text(path);
-  std::vector<std::string_view> parts;
-  std::string_view rest = without_verbatim_prefix(text);
-  while (true) {
-    auto cut = rest.find_first_of("\\/");
-    std::string_view part = rest.substr(0, cut);
-    if (part == "..") {
-      if (!parts.empty() && !(parts.size() == 1 && parts[0].ends_with(':'))) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    if (cut == std::string_view::npos) break;
-    rest.remove_prefix(cut + 1);
-  }
-  std::string key;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) key += '\\';
-    key += core::ascii_lower(parts[i]);
-  }
-  return key;
 }
 
 fs::path system_tool_path(const platform::Environment& env, std::string_view tool) {
@@ -225,21 +198,6 @@ std::string start_failure_text(const platform::StartFailure& failure) {
   return failure.system_error;
 }
 
-std::optional<std::string> path_drive(const fs::path& path) {
-  const std::string text = core::path_text(path);
-  auto d = split_drive(without_verbatim_prefix(text));
-  if (!d) return std::nullopt;
-  return fmt::format("{}:\\", d->first);
-}
-
-std::optional<std::pair<char, std::string>> split_drive(std::string_view text) {
-  if (text.size() < 2 || !core::is_ascii_alpha(text[0]) || text[1] != ':') return std::nullopt;
-  if (text.size() > 2 && text[2] != '\\' && text[2] != '/') return std::nullopt;
-  char letter = text[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  return std::pair{letter, std::string(text.substr(2))};
-}
-
 std::optional<fs::path> trimmed_or_none(std::string_view text) {
   std::string_view t = core::trim(text);
   if (t.empty()) return std::nullopt;
@@ -295,7 +253,7 @@ std::optional<std::string> parse_reg_query_output(std::string_view output, std::
 }
 
 bool parse_fsutil_hardlink_list(std::string_view output, std::string_view second_canonical) {
-  auto d = split_drive(without_verbatim_prefix(second_canonical));
+  auto d = core::split_drive(core::without_verbatim_prefix(second_canonical));
   if (!d) return false;
   const std::string text = core::utf8_lossy(output);
   for (std::string_view line : trimmed_lines(text)) {

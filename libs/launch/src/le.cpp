@@ -6,6 +6,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/launch/pe.hpp"
 
@@ -143,12 +144,12 @@ std::optional<std::string> read_live_editor_version(const LiveEditorFiles& files
   return std::nullopt;
 }
 
-std::optional<GameEdition> edition_of_le_version(const std::optional<std::string>& version) {
+std::optional<core::GameEdition> edition_of_le_version(const std::optional<std::string>& version) {
   if (!version) return std::nullopt;
   auto numbers = parse_version(*version);
   if (!numbers || numbers->empty()) return std::nullopt;
-  if ((*numbers)[0] == 26) return GameEdition::Fc26;
-  if ((*numbers)[0] == 27) return GameEdition::Fc27;
+  if ((*numbers)[0] == 26) return core::GameEdition::Fc26;
+  if ((*numbers)[0] == 27) return core::GameEdition::Fc27;
   return std::nullopt;
 }
 
@@ -184,68 +185,12 @@ std::strong_ordering compare_versions(const std::optional<std::string>& a, const
   return compare_version_numbers(*pa, *pb);
 }
 
-std::string plain_dir_text(std::string_view text) {
-  if (text.size() <= 3) return std::string(text);
-  if (text.starts_with("\\\\?\\")) {
-    text.remove_prefix(4);
-    if (text.size() <= 3) return std::string(text);
-  }
-  while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.remove_suffix(1);
-  return std::string(text);
-}
-
-fs::path plain_dir_path(const fs::path& path) { return core::path_from_utf8(plain_dir_text(core::path_text(path))); }
-
-std::string folder_key_text(std::string_view text) {
-  if (text.size() > 3 && text.starts_with("\\\\?\\")) text.remove_prefix(4);
-  const std::string whole(text);
-  std::vector<std::string> items;
-  auto is_sep = [](char c) { return c == '\\' || c == '/'; };
-
-  // The prefix: a drive ("c:"), or a network share ("\\server\share").
-  std::string_view rest = text;
-  if (rest.starts_with("\\\\?\\") || rest.starts_with("//?/")) rest.remove_prefix(4);
-  if (rest.size() >= 2 && core::is_ascii_alpha(rest[0]) && rest[1] == ':') {
-    items.push_back(core::ascii_lower(rest.substr(0, 2)));
-    rest.remove_prefix(2);
-  } else if (rest.size() > 2 && is_sep(rest[0]) && is_sep(rest[1]) && !is_sep(rest[2])) {
-    std::size_t server_end = rest.find_first_of("\\/", 2);
-    std::size_t share_end = server_end == std::string_view::npos ? server_end : rest.find_first_of("\\/", server_end + 1);
-    std::string prefix = core::ascii_lower(rest.substr(0, share_end));
-    std::replace(prefix.begin(), prefix.end(), '/', '\\');
-    items.push_back(std::move(prefix));
-    rest = share_end == std::string_view::npos ? std::string_view() : rest.substr(share_end);
-  }
-  for (std::string_view part : core::split(rest, '\\')) {
-    for (std::string_view name : core::split(part, '/')) {
-      if (name.empty() || name == ".") continue;
-      if (name == "..") {
-        if (items.size() >= 2) items.pop_back();
-        continue;
-      }
-      items.push_back(core::ascii_lower(name));
-    }
-  }
-
-  if (items.empty()) {
-    std::string key = core::ascii_lower(whole);
-    std::replace(key.begin(), key.end(), '/', '\\');
-    while (key.ends_with('\\')) key.pop_back();
-    return key;
-  }
-  if (items.size() == 1 && items[0].ends_with(':')) return items[0] + "\\";
-  std::string key;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) key += '\\';
-    key += items[i];
-  }
-  return key;
-}
+fs::path plain_dir_path(const fs::path& path) { return core::path_from_utf8(core::plain_dir_text(core::path_text(path))); }
 
 std::string folder_key(const fs::path& path) {
   std::error_code ec;
   fs::path resolved = fs::canonical(path, ec);
-  return folder_key_text(core::path_text(ec ? path : resolved));
+  return core::folder_key_text(core::path_text(ec ? path : resolved));
 }
 
 std::optional<LiveEditorHit> make_live_editor_hit(const fs::path& dir, LeSource source) {

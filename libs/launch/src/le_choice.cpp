@@ -7,6 +7,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/compat.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
@@ -14,19 +15,19 @@
 namespace vnk::launch {
 namespace {
 
-std::string live_editor_key(GameEdition edition) {
-  return fmt::format("HKLM\\SOFTWARE\\Live Editor\\FC {}", edition_number(edition));
+std::string live_editor_key(core::GameEdition edition) {
+  return fmt::format("HKLM\\SOFTWARE\\Live Editor\\FC {}", core::edition_number(edition));
 }
 
-std::optional<fs::path> registry_data_dir(GameEdition edition, const platform::Machine& machine) {
+std::optional<fs::path> registry_data_dir(core::GameEdition edition, const platform::Machine& machine) {
   auto value = reg_query_value(machine.registry, live_editor_key(edition), "Data Dir");
   if (!value) return std::nullopt;
   return trimmed_or_none(*value);
 }
 
-fs::path default_data_dir(GameEdition edition, const platform::Machine& machine) {
+fs::path default_data_dir(core::GameEdition edition, const platform::Machine& machine) {
   const fs::path drive = drive_root_folder(machine.drives, core::path_text(system_drive_root(machine.environment)));
-  return join_relative(drive, fmt::format("FC {} Live Editor", edition_number(edition)));
+  return core::join_relative(drive, fmt::format("FC {} Live Editor", core::edition_number(edition)));
 }
 
 std::optional<core::Json> read_version_info_file(const fs::path& file) {
@@ -156,12 +157,12 @@ LeChoiceMode le_choice_mode(std::string_view setting) {
   return LeChoiceMode::Auto;
 }
 
-fs::path live_editor_data_dir(GameEdition edition, const platform::Machine& machine) {
+fs::path live_editor_data_dir(core::GameEdition edition, const platform::Machine& machine) {
   if (auto dir = registry_data_dir(edition, machine)) return *dir;
   return default_data_dir(edition, machine);
 }
 
-std::optional<core::Json> read_le_version_info(GameEdition edition, const platform::Machine& machine) {
+std::optional<core::Json> read_le_version_info(core::GameEdition edition, const platform::Machine& machine) {
   if (auto dir = registry_data_dir(edition, machine)) {
     if (auto doc = read_version_info_file(*dir / "version_info.json")) return doc;
   }
@@ -209,11 +210,11 @@ LiveEditorSelection choose_live_editor(const LiveEditorChoiceInput& input, const
   std::optional<fs::path> custom_dir;
   if (input.le_custom_dir) custom_dir = trimmed_or_none(*input.le_custom_dir);
 
-  const std::optional<core::Json> info27 = read_le_version_info(GameEdition::Fc27, machine);
-  const std::optional<core::Json> info26 = read_le_version_info(GameEdition::Fc26, machine);
-  auto info_of = [&](GameEdition e) -> const std::optional<core::Json>& { return e == GameEdition::Fc27 ? info27 : info26; };
+  const std::optional<core::Json> info27 = read_le_version_info(core::GameEdition::Fc27, machine);
+  const std::optional<core::Json> info26 = read_le_version_info(core::GameEdition::Fc26, machine);
+  auto info_of = [&](core::GameEdition e) -> const std::optional<core::Json>& { return e == core::GameEdition::Fc27 ? info27 : info26; };
 
-  const GameEdition edition = input.pack ? input.pack->game : GameEdition::Fc27;
+  const core::GameEdition edition = input.pack ? input.pack->game : core::GameEdition::Fc27;
   std::optional<std::string> game_version;
   std::optional<std::string> game_tu;
   if (auto game = find_game_dir(edition, machine.registry)) {
@@ -237,7 +238,7 @@ LiveEditorSelection choose_live_editor(const LiveEditorChoiceInput& input, const
   std::vector<LiveEditorCandidate> kept;
   std::optional<LiveEditorCandidate> other_edition;
   for (LiveEditorHit& e : entries) {
-    const GameEdition resolved = e.game.value_or(edition);
+    const core::GameEdition resolved = e.game.value_or(edition);
     if (input.pack && resolved != input.pack->game) {
       if (e.source == LeSource::Custom) {
         other_edition = LiveEditorCandidate{std::move(e.dir), std::move(e.version), resolved, false, LeSource::Custom, false};
@@ -277,7 +278,7 @@ core::Json live_editor_candidate_json(const LiveEditorCandidate& candidate) {
   return core::Json{
       {"chosen", candidate.chosen},
       {"dir", core::path_text(candidate.dir)},
-      {"game", edition_code(candidate.game)},
+      {"game", core::edition_code(candidate.game)},
       {"source", le_source_text(candidate.source)},
       {"supports_game", optional_bool(candidate.supports_game)},
       {"version", optional_text(candidate.version)},

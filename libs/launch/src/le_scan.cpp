@@ -5,6 +5,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
 
@@ -70,8 +71,8 @@ std::set<std::string> pack_live_editor_keys(const std::vector<PackInfo>& packs) 
   std::set<std::string> keys;
   for (const PackInfo& p : packs) {
     keys.insert(folder_key(p.le_dir));
-    keys.insert(folder_key(join_relative(p.root, "Main\\le")));
-    keys.insert(folder_key(join_relative(p.root, "le")));
+    keys.insert(folder_key(core::join_relative(p.root, "Main\\le")));
+    keys.insert(folder_key(core::join_relative(p.root, "le")));
   }
   return keys;
 }
@@ -198,7 +199,7 @@ LiveEditorSearch discover_live_editors(const std::vector<PackInfo>& packs, const
   }
 
   std::set<std::string> game_keys;
-  for (GameEdition e : {GameEdition::Fc27, GameEdition::Fc26}) {
+  for (core::GameEdition e : {core::GameEdition::Fc27, core::GameEdition::Fc26}) {
     if (auto game = find_game_dir(e, machine.registry)) game_keys.insert(folder_key(game->dir));
   }
 

@@ -14,6 +14,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/launch/time_text.hpp"
 
@@ -93,21 +94,8 @@ bool has_fifamod_extension(const fs::path& p) {
   return core::ascii_iequals(p.extension().native(), ".fifamod");
 }
 
-std::vector<std::string> path_pieces(std::string_view text) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t cut = text.find_first_of("\\/", start);
-    std::string_view piece = text.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
-    if (!piece.empty()) pieces.emplace_back(piece);
-    if (cut == std::string_view::npos) break;
-    start = cut + 1;
-  }
-  return pieces;
-}
-
 std::string fallback_relative(const PackInfo& pack) {
-  const std::string_view code = edition_code(pack.game);
+  const std::string_view code = core::edition_code(pack.game);
   return pack.main_dir != pack.root ? fmt::format("Main\\mm\\Mods\\{}", code) : fmt::format("mm\\Mods\\{}", code);
 }
 
@@ -146,15 +134,6 @@ FolderWalk walk_folder(const fs::path& folder) {
   return walk;
 }
 
-std::string path_text_key(const fs::path& path) {
-  std::string text = core::path_text(path);
-  if (text.starts_with("\\\\?\\")) text.erase(0, 4);
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return core::ascii_lower(text);
-}
-
-bool same_path(const fs::path& a, const fs::path& b) { return path_text_key(a) == path_text_key(b); }
-
 std::expected<void, std::string> remove_file_forced(const fs::path& path) {
   if (::unlink(path.c_str()) == 0) return {};
   int err = errno;
@@ -176,14 +155,15 @@ std::vector<fs::path> list_old_pack_folders(const fs::path& mod_cua_bo, std::str
   return out;
 }
 
-bool is_mod_store_folder(const fs::path& folder, GameEdition edition, const fs::path& mm_dir) {
-  const std::vector<std::string> pieces = path_pieces(core::path_text(folder));
+bool is_mod_store_folder(const fs::path& folder, core::GameEdition edition, const fs::path& mm_dir) {
+  const std::string text = core::path_text(folder);
+  const std::vector<std::string_view> pieces = core::path_pieces(text);
   if (pieces.size() < 3) return false;
   const std::size_t n = pieces.size();
-  if (!core::ascii_iequals(pieces[n - 1], edition_code(edition)) || !core::ascii_iequals(pieces[n - 2], "Mods"))
+  if (!core::ascii_iequals(pieces[n - 1], core::edition_code(edition)) || !core::ascii_iequals(pieces[n - 2], "Mods"))
     return false;
   if (core::ascii_iequals(pieces[n - 3], "FIFA Mod Manager")) return true;
-  return same_path(folder, mm_dir / "Mods" / edition_code(edition));
+  return core::same_path(folder, mm_dir / "Mods" / core::edition_code(edition));
 }
 
 std::optional<std::string> read_pack_code(const fs::path& path) {
@@ -210,7 +190,7 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
     r.library = given->path;
     source_label = log_label(given->source);
   } else {
-    r.library = pack.mm_dir / "Mods" / edition_code(pack.game);
+    r.library = pack.mm_dir / "Mods" / core::edition_code(pack.game);
     source_label = fmt::format("khong tim duoc, dung {}", fallback_relative(pack));
   }
   const std::string library_text = core::path_text(r.library);
@@ -267,8 +247,8 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
   std::vector<fs::path> stores = {r.library};
   if (first_open) {
     for (const fs::path& root : drive_roots(machine.drives)) {
-      fs::path store = join_relative(root, mod_library_folder(pack.game));
-      if (is_dir(store) && !same_path(store, r.library)) stores.push_back(std::move(store));
+      fs::path store = core::join_relative(root, mod_library_folder(pack.game));
+      if (is_dir(store) && !core::same_path(store, r.library)) stores.push_back(std::move(store));
     }
   }
 
@@ -286,7 +266,7 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
       walk = walk_folder(store);
     } else {
       for (const fs::path& f : walk_folder(store).files)
-        if (same_path(f.parent_path(), store)) walk.files.push_back(f);
+        if (core::same_path(f.parent_path(), store)) walk.files.push_back(f);
     }
     for (const fs::path& file : walk.files) {
       auto name = utf8_file_name(file);
@@ -295,7 +275,7 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
       const auto size = file_size_or_none(file);
       auto expected = expected_mods.find(key);
       const bool known = expected != expected_mods.end();
-      if (same_path(file.parent_path(), store) && known && size == expected->second) continue;
+      if (core::same_path(file.parent_path(), store) && known && size == expected->second) continue;
       const bool remove = cleaning ? is_mod_file_name(*name) : known;
       if (!remove) continue;
       if (dry_run) {
@@ -324,7 +304,7 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
 
   std::set<std::string> removed_keys;
   if (dry_run)
-    for (const fs::path& p : removed) removed_keys.insert(path_text_key(p));
+    for (const fs::path& p : removed) removed_keys.insert(core::path_text_key(p));
 
   std::vector<std::string> loaded;
   bool copied = false;
@@ -334,9 +314,9 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
     const std::string name = core::path_text(mod.filename());
     const bool exists = metadata_readable(dest);
     if (dry_run) {
-      if (exists && !removed_keys.contains(path_text_key(dest))) continue;
+      if (exists && !removed_keys.contains(core::path_text_key(dest))) continue;
       loaded.push_back(name);
-      auto from = path_drive(mod), to = path_drive(r.library);
+      auto from = core::path_drive(mod), to = core::path_drive(r.library);
       if (from && to && !core::ascii_iequals(*from, *to)) copied = true;
       continue;
     }

@@ -73,12 +73,12 @@ constexpr std::string_view kLauncherKey = "\"launcher\"";
 
 }  // namespace
 
-std::set<std::string> applied_mod_names(const core::Json& profile, GameEdition edition) {
+std::set<std::string> applied_mod_names(const core::Json& profile, core::GameEdition edition) {
   std::set<std::string> names;
   if (!profile.is_object()) return names;
   auto profiles = profile.find("Profiles");
   if (profiles == profile.end() || !profiles->is_object()) return names;
-  auto list = profiles->find(std::string(edition_code(edition)));
+  auto list = profiles->find(std::string(core::edition_code(edition)));
   if (list == profiles->end() || !list->is_array()) return names;
   for (const core::Json& p : *list) {
     if (!p.is_object()) continue;
@@ -170,15 +170,15 @@ LeConfigPatch patch_le_config(std::string_view text) {
   return {LeConfigPatch::Kind::NoLauncher, {}};
 }
 
-std::string_view le_config_template(GameEdition edition) {
-  return edition == GameEdition::Fc26 ? detail::kLeConfigFc26 : detail::kLeConfigFc27;
+std::string_view le_config_template(core::GameEdition edition) {
+  return edition == core::GameEdition::Fc26 ? detail::kLeConfigFc26 : detail::kLeConfigFc27;
 }
 
-std::string le_config_file_text(GameEdition edition) {
+std::string le_config_file_text(core::GameEdition edition) {
   return core::replace_all(le_config_template(edition), "\n", "\r\n");
 }
 
-StepOutcome configure_live_editor(const fs::path& data_dir, GameEdition edition, bool dry_run) {
+StepOutcome configure_live_editor(const fs::path& data_dir, core::GameEdition edition, bool dry_run) {
   const fs::path file = data_dir / "le_config.json";
   const std::string file_text = core::path_text(file);
   if (is_file(file)) {

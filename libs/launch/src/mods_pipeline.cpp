@@ -59,8 +59,7 @@ void copy_squads(const PackInfo& pack, bool dry_run, const platform::Environment
                     "Không xác định được thư mục AppData (LOCALAPPDATA), bỏ qua bước chép Squads.");
     return;
   }
-  const fs::path target =
-      *local / (pack.game == GameEdition::Fc26 ? "EA SPORTS FC 26" : "EA SPORTS FC 27") / "settings";
+  const fs::path target = core::game_settings_folder(*local, pack.game);
   const std::string target_text = core::path_text(target);
   std::vector<std::pair<fs::path, std::string>> files;
   for (const fs::path& s : pack.squads)
@@ -162,7 +161,7 @@ LaunchReport launch_pack(const PackInfo& pack, bool skip_le, const LaunchOptions
   } else {
     run.step("find_library", "Tìm kho mod", StepStatus::Done,
              fmt::format("Chưa tìm được kho mod chung, sẽ dùng \"{}\" để Mod Manager tự chuyển.",
-                         core::path_text(pack.mm_dir / "Mods" / edition_code(pack.game))));
+                         core::path_text(pack.mm_dir / "Mods" / core::edition_code(pack.game))));
   }
 
   ModSyncResult sync = sync_mod_library(pack, library, dry, machine);

@@ -123,11 +123,11 @@ std::vector<fs::path> list_files(const fs::path& dir, Keep keep) {
 }
 
 // The edition named by a lower-cased text that mentions exactly one of the two.
-std::optional<GameEdition> edition_mentioned(std::string_view lower) {
+std::optional<core::GameEdition> edition_mentioned(std::string_view lower) {
   const bool fc26 = text_contains(lower, "fc26") || text_contains(lower, "fc 26");
   const bool fc27 = text_contains(lower, "fc27") || text_contains(lower, "fc 27");
-  if (fc26 && !fc27) return GameEdition::Fc26;
-  if (fc27 && !fc26) return GameEdition::Fc27;
+  if (fc26 && !fc27) return core::GameEdition::Fc26;
+  if (fc27 && !fc26) return core::GameEdition::Fc27;
   return std::nullopt;
 }
 
@@ -140,25 +140,25 @@ std::size_t profile_count(const core::Json& doc, std::string_view edition) {
   return count_applied_mods(*list);
 }
 
-std::optional<GameEdition> edition_from_profile(const core::Json& doc) {
+std::optional<core::GameEdition> edition_from_profile(const core::Json& doc) {
   const std::size_t fc26 = profile_count(doc, "FC26");
   const std::size_t fc27 = profile_count(doc, "FC27");
-  if ((fc26 > 0) != (fc27 > 0)) return fc26 > 0 ? GameEdition::Fc26 : GameEdition::Fc27;
+  if ((fc26 > 0) != (fc27 > 0)) return fc26 > 0 ? core::GameEdition::Fc26 : core::GameEdition::Fc27;
   if (!doc.is_object()) return std::nullopt;
   auto games = doc.find("GamesConfig");
   if (games == doc.end() || !games->is_object()) return std::nullopt;
   auto exe = games->find("DefaultGameExecutablePath");
   if (exe == games->end() || !exe->is_string()) return std::nullopt;
   const std::string lower = core::ascii_lower(exe->get<std::string>());
-  if (text_contains(lower, "fc26.exe")) return GameEdition::Fc26;
-  if (text_contains(lower, "fc27.exe")) return GameEdition::Fc27;
+  if (text_contains(lower, "fc26.exe")) return core::GameEdition::Fc26;
+  if (text_contains(lower, "fc27.exe")) return core::GameEdition::Fc27;
   return std::nullopt;
 }
 
-GameEdition decide_edition(const fs::path& root, const fs::path& mm_dir, const std::string& name) {
+core::GameEdition decide_edition(const fs::path& root, const fs::path& mm_dir, const std::string& name) {
   const bool cfg26 = is_file(mm_dir / "FIFA Mod Manager FC26.json");
   const bool cfg27 = is_file(mm_dir / "FIFA Mod Manager FC27.json");
-  if (cfg26 != cfg27) return cfg26 ? GameEdition::Fc26 : GameEdition::Fc27;
+  if (cfg26 != cfg27) return cfg26 ? core::GameEdition::Fc26 : core::GameEdition::Fc27;
 
   for (const char* profile : {"FIFA Mod Manager.json", "profile_goc_cua_bo.json"}) {
     auto doc = read_json_file(mm_dir / profile);
@@ -175,7 +175,7 @@ GameEdition decide_edition(const fs::path& root, const fs::path& mm_dir, const s
     if (auto e = edition_mentioned(core::ascii_lower(*text))) return *e;
   }
 
-  return edition_mentioned(core::ascii_lower(name)).value_or(GameEdition::Fc27);
+  return edition_mentioned(core::ascii_lower(name)).value_or(core::GameEdition::Fc27);
 }
 
 bool is_device_name(std::string_view id) {
@@ -249,7 +249,7 @@ core::Json pack_json(const PackInfo& pack) {
   for (const fs::path& s : pack.squads) squads.push_back(core::path_text(s.filename()));
   return core::Json{
       {"bundled", pack.pack_id.has_value() && !pack.mods.empty()},
-      {"game", edition_code(pack.game)},
+      {"game", core::edition_code(pack.game)},
       {"game_tu", nullable(pack.game_tu)},
       {"has_live_editor", pack.has_live_editor},
       {"mods", std::move(mods)},

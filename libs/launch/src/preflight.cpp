@@ -7,6 +7,7 @@
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/launch/le.hpp"
@@ -47,8 +48,8 @@ PreflightItem live_editor_item(const PackInfo& pack, const std::optional<fs::pat
 }
 
 PreflightItem same_drive_item(const PackInfo& pack, const ModLibrary& library) {
-  auto pack_drive = path_drive(pack.root);
-  auto library_drive = path_drive(library.path);
+  auto pack_drive = core::path_drive(pack.root);
+  auto library_drive = core::path_drive(library.path);
   if (pack_drive && library_drive && !core::ascii_iequals(*pack_drive, *library_drive)) {
     return {"same_drive", L::Warn,
             "Bản Mod nằm khác ổ đĩa với kho mod nên phải chép file (tốn gấp đôi dung lượng). Nên đặt bản Mod cùng ổ "
@@ -182,7 +183,7 @@ std::optional<std::string> check_squad_crc(const fs::path& path) {
 std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir,
                                             const platform::Machine& machine) {
   const std::vector<std::string> processes = running_process_names(machine.processes);
-  const std::string_view exe = game_exe_name(pack.game);
+  const std::string_view exe = core::game_exe_name(pack.game);
   std::vector<PreflightItem> items;
 
   if (is_running(processes, kModManagerExe)) {
@@ -221,7 +222,7 @@ std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::opt
     items.push_back({"game_dir", L::Warn,
                      fmt::format("Không xác định được thư mục cài {} từ registry. Live Editor có thể báo \"Can't find "
                                  "game exe\".",
-                                 edition_code(pack.game))});
+                                 core::edition_code(pack.game))});
   }
 
   if (!pack.squads.empty()) items.push_back(squads_item(pack));

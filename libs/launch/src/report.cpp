@@ -105,7 +105,7 @@ std::string info_json(const PackInfo& pack, const ReportContext& context) {
   core::OrderedJson info = core::OrderedJson::object();
   info["name"] = pack.name;
   info["pack_id"] = json_text_or_null(pack.pack_id);
-  info["game"] = std::string(edition_code(pack.game));
+  info["game"] = std::string(core::edition_code(pack.game));
   info["game_tu"] = json_text_or_null(pack.game_tu);
   info["game_dir"] = std::move(game_dir);
   info["game_version"] = std::move(game_version);

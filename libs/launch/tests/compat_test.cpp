@@ -5,6 +5,7 @@
 #include "vnk/launch/compat.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::test::ScratchDir;
 using vnk::test::write_bytes;
 

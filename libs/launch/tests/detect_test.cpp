@@ -6,6 +6,7 @@
 #include "vnk/launch/env.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::platform::FakeMachine;
 using vnk::test::ScratchDir;
 using vnk::test::write_bytes;
@@ -82,10 +83,4 @@ TEST_F(FindModLibrary, SearchNeedsExactlyOneFolder) {
   EXPECT_EQ(find(), (ModLibrary{tmp_ / "d" / "FIFA Mod Manager" / "Mods" / "FC26", ModLibrarySource::SingleFolder}));
   fs::create_directories(tmp_ / "e" / "FIFA Mod Manager" / "Mods" / "FC26");
   EXPECT_EQ(find(), std::nullopt);
-}
-
-TEST(JoinRelative, NonEmptyPiecesOfBothSeparators) {
-  EXPECT_EQ(join_relative("/base", "FIFA Mod Manager\\Mods\\FC26"), fs::path("/base/FIFA Mod Manager/Mods/FC26"));
-  EXPECT_EQ(join_relative("/base", "\\a//b\\\\c/"), fs::path("/base/a/b/c"));
-  EXPECT_EQ(join_relative("/base", ""), fs::path("/base"));
 }

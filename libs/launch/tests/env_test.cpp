@@ -51,26 +51,9 @@ TEST(ToolOutput, VerAndFsutil) {
   EXPECT_FALSE(parse_fsutil_hardlink_list(list, "\\\\server\\share\\a.fifamod"));
 }
 
-TEST(DriveTexts, PathDriveAndSplitDrive) {
-  struct Case {
-    const char* path;
-    std::optional<std::string> drive;
-  };
-  const Case cases[] = {{"\\\\?\\d:\\x", "D:\\"}, {"d:", "D:\\"},       {"e:/games", "E:\\"},
-                        {"dx:\\a", std::nullopt}, {"\\\\server\\share", std::nullopt},
-                        {"1:\\a", std::nullopt},  {"/home/user", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(path_drive(c.path), c.drive) << c.path;
-  EXPECT_EQ(split_drive("d:x"), std::nullopt);
-  EXPECT_EQ(split_drive("c:\\Games"), (std::pair<char, std::string>{'C', "\\Games"}));
+TEST(DriveTexts, TrimmedOrNone) {
   EXPECT_EQ(trimmed_or_none(" \t "), std::nullopt);
   EXPECT_EQ(trimmed_or_none("  C:\\Games \n"), fs::path("C:\\Games"));
-}
-
-TEST(DriveTexts, LexicalFolderKey) {
-  EXPECT_EQ(lexical_folder_key("\\\\?\\C:\\Users\\A\\.\\Desktop\\"), "c:\\users\\a\\desktop");
-  EXPECT_EQ(lexical_folder_key("c:/users/a/x/../Desktop"), "c:\\users\\a\\desktop");
-  EXPECT_EQ(lexical_folder_key("C:\\..\\..\\Users"), "c:\\users");
-  EXPECT_EQ(lexical_folder_key("..\\a"), "a");
 }
 
 TEST(Environment, VariablesAndToolPath) {

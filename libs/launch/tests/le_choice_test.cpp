@@ -8,6 +8,7 @@
 #include "vnk/launch/le_choice.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 namespace r = vnk::launch::le_reason;
 using vnk::platform::FakeMachine;
 using vnk::test::live_editor_of_version;

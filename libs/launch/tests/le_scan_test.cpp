@@ -10,6 +10,7 @@
 #include "vnk/launch/le_scan.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::platform::FakeMachine;
 using vnk::test::live_editor_of_version;
 using vnk::test::ScratchDir;

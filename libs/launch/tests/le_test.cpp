@@ -5,6 +5,7 @@
 #include "vnk/launch/le.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::test::LiveEditorTree;
 using vnk::test::ScratchDir;
 using vnk::test::version_info;
@@ -139,28 +140,6 @@ TEST(LiveEditorFolders, HitCarriesDisplayFolderVersionEditionAndSource) {
   EXPECT_EQ(make_live_editor_hit(tmp / "nothing", LeSource::External), std::nullopt);
 }
 
-TEST(FolderKeys, WindowsTexts) {
-  struct Case {
-    const char* text;
-    const char* key;
-  };
-  const Case cases[] = {
-      {"C:\\LE", "c:\\le"},
-      {"c:\\le\\", "c:\\le"},
-      {"C:\\", "c:\\"},
-      {"C:", "c:\\"},
-      {"C:\\Games\\FC 26 Live Editor\\", "c:\\games\\fc 26 live editor"},
-      {"\\\\?\\D:\\Tools/LE", "d:\\tools\\le"},
-      {"C:\\a\\.\\..\\b", "c:\\b"},
-      {"C:\\..\\..", "c:\\"},
-      {"\\\\Server\\Share\\LE", "\\\\server\\share\\le"},
-      {"Tools\\..\\..\\LE", "tools\\le"},
-      {"\\", ""},
-      {"/tmp/Ab/", "tmp\\ab"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(folder_key_text(c.text), c.key) << c.text;
-}
-
 TEST(FolderKeys, ResolvedWhenTheFolderExists) {
   ScratchDir tmp;
   std::filesystem::create_directories(tmp / "Real");
@@ -170,20 +149,6 @@ TEST(FolderKeys, ResolvedWhenTheFolderExists) {
   EXPECT_EQ(folder_key("C:\\Missing\\LE\\"), "c:\\missing\\le");
 }
 
-TEST(PlainDirPath, PrefixAndTrailingSeparators) {
-  struct Case {
-    const char* text;
-    const char* plain;
-  };
-  const Case cases[] = {
-      {"C:\\", "C:\\"},
-      {"C:\\Games\\LE\\", "C:\\Games\\LE"},
-      {"D:/x//", "D:/x"},
-      {"\\\\?\\C:\\LE\\\\", "C:\\LE"},
-      {"\\\\?\\C:\\", "C:\\"},
-      {"/", "/"},
-      {"/tmp/le/", "/tmp/le"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(plain_dir_text(c.text), c.plain) << c.text;
+TEST(PlainDirPath, TrailingSeparators) {
   EXPECT_EQ(plain_dir_path("/tmp/le//"), std::filesystem::path("/tmp/le"));
 }

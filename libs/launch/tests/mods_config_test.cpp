@@ -8,6 +8,7 @@
 #include "vnk/launch/mods_config.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::test::PackTree;
 using vnk::test::profile_json;
 using vnk::test::file_text;

@@ -7,6 +7,7 @@
 #include "vnk/launch/mods.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::platform::FakeMachine;
 using vnk::test::PackTree;
 using vnk::test::file_text;
@@ -245,12 +246,7 @@ TEST_F(SyncModLibrary, NamesEqualIgnoringCaseShareOneSize) {
   EXPECT_TRUE(fs::equivalent(library_ / "A.fifamod", own_ / "A.fifamod"));
 }
 
-TEST(ModPaths, KeysAndSameFolder) {
-  EXPECT_EQ(path_text_key("\\\\?\\D:/FIFA MOD MANAGER\\Mods/FC26"), "d:\\fifa mod manager\\mods\\fc26");
-  EXPECT_TRUE(same_path("D:\\FIFA MOD MANAGER\\Mods\\FC26", "d:\\FIFA Mod Manager\\Mods\\FC26"));
-  EXPECT_FALSE(same_path("D:\\Mods\\FC26\\", "D:\\Mods\\FC26"));
-  EXPECT_FALSE(same_path("D:\\Mods\\.\\FC26", "D:\\Mods\\FC26"));
-
+TEST(ModPaths, StoreFolders) {
   const fs::path mm = "/p/Main/mm";
   EXPECT_TRUE(is_mod_store_folder("D:\\fifa mod manager\\MODS\\fc26", GameEdition::Fc26, mm));
   EXPECT_TRUE(is_mod_store_folder("/x/FIFA Mod Manager/Mods/FC27/", GameEdition::Fc27, mm));

@@ -6,6 +6,7 @@
 #include "vnk/launch/pack.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::test::PackTree;
 using vnk::test::ScratchDir;
 using vnk::test::write_bytes;

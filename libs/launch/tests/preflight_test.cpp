@@ -7,6 +7,7 @@
 #include "vnk/launch/preflight.hpp"
 
 using namespace vnk::launch;
+using vnk::core::GameEdition;
 using vnk::platform::FakeMachine;
 using vnk::test::ScratchDir;
 using vnk::test::squad_file_bytes;

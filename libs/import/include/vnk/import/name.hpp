@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "vnk/core/edition.hpp"
+
 namespace vnk::import {
 
 // Pack folder name used when an archive's name gives none.
@@ -26,8 +28,8 @@ std::string pack_folder_name(const std::filesystem::path& archive);
 // "fc" not preceded by an ASCII letter, at most one of ' ', '-', '.', '_', then `number`
 // (two digits) not followed by a digit.
 bool has_edition_token(std::string_view name, std::string_view number);
-// "FC26" or "FC27" when exactly one of the two editions is named.
-std::optional<std::string> edition_from_name(std::string_view name);
+// The edition when exactly one of the two is named.
+std::optional<core::GameEdition> edition_from_name(std::string_view name);
 
 // The form in which two versions of one pack compare equal: Unicode lower case, '#' and the
 // rest of its word dropped, version words ("v2", "(v2.1)", "[V2b]") dropped, white space

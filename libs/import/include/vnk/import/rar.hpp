@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vnk/core/edition.hpp"
 #include "vnk/import/error.hpp"
 
 namespace vnk::import {
@@ -20,7 +21,7 @@ struct RarListing {
   std::vector<fs::path> volumes;     // the first volume, then each volume the library opened
   std::string pack_name;             // folder an import creates
   bool has_root_folder = false;      // every entry lies under one top folder named pack_name
-  std::optional<std::string> game;   // "FC26", "FC27" or none, from pack_name
+  std::optional<core::GameEdition> game;  // none when pack_name names neither or both
   std::uint64_t unpacked_size = 0;   // file entries only, saturating
   std::uint64_t file_count = 0;      // file entries only
   bool multi_volume = false;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vnk/core/json.hpp"
-#include "vnk/launch/edition.hpp"
+#include "vnk/core/edition.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/drives.hpp"
 #include "vnk/platform/machine.hpp"
@@ -24,14 +24,14 @@ std::optional<std::string> game_version_from_installer(const std::filesystem::pa
 // The title-update label of a game build, e.g. "1.0.3" or "Vanilla": the edition's table, else
 // game_ver of Live Editor's version_info.json as the Live Editor choice reads it
 // (read_le_version_info, le_game_version_label).
-std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
+std::optional<std::string> game_build_label(core::GameEdition edition, std::string_view build_text,
                                             const platform::Machine& machine);
 // The same with the machine's registry and environment and these drives.
-std::optional<std::string> game_build_label(GameEdition edition, std::string_view build_text,
+std::optional<std::string> game_build_label(core::GameEdition edition, std::string_view build_text,
                                             const platform::Drives& drives);
 
 // "TU <label>" for a known mod build of that edition, else "bản <build>".
-std::string pack_build_label(GameEdition edition, std::uint32_t build);
+std::string pack_build_label(core::GameEdition edition, std::uint32_t build);
 
 struct ModBuildEntry {
   std::string name;

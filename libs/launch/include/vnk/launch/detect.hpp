@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vnk/launch/edition.hpp"
+#include "vnk/core/edition.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 
@@ -41,26 +41,24 @@ struct GameDirSource {
   std::string key;
   std::string_view value_name;
 };
-std::vector<GameDirSource> game_dir_sources(GameEdition edition);
+std::vector<GameDirSource> game_dir_sources(core::GameEdition edition);
 
 using RegistryReader = std::function<std::optional<std::string>(std::string_view key, std::string_view value_name)>;
 using ValueFilter = std::function<std::optional<fs::path>(std::string_view text)>;
 
 // The first source whose filtered value is a folder holding the edition's executable.
-std::optional<GameInstall> find_game_dir(GameEdition edition, const RegistryReader& read_value,
+std::optional<GameInstall> find_game_dir(core::GameEdition edition, const RegistryReader& read_value,
                                          const ValueFilter& filter);
 // find_game_dir over the machine's registry with reg_query_value and trimmed_or_none.
-std::optional<GameInstall> find_game_dir(GameEdition edition, const platform::Registry& registry);
+std::optional<GameInstall> find_game_dir(core::GameEdition edition, const platform::Registry& registry);
 
 // From the pack's Mod Manager configuration, else from the game's drive, else the only
 // library folder found on the drives.
 std::optional<ModLibrary> find_mod_library(const PackInfo& pack, const platform::Machine& machine);
 
-// The base joined with each non-empty piece of `relative` split at "\" and "/".
-fs::path join_relative(const fs::path& base, std::string_view relative);
 // "FIFA Mod Manager\Mods\FC26" or "...\FC27".
-std::string_view mod_library_folder(GameEdition edition);
+std::string_view mod_library_folder(core::GameEdition edition);
 // "FIFA Mod Manager FC26.json" or "...FC27.json".
-std::string_view mod_manager_config_name(GameEdition edition);
+std::string_view mod_manager_config_name(core::GameEdition edition);
 
 }  // namespace vnk::launch

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "vnk/platform/machine.hpp"
@@ -33,11 +32,8 @@ std::optional<fs::path> local_app_data_dir(const platform::Environment& env);
 // USERNAME trimmed; none when unset, not Unicode or blank.
 std::optional<std::string> user_name(const platform::Environment& env);
 // The user's Desktop, Downloads and Documents folders from the Shell Folders key, then from
-// USERPROFILE; only existing folders, each once by lexical_folder_key.
+// USERPROFILE; only existing folders, each once by core::lexical_folder_key.
 std::vector<fs::path> user_folders(const platform::Registry& registry, const platform::Environment& env);
-// A comparison key computed without the disk: "\\?\" dropped, split at "\" and "/", "." and
-// empty parts dropped, ".." applied (never above a drive), ASCII lower case, joined by "\".
-std::string lexical_folder_key(const fs::path& path);
 
 // SystemRoot\System32\<tool> when that file exists, else the bare tool name.
 fs::path system_tool_path(const platform::Environment& env, std::string_view tool);
@@ -60,10 +56,6 @@ std::expected<void, std::string> start_program(const platform::ProgramStarter& s
                                                const fs::path& working_dir);
 std::string start_failure_text(const platform::StartFailure& failure);
 
-// "D:\" for a path that begins with a drive letter (after a "\\?\" prefix); none otherwise.
-std::optional<std::string> path_drive(const fs::path& path);
-// (upper-case letter, rest) when the text is a letter, a colon and then nothing, "\" or "/".
-std::optional<std::pair<char, std::string>> split_drive(std::string_view text);
 // The trimmed text as a path; none when blank.
 std::optional<fs::path> trimmed_or_none(std::string_view text);
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vnk/launch/edition.hpp"
+#include "vnk/core/edition.hpp"
 
 namespace vnk::launch {
 
@@ -37,7 +37,7 @@ struct LiveEditorFiles {
 struct LiveEditorHit {
   fs::path dir;                        // display form (plain_dir_path)
   std::optional<std::string> version;  // normalised, e.g. "26.2.1"
-  std::optional<GameEdition> game;     // none: unknown
+  std::optional<core::GameEdition> game;     // none: unknown
   LeSource source = LeSource::External;
   friend bool operator==(const LiveEditorHit&, const LiveEditorHit&) = default;
 };
@@ -71,7 +71,7 @@ std::optional<LiveEditorFiles> find_live_editor_files(const fs::path& dir);
 // of the launcher, then the library (a version of 2 to 4 numbers whose first lies in 20..99).
 std::optional<std::string> read_live_editor_version(const LiveEditorFiles& files);
 // A first number of 26 gives FC 26, 27 gives FC 27; anything else none.
-std::optional<GameEdition> edition_of_le_version(const std::optional<std::string>& version);
+std::optional<core::GameEdition> edition_of_le_version(const std::optional<std::string>& version);
 
 // Leading v/V dropped, 2 to 4 numbers separated by "." (and "," when allowed), the first not
 // 0, a fourth 0 dropped; written back as decimal numbers joined by ".".
@@ -84,15 +84,10 @@ std::strong_ordering compare_versions(const std::optional<std::string>& a, const
 // Number by number with missing numbers as 0.
 std::strong_ordering compare_version_numbers(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
 
-// The path without a "\\?\" prefix and without trailing separators; texts of 3 bytes or fewer
-// ("C:\") unchanged.
+// The path's core::plain_dir_text.
 fs::path plain_dir_path(const fs::path& path);
-std::string plain_dir_text(std::string_view text);
-// The canonical form's folder_key_text; the path's own text when it cannot be resolved.
+// The canonical form's core::folder_key_text; the path's own text when it cannot be resolved.
 std::string folder_key(const fs::path& path);
-// The key of a Windows path text: prefix and names ASCII-lower-cased and joined by "\",
-// "." and the root skipped, ".." applied (never removing the only item); "c:\" for a drive root.
-std::string folder_key_text(std::string_view text);
 
 // find_live_editor_files, then the version, its edition and the source.
 std::optional<LiveEditorHit> make_live_editor_hit(const fs::path& dir, LeSource source);

@@ -26,7 +26,7 @@ LeChoiceMode le_choice_mode(std::string_view setting);
 struct LiveEditorCandidate {
   fs::path dir;
   std::optional<std::string> version;
-  GameEdition game = GameEdition::Fc27;
+  core::GameEdition game = core::GameEdition::Fc27;
   bool chosen = false;
   LeSource source = LeSource::External;
   std::optional<bool> supports_game;  // none: unknown
@@ -82,10 +82,10 @@ LiveEditorSelection choose_live_editor(const LiveEditorChoiceInput& input, const
 
 // "Data Dir" of the edition's Live Editor key, else "<system drive>\FC 2x Live Editor"; not
 // checked for existence.
-fs::path live_editor_data_dir(GameEdition edition, const platform::Machine& machine);
+fs::path live_editor_data_dir(core::GameEdition edition, const platform::Machine& machine);
 // version_info.json from the "Data Dir" folder, then from the default folder; the first that
 // is a regular file and parses (invalid UTF-8 replaced, leading U+FEFF dropped).
-std::optional<core::Json> read_le_version_info(GameEdition edition, const platform::Machine& machine);
+std::optional<core::Json> read_le_version_info(core::GameEdition edition, const platform::Machine& machine);
 // The title-update label version_info.json gives a game version: game_ver[version] trimmed,
 // less a "v"/"V" that stands before a digit; none when absent, not a text or blank.
 std::optional<std::string> le_game_version_label(const core::Json& version_info, std::string_view game_version);

@@ -11,7 +11,7 @@
 
 #include "vnk/core/json.hpp"
 #include "vnk/launch/detect.hpp"
-#include "vnk/launch/edition.hpp"
+#include "vnk/core/edition.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 
@@ -73,10 +73,6 @@ struct FolderWalk {
 };
 FolderWalk walk_folder(const fs::path& folder);
 
-// The path as text, "\\?\" dropped, "/" turned into "\", ASCII letters lower-cased.
-std::string path_text_key(const fs::path& path);
-bool same_path(const fs::path& a, const fs::path& b);
-
 // Deletes one file; a deletion refused for lack of permission is retried once after the
 // file is made writable. The error is the system's text.
 std::expected<void, std::string> remove_file_forced(const fs::path& path);
@@ -87,7 +83,7 @@ std::vector<fs::path> list_old_pack_folders(const fs::path& mod_cua_bo, std::str
 
 // A folder whose path ends in "FIFA Mod Manager\Mods\FC26" (FC27 for that edition), ASCII case
 // ignored, or the pack's own "<mm>\Mods\FC2x": the only folders the first-open clean-up empties.
-bool is_mod_store_folder(const fs::path& folder, GameEdition edition, const fs::path& mm_dir);
+bool is_mod_store_folder(const fs::path& folder, core::GameEdition edition, const fs::path& mm_dir);
 
 // The first non-blank line of a UTF-8 text file, trimmed, leading byte-order marks removed;
 // none when unreadable, not UTF-8 or blank.

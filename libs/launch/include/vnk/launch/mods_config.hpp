@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "vnk/core/json.hpp"
-#include "vnk/launch/edition.hpp"
+#include "vnk/core/edition.hpp"
 #include "vnk/launch/mods.hpp"
 #include "vnk/launch/pack.hpp"
 
@@ -26,7 +26,7 @@ struct ProfileCheck {
 ProfileCheck check_pack_profile(const PackInfo& pack, bool dry_run);
 
 // The ASCII lower-cased file names of the ModFilePath entries of every profile of the edition.
-std::set<std::string> applied_mod_names(const core::Json& profile, GameEdition edition);
+std::set<std::string> applied_mod_names(const core::Json& profile, core::GameEdition edition);
 
 // The result of switching the disclaimer off in an existing le_config.json text.
 struct LeConfigPatch {
@@ -46,11 +46,11 @@ struct LeConfigPatch {
 LeConfigPatch patch_le_config(std::string_view text);
 
 // The edition's default configuration, LF line ends, ending with a line feed.
-std::string_view le_config_template(GameEdition edition);
+std::string_view le_config_template(core::GameEdition edition);
 // The template with every line end written as CR LF, as the file is written.
-std::string le_config_file_text(GameEdition edition);
+std::string le_config_file_text(core::GameEdition edition);
 
 // The Live Editor configuration step for Live Editor's data folder of the pack's edition.
-StepOutcome configure_live_editor(const fs::path& data_dir, GameEdition edition, bool dry_run);
+StepOutcome configure_live_editor(const fs::path& data_dir, core::GameEdition edition, bool dry_run);
 
 }  // namespace vnk::launch

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vnk/core/json.hpp"
-#include "vnk/launch/edition.hpp"
+#include "vnk/core/edition.hpp"
 #include "vnk/launch/error.hpp"
 
 namespace vnk::launch {
@@ -29,7 +29,7 @@ struct PackInfo {
   std::vector<fs::path> mods;    // mod files in mm_dir/mod_cua_bo/<pack_id>, sorted
   std::optional<std::string> pack_id;
   std::optional<std::string> game_tu;
-  GameEdition game = GameEdition::Fc27;
+  core::GameEdition game = core::GameEdition::Fc27;
   bool has_live_editor = false;
 
   friend bool operator==(const PackInfo&, const PackInfo&) = default;
