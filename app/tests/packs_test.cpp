@@ -12,6 +12,7 @@
 #include "pack_registry.hpp"
 #include "pack_status.hpp"
 #include "packs.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/game_tree.hpp"
 #include "support/loopback_program.hpp"
 #include "support/recording_shell.hpp"
@@ -108,7 +109,7 @@ TEST(PackRegistry, FirstRememberCreatesTheFileAndOldFormsAreRewritten) {
   remember_pack("C:\\Mods\\Pack");
   EXPECT_EQ(file_text(registry_path()),
             "{\n  \"packs\": [\n    \"C:\\\\Mods\\\\Pack\"\n  ],\n  \"hidden\": [],\n  \"current\": \"C:\\\\Mods\\\\Pack\"\n}");
-  EXPECT_FALSE(fs::exists(fs::path(registry_path()) += ".tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(app_data_dir()), fs::directory_iterator()), 1);  // no temporary left
 
   core::write_file(registry_path(), R"({"extra":1,"packs":["a","b"]})");
   hide_pack("B/");
@@ -167,9 +168,12 @@ TEST(PackRegistry, FailedWriteLeavesTheOldFile) {
   fixtures::ScopedLocalAppData env;
   remember_pack("C:\\A");
   const std::string before = file_text(registry_path());
-  fs::create_directories(fs::path(registry_path()) += ".tmp");  // the temporary name is taken
-  remember_pack("C:\\B");
+  {
+    test::FileSizeLimit full;  // as a full disk
+    remember_pack("C:\\B");
+  }
   EXPECT_EQ(file_text(registry_path()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(app_data_dir()), fs::directory_iterator()), 1);
 }
 
 TEST(PackRegistry, ConcurrentChangesAreNeverLost) {

@@ -66,7 +66,8 @@ TEST(SettingsFile, SavedBytesAreExactAndAtomic) {
             "  \"minimize_to_tray_on_launch\": false,\n  \"settings_dir\": \"C:\\\\Saves\",\n"
             "  \"le_choice\": \"auto\",\n  \"le_custom_dir\": null,\n  \"overlay\": true,\n"
             "  \"overlay_key\": \"grave\",\n  \"overlay_pad\": \"view_menu\"\n}");
-  EXPECT_FALSE(std::filesystem::exists(settings_path().string() + ".tmp"));
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app_data_dir()), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(read_settings_file(settings_path()), s);
 }
 

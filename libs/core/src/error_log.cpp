@@ -14,11 +14,18 @@ void append_error_log(const std::filesystem::path& log_file, std::string_view ve
                       std::string_view message, std::chrono::system_clock::time_point now) {
   std::error_code ec;
   std::filesystem::create_directories(log_file.parent_path(), ec);
+  // Anything but a plain file under the log's name (a link, a FIFO) is replaced, never
+  // written through.
   struct stat st;
-  if (::stat(log_file.c_str(), &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > kErrorLogLimit)
+  if (::lstat(log_file.c_str(), &st) == 0 &&
+      (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kErrorLogLimit))
     ::unlink(log_file.c_str());
-  int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   std::string line = utc_time_text(now);
   line += " v";
   line += version;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,33 @@ std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
     left -= static_cast<std::size_t>(n);
   }
   return {};
+}
+
+// Creates `<path><suffix>.<six random letters>` exclusively: an existing name, a link
+// included, is never opened, so a planted link cannot redirect the write.
+int create_unique_temp(const fs::path& path, std::string_view suffix, fs::path& out) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char noise[6];
+    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) return -1;
+    std::string name = path.filename().native();
+    name += suffix;
+    name += '.';
+    for (unsigned char b : noise) name += kLetters[b % (sizeof kLetters - 1)];
+    out = path.parent_path() / name;
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Makes a rename in the folder durable; a folder that cannot be synced is left as it is.
+void sync_folder(const fs::path& folder) {
+  int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  (void)::fsync(dfd);
+  ::close(dfd);
 }
 
 }  // namespace
@@ -79,15 +107,18 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
 
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
                                                    std::string_view temp_suffix) {
-  fs::path tmp = path;
-  tmp += std::string(temp_suffix);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fs::path tmp;
+  int fd = create_unique_temp(path, temp_suffix, tmp);
   if (fd < 0) return std::unexpected(os_error_text(errno));
   auto r = write_all_fd(fd, bytes);
   if (r && ::fsync(fd) != 0) r = std::unexpected(os_error_text(errno));
   if (::close(fd) != 0 && r) r = std::unexpected(os_error_text(errno));
   if (r && ::rename(tmp.c_str(), path.c_str()) != 0) r = std::unexpected(os_error_text(errno));
-  if (!r) ::unlink(tmp.c_str());
+  if (!r) {
+    ::unlink(tmp.c_str());
+    return r;
+  }
+  sync_folder(path.parent_path());
   return r;
 }
 

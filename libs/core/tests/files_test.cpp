@@ -25,11 +25,12 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   ASSERT_TRUE(write_file_atomic(f, "old"));
   ASSERT_TRUE(write_file_atomic(f, "new content"));
   EXPECT_EQ(*read_file(f), "new content");
-  EXPECT_FALSE(fs::exists(dir / "packs.json.tmp"));
   // A target that cannot be replaced keeps the old file and removes the temporary.
   fs::create_directories(dir / "d");
   EXPECT_FALSE(write_file_atomic(dir / "d", "x"));
-  EXPECT_FALSE(fs::exists(dir / "d.tmp"));
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "lost+found";
+  EXPECT_EQ(entries, 2u);  // packs.json and d
   fs::remove_all(dir);
 }
 

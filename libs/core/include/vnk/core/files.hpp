@@ -22,8 +22,10 @@ fs::path path_from_utf8(std::string_view text);
 std::expected<std::string, std::string> read_file(const fs::path& path);
 // Creates or truncates the file and writes all bytes in one whole-file write.
 std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes);
-// Writes the bytes to `path` + `temp_suffix`, flushes them, then renames over `path`, so a
-// reader sees either the old or the new content. The temporary file is removed on failure.
+// Writes the bytes to a new file named `path` + `temp_suffix` + "." + six random letters in
+// the same folder (created exclusively, never through an existing name or link), syncs it,
+// renames it over `path` and syncs the folder, so a reader sees either the old or the new
+// content. The temporary file is removed on failure.
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
                                                    std::string_view temp_suffix = ".tmp");
 // Whether the path names a regular file / a folder (following links); errors answer false.

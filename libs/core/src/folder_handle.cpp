@@ -1,0 +1,87 @@
+#include "vnk/core/folder_handle.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vnk::core {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::expected<UniqueFd, int> opened(int fd) {
+  if (fd < 0) return std::unexpected(errno);
+  return UniqueFd(fd);
+}
+
+}  // namespace
+
+std::expected<UniqueFd, int> open_folder(const std::filesystem::path& dir) {
+  return opened(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::expected<UniqueFd, int> open_subfolder(int parent, const std::string& name) {
+  return opened(::openat(parent, name.c_str(), kFolderFlags));
+}
+
+std::expected<UniqueFd, int> make_subfolder(int parent, const std::string& name) {
+  if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
+  return open_subfolder(parent, name);
+}
+
+std::expected<std::vector<std::string>, int> folder_names(int folder) {
+  // A fresh open of the folder, so the caller's handle keeps its own position.
+  int fd = ::openat(folder, ".", kFolderFlags);
+  if (fd < 0) return std::unexpected(errno);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(err);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    errno = 0;
+  }
+  int err = errno;
+  ::closedir(dir);
+  if (err != 0) return std::unexpected(err);
+  return names;
+}
+
+std::expected<void, int> remove_tree_at(int parent, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::expected<void, int>() : std::unexpected(errno);
+  if (S_ISDIR(st.st_mode)) {
+    auto folder = open_subfolder(parent, name);
+    // Replaced by something else since the look: that is removed by itself below.
+    if (!folder && folder.error() != ELOOP && folder.error() != ENOTDIR) return std::unexpected(folder.error());
+    if (folder) {
+      auto names = folder_names(folder->get());
+      if (!names) return std::unexpected(names.error());
+      for (const std::string& n : *names)
+        if (auto r = remove_tree_at(folder->get(), n); !r) return r;
+      if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return {};
+      if (errno != ENOTDIR) return std::unexpected(errno);
+    }
+  }
+  if (::unlinkat(parent, name.c_str(), 0) != 0 && errno != ENOENT) return std::unexpected(errno);
+  return {};
+}
+
+std::optional<std::pair<std::filesystem::path, std::string>> split_last_name(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  const std::string name = p.filename().native();
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  std::filesystem::path folder = p.parent_path();
+  return std::pair{folder.empty() ? std::filesystem::path(".") : folder, name};
+}
+
+}  // namespace vnk::core

@@ -1,0 +1,96 @@
+#include "vnk/core/state_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/core/unique_fd.hpp"
+
+namespace vnk::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMostSetAsideNames = 1000;
+
+std::unexpected<StateReadError> unusable(std::string text) { return std::unexpected(StateReadError{true, std::move(text)}); }
+
+std::unexpected<StateReadError> unreadable(int err) { return std::unexpected(StateReadError{false, os_error_text(err)}); }
+
+std::string too_large_text(std::size_t limit) { return fmt::format("lớn hơn {} byte", limit); }
+
+fs::path numbered(const fs::path& file, std::string_view suffix, int n) {
+  fs::path p = file;
+  p += std::string(suffix);
+  if (n > 1) p += "-" + std::to_string(n);
+  return p;
+}
+
+}  // namespace
+
+std::expected<std::string, StateReadError> read_state_file(const fs::path& file, std::size_t limit) {
+  // Non-blocking: a FIFO or a device under the name must not hold up the caller.
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return unreadable(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return unreadable(errno);
+  if (!S_ISREG(st.st_mode)) return unusable("không phải file thường");
+  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) return unusable(too_large_text(limit));
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  // Read to the end: a file that grew past the limit since fstat is still refused.
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return unreadable(errno);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > limit) return unusable(too_large_text(limit));
+  }
+  return out;
+}
+
+std::optional<fs::path> set_aside_invalid_file(const fs::path& file, std::string_view reason, const LogLine& log,
+                                               std::string_view suffix) {
+  int err = EEXIST;
+  fs::path bad;
+  for (int n = 1; n <= kMostSetAsideNames && err == EEXIST; ++n) {
+    bad = numbered(file, suffix, n);
+    err = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  }
+  if (err != 0) {
+    if (log)
+      log(fmt::format("{} không hợp lệ ({}) và không cất được sang {}: {}", path_text(file), reason, path_text(bad),
+                      os_error_text(err)));
+    return std::nullopt;
+  }
+  if (log) log(fmt::format("{} không hợp lệ ({}), đã cất sang {}", path_text(file), reason, path_text(bad)));
+  return bad;
+}
+
+bool load_state_file(const fs::path& file, const StateParser& parse, const LogLine& log, std::string_view suffix) {
+  auto bytes = read_state_file(file);
+  if (!bytes) {
+    if (bytes.error().unusable) set_aside_invalid_file(file, bytes.error().text, log, suffix);
+    return false;
+  }
+  // Nothing worth keeping in a file of white space alone.
+  if (trim(*bytes).empty()) return false;
+  auto parsed = parse(*bytes);
+  if (!parsed) {
+    set_aside_invalid_file(file, parsed.error(), log, suffix);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vnk::core
