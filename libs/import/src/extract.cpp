@@ -1,6 +1,7 @@
 #include "vnk/import/extract.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "unrar_api.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/import/paths.hpp"
 #include "vnk/import/unrar.hpp"
@@ -41,8 +44,9 @@ std::unexpected<ImportError> io_failure(std::string_view format, const std::stri
 // whole after the buffer is emptied.
 class FileWriter {
  public:
-  static std::expected<std::unique_ptr<FileWriter>, int> create(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Creates or truncates `name` in `folder`; a link under that name is refused, not followed.
+  static std::expected<std::unique_ptr<FileWriter>, int> create(int folder, const std::string& name) {
+    int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return std::unexpected(errno);
     return std::unique_ptr<FileWriter>(new FileWriter(fd));
   }
@@ -159,35 +163,129 @@ struct ExtractionContext : detail::CallbackState {
   }
 };
 
-// The entry's place below `destination`; the root folder is spelt as the pack's name.
-fs::path entry_target(const fs::path& destination, std::string name, const RarListing& listing) {
+// The entry's names below the destination; the root folder is spelt as the pack's name.
+std::vector<std::string> entry_names(std::string name, const RarListing& listing) {
   std::replace(name.begin(), name.end(), '\\', '/');
   std::string_view trimmed = name;
   while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
-  fs::path target = destination;
-  bool first = true;
+  std::vector<std::string> names;
   for (std::string_view c : core::split(trimmed, '/')) {
-    if (first && listing.has_root_folder && core::ascii_iequals(c, listing.pack_name))
-      target /= listing.pack_name;
+    if (names.empty() && listing.has_root_folder && core::ascii_iequals(c, listing.pack_name))
+      names.push_back(listing.pack_name);
     else
-      target /= std::string(c);
-    first = false;
+      names.emplace_back(c);
   }
-  return target;
+  return names;
 }
 
-std::expected<void, int> create_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected(ec.value());
+fs::path joined(fs::path base, std::span<const std::string> names) {
+  for (const std::string& n : names) base /= n;
+  return base;
+}
+
+// The folders of the entries below the destination, created one name at a time relative to
+// the folder above and never through a link; the folder of the last entry stays open for the
+// next one. A destination given only by path is created (following links: the caller chose
+// it) when the first entry needs it.
+class EntryFolders {
+ public:
+  EntryFolders(fs::path destination, int destination_fd) : path_(std::move(destination)), destination_(destination_fd) {}
+
+  // The folder holding `names`, created where missing.
+  std::expected<int, int> open(std::span<const std::string> names) {
+    if (destination_ < 0) {
+      std::error_code ec;
+      fs::create_directories(path_, ec);
+      if (ec) return std::unexpected(ec.value());
+      auto opened = core::open_folder(path_);
+      if (!opened) return std::unexpected(opened.error());
+      owned_ = std::move(*opened);
+      destination_ = owned_.get();
+    }
+    if (names.empty()) return destination_;
+    if (held_.valid() && std::ranges::equal(names, held_names_)) return held_.get();
+    core::UniqueFd folder;
+    int at = destination_;
+    for (const std::string& n : names) {
+      auto sub = core::make_subfolder(at, n);
+      if (!sub) return std::unexpected(sub.error());
+      folder = std::move(*sub);
+      at = folder.get();
+    }
+    held_ = std::move(folder);
+    held_names_.assign(names.begin(), names.end());
+    return held_.get();
+  }
+
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  int destination_;
+  core::UniqueFd owned_;
+  core::UniqueFd held_;
+  std::vector<std::string> held_names_;
+};
+
+// Clears read-only marks below `parent`/`name` without following links.
+void clear_readonly_at(int parent, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return;
+  if ((st.st_mode & S_IWUSR) == 0)
+    (void)::fchmodat(parent, name.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+  if (!S_ISDIR(st.st_mode)) return;
+  auto folder = core::open_subfolder(parent, name);
+  if (!folder) return;
+  auto names = core::folder_names(folder->get());
+  if (!names) return;
+  for (const std::string& n : *names) clear_readonly_at(folder->get(), n);
+}
+
+std::expected<void, int> remove_temp_dir_at(int parent, const std::string& name) {
+  clear_readonly_at(parent, name);
+  return core::remove_tree_at(parent, name);
+}
+
+// The folder of `path`, held open, and the last name of the path.
+struct FolderAndName {
+  core::UniqueFd folder;
+  std::string name;
+};
+std::expected<FolderAndName, int> open_parent_of(const fs::path& path) {
+  auto split = core::split_last_name(path);
+  if (!split) return std::unexpected(EINVAL);
+  auto folder = core::open_folder(split->first);
+  if (!folder) return std::unexpected(folder.error());
+  return FolderAndName{std::move(*folder), std::move(split->second)};
+}
+
+// The import's temporary folder beside the destination, held open. A link planted under its
+// name is removed by itself, never followed; anything else but a folder there is refused.
+struct TemporaryFolder {
+  core::UniqueFd fd;
+  bool created = false;
+};
+std::expected<TemporaryFolder, int> open_temporary_folder(int parent) {
+  const std::string name(kTempFolderName);
+  struct stat st {};
+  bool existed = ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (existed && S_ISLNK(st.st_mode)) {
+    if (::unlinkat(parent, name.c_str(), 0) != 0) return std::unexpected(errno);
+    existed = false;
+  }
+  auto fd = core::make_subfolder(parent, name);
+  if (!fd) return std::unexpected(fd.error());
+  return TemporaryFolder{std::move(*fd), !existed};
+}
+
+// Moves `name` from one folder to another where the name must not exist yet.
+std::expected<void, int> move_folder(int from, int to, const std::string& name) {
+  if (::renameat2(from, name.c_str(), to, name.c_str(), RENAME_NOREPLACE) != 0) return std::unexpected(errno);
   return {};
 }
 
-// Moves a folder to a name that must not exist yet.
-std::expected<void, int> move_folder(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return std::unexpected(errno);
-  return {};
-}
+std::expected<std::string, ImportError> extract_into(const RarListing& listing, EntryFolders& folders,
+                                                     const ImportEnv& env);
 
 }  // namespace
 
@@ -215,39 +313,38 @@ std::optional<std::uint64_t> free_space_at(const fs::path& path, const platform:
 }
 
 void clear_readonly_tree(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(path, ec);
-  if (ec || fs::is_symlink(st)) return;
-  if ((st.permissions() & fs::perms::owner_write) == fs::perms::none)
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-  if (!fs::is_directory(st)) return;
-  fs::directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) clear_readonly_tree(it->path());
+  if (auto at = open_parent_of(path)) clear_readonly_at(at->folder.get(), at->name);
 }
 
 std::expected<void, std::string> remove_temp_dir(const fs::path& path) {
   if (!path_exists(path)) return {};
-  clear_readonly_tree(path);
-  std::error_code ec;
-  fs::remove_all(path, ec);
-  if (ec) return std::unexpected(core::os_error_text(ec));
+  auto at = open_parent_of(path);
+  if (!at) return std::unexpected(core::os_error_text(at.error()));
+  if (auto removed = remove_temp_dir_at(at->folder.get(), at->name); !removed)
+    return std::unexpected(core::os_error_text(removed.error()));
   return {};
 }
 
-TempDirGuard::TempDirGuard(fs::path working, fs::path temporary, bool remove_temporary)
-    : working_(std::move(working)), temporary_(std::move(temporary)), remove_temporary_(remove_temporary) {}
+TempDirGuard::TempDirGuard(int parent, int temporary, std::string working_name, bool remove_temporary)
+    : parent_(parent), temporary_(temporary), working_name_(std::move(working_name)), remove_temporary_(remove_temporary) {}
 
 TempDirGuard::~TempDirGuard() {
   if (!armed_) return;
-  (void)remove_temp_dir(working_);
-  if (remove_temporary_) {
-    std::error_code ec;
-    fs::remove(temporary_, ec);  // only when empty
-  }
+  (void)remove_temp_dir_at(temporary_, working_name_);
+  // Only when empty; whatever else stands under the name now is left alone.
+  if (remove_temporary_) (void)::unlinkat(parent_, std::string(kTempFolderName).c_str(), AT_REMOVEDIR);
 }
 
 std::expected<std::string, ImportError> extract_archive(const RarListing& listing, const fs::path& destination,
                                                         const ImportEnv& env) {
+  EntryFolders folders(destination, -1);
+  return extract_into(listing, folders, env);
+}
+
+namespace {
+
+std::expected<std::string, ImportError> extract_into(const RarListing& listing, EntryFolders& folders,
+                                                     const ImportEnv& env) {
   UnrarSession session;
   const fs::path& first = listing.archive;
   const std::string archive_text = core::path_text(first);
@@ -281,7 +378,8 @@ std::expected<std::string, ImportError> extract_archive(const RarListing& listin
 
     std::string name = header.name();
     if (!is_safe_relative_path(name) || header.is_link()) return fail(ImportError::unsafe_paths({name}));
-    const fs::path target = entry_target(destination, name, listing);
+    const std::vector<std::string> names = entry_names(name, listing);
+    const fs::path target = joined(folders.path(), names);
     const std::uint64_t size = header.unpacked_size();
     const std::uint64_t mtime =
         static_cast<std::uint64_t>(header->MtimeLow) | (static_cast<std::uint64_t>(header->MtimeHigh) << 32);
@@ -290,15 +388,15 @@ std::expected<std::string, ImportError> extract_archive(const RarListing& listin
     ctx->entry_written = 0;
 
     if (header.is_folder()) {
-      if (auto made = create_folder(target); !made)
+      if (auto made = folders.open(names); !made)
         return io_failure("Không thể tạo thư mục \"{}\"", core::path_text(target), made.error());
       if (auto r = ctx->check_entry_result(arc.process(RAR_TEST), name); !r) return fail(r.error());
       continue;
     }
 
-    if (auto made = create_folder(target.parent_path()); !made)
-      return io_failure("Không thể tạo thư mục cho \"{}\"", core::path_text(target), made.error());
-    auto created = FileWriter::create(target);
+    auto parent = folders.open(std::span(names).first(names.size() - 1));
+    if (!parent) return io_failure("Không thể tạo thư mục cho \"{}\"", core::path_text(target), parent.error());
+    auto created = FileWriter::create(*parent, names.back());
     if (!created) return io_failure("Không thể tạo file \"{}\"", name, created.error());
     ctx->writer = std::move(*created);
 
@@ -321,6 +419,8 @@ std::expected<std::string, ImportError> extract_archive(const RarListing& listin
   return ctx->current_name;
 }
 
+}  // namespace
+
 std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& listing, const fs::path& dest_parent,
                                                           const ImportEnv& env) {
   const fs::path destination = dest_parent / listing.pack_name;
@@ -330,25 +430,32 @@ std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& list
     return fail(ImportError::not_enough_space(need, *free));
   if (env.cancel.load()) return fail(ImportError::cancelled());
 
+  // Every folder below the parent is reached through the handle of the folder above it.
   const fs::path temporary = dest_parent / kTempFolderName;
   const fs::path working = temporary / listing.pack_name;
-  const bool temporary_existed = path_exists(temporary);
-  if (auto removed = remove_temp_dir(working); !removed)
-    return fail(ImportError::io(fmt::format("Không dọn được thư mục tạm cũ \"{}\"", core::path_text(working)),
-                                removed.error()));
-  if (auto made = create_folder(working); !made)
-    return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), made.error());
-  TempDirGuard guard(working, temporary, !temporary_existed);
+  auto parent = core::open_folder(dest_parent);
+  if (!parent) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), parent.error());
+  auto temp = open_temporary_folder(parent->get());
+  if (!temp) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), temp.error());
+  const int temp_fd = temp->fd.get();
+  if (auto removed = remove_temp_dir_at(temp_fd, listing.pack_name); !removed)
+    return io_failure("Không dọn được thư mục tạm cũ \"{}\"", core::path_text(working), removed.error());
+  auto work = core::make_subfolder(temp_fd, listing.pack_name);
+  if (!work) {
+    if (temp->created) (void)::unlinkat(parent->get(), std::string(kTempFolderName).c_str(), AT_REMOVEDIR);
+    return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), work.error());
+  }
+  TempDirGuard guard(parent->get(), temp_fd, listing.pack_name, temp->created);
 
-  auto last = extract_archive(listing, listing.has_root_folder ? temporary : working, env);
+  EntryFolders folders = listing.has_root_folder ? EntryFolders(temporary, temp_fd) : EntryFolders(working, work->get());
+  auto last = extract_into(listing, folders, env);
   if (!last) return fail(last.error());
   if (env.cancel.load()) return fail(ImportError::cancelled());
   if (path_exists(destination)) return fail(ImportError::destination_exists(destination));
-  if (auto moved = move_folder(working, destination); !moved)
+  if (auto moved = move_folder(temp_fd, parent->get(), listing.pack_name); !moved)
     return io_failure("Không thể chuyển thư mục giải nén sang \"{}\"", core::path_text(destination), moved.error());
   guard.disarm();
-  std::error_code ec;
-  fs::remove(temporary, ec);  // only when empty
+  (void)::unlinkat(parent->get(), std::string(kTempFolderName).c_str(), AT_REMOVEDIR);  // only when empty
   if (env.progress) env.progress(ImportProgress{*last, listing.unpacked_size, listing.unpacked_size});
   return destination;
 }

@@ -243,6 +243,29 @@ TEST(ExtractionStage, LinksInTheWorkingFolderAreNotFollowed) {
   EXPECT_EQ(read(precious / "keep.txt"), "keep");
 }
 
+TEST(ExtractionStage, LinksPlantedUnderTheTemporaryNamesAreNeverFollowed) {
+  // Someone else's folder behind a link where the import keeps its temporary or working
+  // folder: nothing in it is deleted or written, the link itself goes, the pack lands.
+  const std::string temp(kTempFolderName);
+  for (const std::string& planted : {temp, temp + "/P"}) {
+    ScratchDir dir;
+    const auto vols = make_rar_of(dir.path(), {{"P/Main/mm/" + kExe, "exe"}}, dir / "P.rar");
+    const fs::path victim = dir / "victim";
+    test::write_tree(victim, {{"P/keep.txt", "keep"}});
+    const fs::path out = dir / "out";
+    fs::create_directories((out / planted).parent_path());
+    fs::create_directory_symlink(victim, out / planted);
+
+    Harness h;
+    auto root = run_extraction_stage(listing_of(vols[0]), out, h.env());
+    ASSERT_TRUE(root) << planted << ": " << root.error().message();
+    EXPECT_EQ(read(out / "P/Main/mm" / kExe), "exe") << planted;
+    EXPECT_EQ(read(victim / "P/keep.txt"), "keep") << planted;
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(victim), fs::recursive_directory_iterator()), 2) << planted;
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(out / planted))) << planted;
+  }
+}
+
 TEST(ExtractArchive, RefusesUnsafeEntriesAndLinks) {
   ScratchDir dir;
   const auto vols = make_rar_of(dir.path(), {{"a/ok", "ok"}, {"zz/x", "bad"}}, dir / "U.rar");

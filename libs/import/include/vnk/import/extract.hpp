@@ -44,25 +44,29 @@ bool path_exists(const fs::path& path);
 // Free bytes on the volume of the nearest existing folder at or above `path` (relative paths
 // are taken against the working folder).
 std::optional<std::uint64_t> free_space_at(const fs::path& path, const platform::DiskSpace& disk);
-// Removes the tree after clearing read-only marks; links inside are removed, never entered.
-// Success when nothing is there. The error is the system error text.
+// Removes the tree after clearing read-only marks; the path's last name and everything below
+// it are reached by handle, so links are removed, never entered. Success when nothing is
+// there. The error is the system error text.
 std::expected<void, std::string> remove_temp_dir(const fs::path& path);
 // Clears the read-only mark of every entry of the tree without following links.
 void clear_readonly_tree(const fs::path& path);
 
-// Removes the working folder (and the temporary folder when this import created it and it
-// is empty) unless disarmed; also when the stage is left by an exception.
+// Removes the working folder `working_name` inside the temporary folder (and the temporary
+// folder from `parent` when this import created it and it is empty) unless disarmed; also
+// when the stage is left by an exception. Both folders are given as open handles, which must
+// outlive the guard, so nothing is reached through a link put in their place.
 class TempDirGuard {
  public:
-  TempDirGuard(fs::path working, fs::path temporary, bool remove_temporary);
+  TempDirGuard(int parent, int temporary, std::string working_name, bool remove_temporary);
   ~TempDirGuard();
   TempDirGuard(const TempDirGuard&) = delete;
   TempDirGuard& operator=(const TempDirGuard&) = delete;
   void disarm() { armed_ = false; }
 
  private:
-  fs::path working_;
-  fs::path temporary_;
+  int parent_;
+  int temporary_;
+  std::string working_name_;
   bool remove_temporary_;
   bool armed_ = true;
 };
@@ -75,7 +79,9 @@ std::expected<std::string, ImportError> extract_archive(const RarListing& listin
 
 // The whole stage: destination and space tests, the working folder beside the destination,
 // extraction, the move to `dest_parent`/pack_name and the final progress report. Answers
-// the new pack folder. The parent folder must exist.
+// the new pack folder. The parent folder must exist. Below it, every folder is created,
+// emptied and removed through the handle of the folder above: a link planted under the
+// temporary folder's name is removed by itself, never followed.
 std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& listing, const fs::path& dest_parent,
                                                           const ImportEnv& env);
 
