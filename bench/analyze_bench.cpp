@@ -26,7 +26,6 @@
 #include "vnk/core/files.hpp"
 #include "vnk/save/analyze.hpp"
 #include "vnk/save/embedded.hpp"
-#include "vnk/save/meta.hpp"
 #include "vnk/save/names.hpp"
 #include "vnk/save/save.hpp"
 
@@ -98,9 +97,9 @@ Fixture& fixture() {
 }
 
 // The embedded tables, loaded once per process: not part of one command's work.
-void warm_embedded() {
-  (void)save::select_metadata(true);
-  (void)save::init_names_newest();
+void warm_embedded(const fs::path& save) {
+  if (!save::read_career_save(save, true)) fail("the fixture cannot be read");
+  (void)save::new_name_resolver(true);
 }
 
 // What the command does: the analysis and its answer as JSON text.
@@ -114,14 +113,14 @@ std::size_t whole_command(app::AppState& state, const Fixture& f) {
 std::size_t read_and_decode(const Fixture& f) {
   auto save = save::read_career_save(f.save, true);
   if (!save) fail(save.error().message());
-  auto squad = save::read_squad_file(f.squad, true);
-  if (!squad) fail(squad.error().message());
-  return save->squad_db.tables.size() + squad->tables.size();
+  save::NameResolver names = save::new_name_resolver(true);
+  if (auto ok = save::read_squad_file_names(names, f.squad, true); !ok) fail(ok.error().message());
+  return save->decompressed_len + names.edited.size();
 }
 
 void BM_AnalyzeSaveCommand(benchmark::State& st) {
   const Fixture& f = fixture();
-  warm_embedded();
+  warm_embedded(f.save);
   app::AppState state;
   std::size_t size = 0;
   for (auto _ : st) benchmark::DoNotOptimize(size = whole_command(state, f));
@@ -130,7 +129,7 @@ void BM_AnalyzeSaveCommand(benchmark::State& st) {
 
 void BM_ReadAndDecode(benchmark::State& st) {
   const Fixture& f = fixture();
-  warm_embedded();
+  warm_embedded(f.save);
   for (auto _ : st) benchmark::DoNotOptimize(read_and_decode(f));
   st.counters["payload_MiB"] = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
 }
@@ -143,13 +142,13 @@ struct Loaded {
 };
 const Loaded& loaded() {
   static const Loaded l = [] {
-    warm_embedded();
+    warm_embedded(fixture().save);
     Loaded out;
     auto s = save::read_career_save(fixture().save, true);
     if (!s) fail(s.error().message());
     out.save = std::move(*s);
     out.names = save::new_name_resolver(true);
-    if (auto squad = save::read_squad_file(fixture().squad, true)) save::read_edited_player_names(out.names, *squad);
+    (void)save::read_squad_file_names(out.names, fixture().squad, true);
     out.result.analysis = save::run_save_analysis(out.save, out.names, {});
     return out;
   }();
@@ -176,7 +175,7 @@ BENCHMARK(BM_SerialiseAnswer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 int cold_child(const fs::path& root, const fs::path& out, bool read_only) {
   ::setenv("LOCALAPPDATA", root.c_str(), 1);
   const Fixture f = fixture_in(root);
-  warm_embedded();
+  warm_embedded(f.save);
   app::AppState state;
   const std::size_t baseline = bench::status_kib("VmRSS:");
   bench::reset_peak_memory();

@@ -26,7 +26,7 @@
 #include "vnk/core/files.hpp"
 #include "vnk/save/crc.hpp"
 #include "vnk/save/embedded.hpp"
-#include "vnk/save/meta.hpp"
+#include "vnk/save/names.hpp"
 #include "vnk/save/save.hpp"
 
 namespace {
@@ -43,6 +43,10 @@ struct Fixture {
   std::size_t payload_size = 0;
   std::size_t save_size = 0;
 };
+
+// Where a save's zstd frame and a squad file's database start (libs/save/FORMAT.md).
+constexpr std::size_t kPayloadOffset = 2790;
+constexpr std::size_t kSquadDbOffset = 1178;
 
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "save bench: " << what << "\n";
@@ -88,22 +92,20 @@ Fixture& fixture() {
   return f;
 }
 
-// What the analysis does with the files: the save kept, each squad file read and dropped.
+// What the analysis does with the files: the save kept, the edited names of each squad file.
 std::size_t read_save_and_squads(const Fixture& f) {
   auto save = save::read_career_save(f.save, true);
   if (!save) fail(save.error().message());
-  std::size_t tables = save->career_db.tables.size() + save->squad_db.tables.size();
+  save::NameResolver names = save::new_name_resolver(true);
   for (const fs::path& p : f.squads) {
-    auto squad = save::read_squad_file(p, true);
-    if (!squad) fail(squad.error().message());
-    tables += squad->tables.size();
+    if (auto ok = save::read_squad_file_names(names, p, true); !ok) fail(ok.error().message());
   }
-  return tables;
+  return save->decompressed_len + names.edited.size();
 }
 
 void BM_ReadCareerSaveAndSquads(benchmark::State& state) {
   const Fixture& f = fixture();
-  (void)save::select_metadata(true);  // parsed once per process, not per read
+  (void)read_save_and_squads(f);  // the embedded tables are loaded once per process
   for (auto _ : state) benchmark::DoNotOptimize(read_save_and_squads(f));
   state.counters["payload_MiB"] = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
 }
@@ -113,8 +115,8 @@ void BM_ReadCareerSaveAndSquads(benchmark::State& state) {
 std::uint32_t floor_work(const Fixture& f) {
   auto file = core::read_file(f.save);
   if (!file) fail(file.error());
-  const char* frame = file->data() + save::PAYLOAD_OFFSET;
-  const std::size_t frame_len = file->size() - save::PAYLOAD_OFFSET;
+  const char* frame = file->data() + kPayloadOffset;
+  const std::size_t frame_len = file->size() - kPayloadOffset;
   const unsigned long long size = ZSTD_getFrameContentSize(frame, frame_len);
   std::unique_ptr<std::uint8_t[]> payload(new std::uint8_t[size]);
   const std::size_t n = ZSTD_decompress(payload.get(), size, frame, frame_len);
@@ -123,7 +125,8 @@ std::uint32_t floor_work(const Fixture& f) {
   for (const fs::path& p : f.squads) {
     auto squad = core::read_file(p);
     if (!squad) fail(squad.error());
-    crc ^= save::crc32_mpeg2(save::as_bytes(*squad).subspan(save::SQUAD_DB_OFFSET));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(squad->data()), squad->size());
+    crc ^= save::crc32_mpeg2(bytes.subspan(kSquadDbOffset));
   }
   return crc;
 }
@@ -144,7 +147,7 @@ int cold_child(int argc, char** argv) {
   const bool floor = std::string(argv[3]) == "floor";
   f.save = argv[4];
   for (int i = 5; i < argc; ++i) f.squads.push_back(argv[i]);
-  (void)save::select_metadata(true);
+  (void)save::new_name_resolver(true);
   const std::size_t baseline = status_kib("VmRSS:");
   reset_peak_memory();
   const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,5 @@
 #include "analyze.hpp"
 
-#include <set>
 #include <utility>
 
 #include "settings.hpp"
@@ -8,8 +7,6 @@
 #include "vnk/launch/le_choice.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/save/analysis_json.hpp"
-#include "vnk/save/orders.hpp"
-#include "vnk/save/players.hpp"
 #include "vnk/save/save.hpp"
 #include "vnk/save/saves.hpp"
 
@@ -27,7 +24,7 @@ save::NameResolver names_with_edits(const AppState& state, const fs::path& setti
   std::vector<fs::path> pack_squads;
   if (PackPtr pack = current_pack(state)) pack_squads = pack->squads;
   for (const fs::path& file : save::list_squad_files(std::move(pack_squads), settings_dir)) {
-    if (auto squad = save::read_squad_file(file, is_fc27)) save::read_edited_player_names(names, *squad);
+    (void)save::read_squad_file_names(names, file, is_fc27);
   }
   return names;
 }
@@ -37,30 +34,6 @@ save::NameResolver names_with_edits(const AppState& state, const fs::path& setti
 std::mutex& career_files_lock() {
   static std::mutex lock;
   return lock;
-}
-
-std::vector<save::UserSquadEntry> user_squad_rows(const save::CareerSave& save,
-                                                  const std::optional<save::UserTeam>& user_team,
-                                                  const save::NameResolver& names) {
-  std::vector<save::UserSquadEntry> rows;
-  if (!user_team) return rows;
-  const save::Table* links = save::find_table(save.squad_db, "teamplayerlinks");
-  if (links == nullptr) return rows;
-  const auto player_col = save::column_index(*links, "playerid");
-  const auto team_col = save::column_index(*links, "teamid");
-  if (!player_col || !team_col) return rows;
-  std::set<std::int64_t> ids;
-  for (std::size_t row = 0; row < links->row_count; ++row) {
-    const auto team = save::int_cell(*links, row, team_col);
-    const auto player = save::int_cell(*links, row, player_col);
-    if (team && *team == user_team->teamid && player) ids.insert(*player);
-  }
-  const save::PlayerIndex index = save::index_players(save::find_table(save.squad_db, "players"), ids, names);
-  for (std::int64_t id : ids) {
-    if (auto entry = save::player_name_and_position(index, id)) rows.push_back(std::move(*entry));
-  }
-  save::sort_user_squad(rows);
-  return rows;
 }
 
 std::string save_analysis_text(const SaveAnalysis& r) {
@@ -94,7 +67,7 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   if (is_fc27 && save::is_newest_career_save(settings_dir, save_path)) options.live = read_live_data(state);
   SaveAnalysis result;
   result.analysis = save::run_save_analysis(*save, names, options);
-  const std::vector<save::UserSquadEntry> squad = user_squad_rows(*save, result.analysis.user_team, names);
+  const std::vector<save::UserSquadEntry> squad = save::user_squad_rows(*save, result.analysis.user_team, names);
   {
     const std::lock_guard<std::mutex> hold(career_files_lock());
     result.history = update_career_history(app_data_dir() / "career_history", path, result.analysis, squad);

@@ -35,12 +35,6 @@ struct SaveAnalysis {
 std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, const Services& services,
                                                              std::string_view path);
 
-// The user club's players for the history: the ids `teamplayerlinks` links to the user team,
-// found in `players`, by overall descending then id. Empty without a user team.
-std::vector<save::UserSquadEntry> user_squad_rows(const save::CareerSave& save,
-                                                  const std::optional<save::UserTeam>& user_team,
-                                                  const save::NameResolver& names);
-
 // The answer as compact JSON text: an object of 19 members in byte order of their keys, the
 // analysis lists, `career`, `club` and `history` (null when absent).
 std::string save_analysis_text(const SaveAnalysis& result);

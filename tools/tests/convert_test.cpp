@@ -8,18 +8,23 @@
 
 #include "convert.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/save/bytes.hpp"
-#include "vnk/save/zstd.hpp"
 
 namespace vnk::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The content of a frame that declares its size.
 std::string decoded(const std::string& frame) {
-  auto out = save::decode_zstd_all(save::as_bytes(frame), 0);
-  EXPECT_TRUE(out.has_value());
-  return out ? std::string(out->begin(), out->end()) : std::string();
+  const unsigned long long size = ZSTD_getFrameContentSize(frame.data(), frame.size());
+  EXPECT_LE(size, std::uint64_t{64} << 20);
+  if (size > std::uint64_t{64} << 20) return {};
+  std::string out(size, '\0');
+  const std::size_t n = ZSTD_decompress(out.data(), out.size(), frame.data(), frame.size());
+  EXPECT_FALSE(ZSTD_isError(n));
+  if (ZSTD_isError(n)) return {};
+  out.resize(n);
+  return out;
 }
 
 TEST(GameTables, CommittedDataIsTheConvertersOutput) {

@@ -1,4 +1,4 @@
-#include "vnk/save/analysis_orders.hpp"
+#include "analysis_orders.hpp"
 
 #include <algorithm>
 #include <bit>

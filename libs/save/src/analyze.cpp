@@ -5,8 +5,14 @@
 #include <tuple>
 #include <utility>
 
+#include "analysis_orders.hpp"
+#include "analysis_steps.hpp"
 #include "cells.hpp"
-#include "vnk/save/analysis_orders.hpp"
+#include "career_summary.hpp"
+#include "club_view.hpp"
+#include "container.hpp"
+#include "player_index.hpp"
+#include "player_names.hpp"
 
 namespace vnk::save {
 
@@ -248,21 +254,21 @@ std::int64_t prospect_floor(std::int32_t option_floor, const std::optional<Civil
 CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& names, const AnalysisOptions& options) {
   CareerAnalysis out;
   AnalysisIndexes ix;
-  ix.teams = read_teams_map(save.squad_db);
-  ix.leagues = read_leagues_map(save.squad_db);
-  out.leagues = build_league_tables(save.squad_db, ix.leagues, ix.teams, names, ix.team_league);
-  ix.player_rows = read_player_rows(save.squad_db);
-  ix.growth_set = read_id_set(save.career_db, "career_playergrowthuserseason");
-  LeagueStatLines lines = walk_team_player_links(save.squad_db, ix);
+  ix.teams = read_teams_map(squad_db(save));
+  ix.leagues = read_leagues_map(squad_db(save));
+  out.leagues = build_league_tables(squad_db(save), ix.leagues, ix.teams, names, ix.team_league);
+  ix.player_rows = read_player_rows(squad_db(save));
+  ix.growth_set = read_id_set(career_db(save), "career_playergrowthuserseason");
+  LeagueStatLines lines = walk_team_player_links(squad_db(save), ix);
   out.user_team = pick_user_team(ix.growth_count, ix.team_league, ix.teams);
 
   add_scorer_lists(out, std::move(lines.scorers), options.world_scorer_limit, ix, names);
   out.discipline = build_discipline(std::move(lines.discipline), ix, names);
-  out.club_coefficients = club_coefficient_rows(save.career_db, ix.teams);
-  out.nation_coefficients = nation_coefficient_rows(save.career_db, names);
-  out.user_growth = growth_rows(save.career_db, ix.player_rows, names);
-  out.awards = award_rows(save.career_db, ix.player_rows, names, ix.teams);
-  out.team_of_week = team_of_week_rows(save.career_db, ix.player_rows, names);
+  out.club_coefficients = club_coefficient_rows(career_db(save), ix.teams);
+  out.nation_coefficients = nation_coefficient_rows(career_db(save), names);
+  out.user_growth = growth_rows(career_db(save), ix.player_rows, names);
+  out.awards = award_rows(career_db(save), ix.player_rows, names, ix.teams);
+  out.team_of_week = team_of_week_rows(career_db(save), ix.player_rows, names);
 
   const std::optional<std::int64_t> user_teamid =
       out.user_team ? std::optional(out.user_team->teamid) : std::nullopt;
@@ -273,9 +279,9 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
 
   const std::optional<CivilDate> season = out.career ? parse_season_date(out.career->date) : std::nullopt;
   const std::optional<std::int64_t> today = season ? std::optional(days_from_civil_date(*season)) : std::nullopt;
-  add_top_players_and_prospects(out, save.squad_db, ix, names, prospect_floor(options.prospect_birth_year_floor, season));
-  add_directory(out, save.squad_db, ix, names);
-  out.generated = build_generated(save.career_db, save.squad_db, ix, names, out.user_team, today);
+  add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, season));
+  add_directory(out, squad_db(save), ix, names);
+  out.generated = build_generated(career_db(save), squad_db(save), ix, names, out.user_team, today);
 
   out.save.title = save.title;
   out.save.decompressed_len = save.decompressed_len;

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis_orders.hpp"
+#include "analysis_steps.hpp"
 #include "cells.hpp"
-#include "vnk/save/analysis_orders.hpp"
-#include "vnk/save/analyze.hpp"
+#include "player_index.hpp"
+#include "player_names.hpp"
 
 namespace vnk::save {
 

@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis_orders.hpp"
+#include "analysis_steps.hpp"
 #include "cells.hpp"
-#include "vnk/save/analysis_orders.hpp"
-#include "vnk/save/analyze.hpp"
+#include "player_index.hpp"
+#include "player_names.hpp"
+#include "error_texts.hpp"
 
 namespace vnk::save {
 
@@ -159,10 +162,10 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
 std::string team_label(std::string_view source, std::int64_t teamid, const std::optional<std::string_view>& user_team_name,
                        const TeamNames& teams) {
   if (source == "academy") {
-    return user_team_name ? "Học viện " + std::string(*user_team_name) : std::string("Học viện của bạn");
+    return user_team_name ? texts::academy_of(*user_team_name) : std::string(texts::kOwnAcademy);
   }
-  if (teamid == 0 || teamid == 111592) return "Tự do";
-  if (teamid == 131368) return "Tự do (nữ)";
+  if (teamid == 0 || teamid == 111592) return std::string(texts::kFreeAgent);
+  if (teamid == 131368) return std::string(texts::kFreeAgentWomen);
   return cells::text_in(teams, teamid);
 }
 

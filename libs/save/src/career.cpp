@@ -1,4 +1,4 @@
-#include "vnk/save/career.hpp"
+#include "career_summary.hpp"
 
 namespace vnk::save {
 

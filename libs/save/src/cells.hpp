@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "t3db.hpp"
 #include "vnk/core/thread.hpp"
-#include "vnk/save/t3db.hpp"
 
 namespace vnk::save::cells {
 

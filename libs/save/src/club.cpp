@@ -1,4 +1,4 @@
-#include "vnk/save/club.hpp"
+#include "club_view.hpp"
 
 namespace vnk::save {
 

@@ -1,4 +1,4 @@
-#include "vnk/save/compobj.hpp"
+#include "compobj.hpp"
 
 #include <array>
 #include <expected>
@@ -7,6 +7,7 @@
 
 #include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
+#include "error_texts.hpp"
 #include "vnk/save/embedded.hpp"
 
 namespace vnk::save {
@@ -60,7 +61,7 @@ std::expected<CompetitionTree, std::string> read_tree(std::string_view text) {
 
 CompetitionTree parse_compobj_json(std::string_view json, std::string_view file_name) {
   auto tree = read_tree(json);
-  if (!tree) core::panic(fmt::format("dữ liệu {} nhúng phải là JSON hợp lệ: {}", file_name, tree.error()));
+  if (!tree) core::panic(texts::embedded_not_json(file_name, tree.error()));
   return std::move(*tree);
 }
 

@@ -28,7 +28,7 @@ constexpr auto kTables = make_tables();
 
 }  // namespace
 
-std::uint32_t crc32_mpeg2(ByteView bytes) {
+std::uint32_t crc32_mpeg2(std::span<const std::uint8_t> bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();

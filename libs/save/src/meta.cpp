@@ -1,4 +1,4 @@
-#include "vnk/save/meta.hpp"
+#include "meta.hpp"
 
 #include <array>
 #include <expected>
@@ -7,6 +7,7 @@
 
 #include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
+#include "error_texts.hpp"
 #include "vnk/save/embedded.hpp"
 
 namespace vnk::save {
@@ -81,7 +82,7 @@ std::expected<TableMetaSet, std::string> read_meta(std::string_view text) {
 
 TableMetaSet parse_meta_json(std::string_view json, std::string_view file_name) {
   auto set = read_meta(json);
-  if (!set) core::panic(fmt::format("dữ liệu {} nhúng phải là JSON hợp lệ: {}", file_name, set.error()));
+  if (!set) core::panic(texts::embedded_not_json(file_name, set.error()));
   return std::move(*set);
 }
 

@@ -1,4 +1,4 @@
-#include "vnk/save/names.hpp"
+#include "player_names.hpp"
 
 #include <array>
 #include <charconv>
@@ -9,9 +9,10 @@
 #include "vnk/core/json.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/thread.hpp"
+#include "error_texts.hpp"
 #include "vnk/save/embedded.hpp"
-#include "vnk/save/players.hpp"
-#include "vnk/save/zstd.hpp"
+#include "container.hpp"
+#include "zstd.hpp"
 
 namespace vnk::save {
 
@@ -69,11 +70,10 @@ std::string trimmed_text(const Table& t, std::size_t row, std::size_t col) {
 RawNamesJson parse_names_json(ByteView compressed, std::string_view file_name) {
   auto json = decode_zstd_all(compressed, kNamesCapacity);
   if (!json) {
-    core::panic(fmt::format("dữ liệu {} nhúng phải giải nén zstd hợp lệ: {}", file_name,
-                            json.error().message()));
+    core::panic(texts::embedded_not_zstd(file_name, json.error().message()));
   }
   auto names = read_names(as_text(*json));
-  if (!names) core::panic(fmt::format("dữ liệu {} nhúng phải là JSON hợp lệ: {}", file_name, names.error()));
+  if (!names) core::panic(texts::embedded_not_json(file_name, names.error()));
   return std::move(*names);
 }
 
@@ -111,6 +111,14 @@ void read_edited_player_names(NameResolver& resolver, const Database& squad) {
     if (name.empty()) continue;
     resolver.edited.insert_or_assign(*id, std::move(name));
   }
+}
+
+std::expected<void, SaveError> read_squad_file_names(NameResolver& resolver, const std::filesystem::path& path,
+                                                     bool is_fc27) {
+  auto squad = read_squad_file(path, is_fc27);
+  if (!squad) return std::unexpected(squad.error());
+  read_edited_player_names(resolver, *squad);
+  return {};
 }
 
 std::string join_name(std::string_view first, std::string_view last) {

@@ -1,4 +1,4 @@
-#include "vnk/save/orders.hpp"
+#include "orders.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vnk/save/players.hpp"
+#include "player_index.hpp"
 
 #include <array>
 #include <utility>
@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "vnk/core/thread.hpp"
+#include "player_names.hpp"
 #include "vnk/core/time.hpp"
 
 namespace vnk::save {

@@ -1,4 +1,4 @@
-#include "vnk/save/save.hpp"
+#include "container.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -6,12 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include <fmt/format.h>
-
+#include "error_texts.hpp"
+#include "meta.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/save/meta.hpp"
-#include "vnk/save/zstd.hpp"
+#include "zstd.hpp"
 
 namespace vnk::save {
 
@@ -19,8 +18,12 @@ namespace {
 
 constexpr std::string_view kChunksMagic = "FBCHUNKS";
 constexpr std::uint8_t kDbMagicBytes[4] = {0x44, 0x42, 0x00, 0x08};
-constexpr std::size_t kTitleAt = 18;
-constexpr std::size_t kTitleEnd = 82;
+// The section table after its marker: 0x80, the entry count, then 8-byte entries.
+constexpr std::size_t kSectionFlagAt = 12;
+constexpr std::size_t kSectionCountAt = 13;
+constexpr std::size_t kSectionEntriesAt = 14;
+constexpr std::size_t kSectionEntryLen = 8;
+constexpr std::uint8_t kSectionFlag = 0x80;
 
 bool starts_with_chunks(ByteView file) {
   return file.size() >= 8 && as_text(file.first(8)) == kChunksMagic;
@@ -37,13 +40,13 @@ bool accepted_name_byte(std::uint8_t b) { return b == 0 || (b >= 0x20 && b <= 0x
 std::optional<std::vector<SaveSection>> section_table_at(ByteView header, std::size_t s,
                                                           std::uint64_t payload_len) {
   const std::size_t end = PAYLOAD_OFFSET;
-  if (s + 14 > end || header[s + 12] != 0x80) return std::nullopt;
-  const std::size_t n = header[s + 13];
-  if (n == 0 || s + 14 + 8 * n > end) return std::nullopt;
+  if (s + kSectionEntriesAt > end || header[s + kSectionFlagAt] != kSectionFlag) return std::nullopt;
+  const std::size_t n = header[s + kSectionCountAt];
+  if (n == 0 || s + kSectionEntriesAt + kSectionEntryLen * n > end) return std::nullopt;
   std::vector<SaveSection> out;
   std::size_t valid = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t at = s + 14 + 8 * i;
+    const std::size_t at = s + kSectionEntriesAt + kSectionEntryLen * i;
     const ByteView name = header.subspan(at, 4);
     const bool first_ok = core::is_ascii_alpha(static_cast<char>(name[0])) ||
                           core::is_ascii_digit(static_cast<char>(name[0]));
@@ -83,11 +86,20 @@ std::expected<std::string, SaveError> read_whole(const std::filesystem::path& pa
   return std::move(*bytes);
 }
 
+// The header fields of a career save file of at least SAVE_HEADER_LEN bytes.
+void read_header_fields(CareerSave& save, ByteView file) {
+  save.title = read_save_title(file);
+  save.day = file[SAVE_DAY_AT];
+  save.month = file[SAVE_MONTH_AT];
+  save.year = 2000 + file[SAVE_YEAR_AT];
+  save.date_valid = save.day >= 1 && save.day <= 31 && save.month >= 1 && save.month <= 12 && file[SAVE_YEAR_AT] <= 100;
+}
+
 }  // namespace
 
 std::string read_save_title(ByteView file) {
-  if (file.size() <= kTitleAt) return {};
-  const ByteView area = file.subspan(kTitleAt, std::min(file.size(), kTitleEnd) - kTitleAt);
+  if (file.size() <= SAVE_TITLE_AT) return {};
+  const ByteView area = file.subspan(SAVE_TITLE_AT, std::min(file.size(), SAVE_TITLE_END) - SAVE_TITLE_AT);
   const auto end = std::find(area.begin(), area.end(), std::uint8_t{0});
   return core::utf8_lossy(as_text(area.first(static_cast<std::size_t>(end - area.begin()))));
 }
@@ -112,13 +124,10 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
   while (payload.size() - pos >= 4) {
     const auto p = find_db_magic(payload, pos);
     if (!p) break;
-    if (*p + 12 > payload.size()) {
-      return std::unexpected(SaveError::truncated(fmt::format("t3db size tại offset {}", *p)));
-    }
-    const std::uint64_t len = read_u32le(payload, *p + 8);
+    if (*p + kT3dbLengthAt + 4 > payload.size()) return std::unexpected(texts::database_size_truncated(*p));
+    const std::uint64_t len = read_u32le(payload, *p + kT3dbLengthAt);
     if (len < 24 || *p + len > payload.size()) {
-      return std::unexpected(SaveError::truncated(
-          fmt::format("t3db ở offset {} (độ dài {}, raw {})", *p, len, payload.size())));
+      return std::unexpected(texts::database_length_invalid(*p, len, payload.size()));
     }
     auto db = parse_t3db(payload.subspan(*p, len), metadata);
     if (!db) return std::unexpected(db.error());
@@ -128,43 +137,46 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
   return out;
 }
 
+const Database& career_db(const CareerSave& save) {
+  static const Database empty;
+  return save.data ? save.data->career_db : empty;
+}
+
+const Database& squad_db(const CareerSave& save) {
+  static const Database empty;
+  return save.data ? save.data->squad_db : empty;
+}
+
 std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, bool is_fc27) {
   CareerSave save;
   save.is_fc27 = is_fc27;
+  auto data = std::make_shared<SaveData>();
   {
     auto read = read_whole(path);
     if (!read) return std::unexpected(read.error());
     const ByteView file = as_bytes(*read);
-    if (file.size() < SAVE_HEADER_LEN) return std::unexpected(SaveError::truncated("save header"));
-    if (!starts_with_chunks(file)) {
-      return std::unexpected(SaveError::format("file save không bắt đầu bằng FBCHUNKS"));
-    }
-    save.title = read_save_title(file);
-    save.day = file[135];
-    save.month = file[136];
-    save.year = 2000 + file[137];
-    save.date_valid = save.day >= 1 && save.day <= 31 && save.month >= 1 && save.month <= 12 &&
-                      file[137] <= 100;
+    if (file.size() < SAVE_HEADER_LEN) return std::unexpected(texts::save_header_truncated());
+    if (!starts_with_chunks(file)) return std::unexpected(texts::save_not_chunked());
+    read_header_fields(save, file);
 
     const bool compressed = read_u32le(file, PAYLOAD_OFFSET) == ZSTD_MAGIC;
     if (!compressed && find_db_magic(file, 0)) {
-      save.payload.assign(file.begin(), file.end());
+      data->payload.assign(file.begin(), file.end());
     } else {
       auto payload = decode_zstd_all(file.subspan(PAYLOAD_OFFSET), SAVE_PAYLOAD_CAPACITY);
       if (!payload) return std::unexpected(payload.error());
-      save.payload = std::move(*payload);
-      save.sections = find_save_sections(file.first(PAYLOAD_OFFSET), save.payload.size());
+      data->payload = std::move(*payload);
+      data->sections = find_save_sections(file.first(PAYLOAD_OFFSET), data->payload.size());
     }
   }
-  save.decompressed_len = save.payload.size();
+  save.decompressed_len = data->payload.size();
 
-  auto dbs = scan_databases(save.payload, &select_metadata(is_fc27), 2);
+  auto dbs = scan_databases(data->payload, &select_metadata(is_fc27), 2);
   if (!dbs) return std::unexpected(dbs.error());
-  if (dbs->size() < 2) {
-    return std::unexpected(SaveError::format("save Career cần ít nhất 2 cơ sở dữ liệu t3db"));
-  }
-  save.career_db = std::move((*dbs)[0]);
-  save.squad_db = std::move((*dbs)[1]);
+  if (dbs->size() < 2) return std::unexpected(texts::too_few_databases());
+  data->career_db = std::move((*dbs)[0]);
+  data->squad_db = std::move((*dbs)[1]);
+  save.data = std::move(data);
   return save;
 }
 
@@ -172,17 +184,12 @@ std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& 
   auto read = read_whole(path);
   if (!read) return std::unexpected(read.error());
   const ByteView file = as_bytes(*read);
-  if (file.size() < SQUAD_MIN_LEN) return std::unexpected(SaveError::truncated("squad header / DB"));
-  if (!starts_with_chunks(file)) {
-    return std::unexpected(SaveError::format("file squad không bắt đầu bằng FBCHUNKS"));
-  }
-  if (read_u32le(file, SQUAD_DB_OFFSET) != kT3dbMagic) {
-    return std::unexpected(SaveError::format("không tìm thấy chữ ký DB\\0\\x08 tại offset 1178"));
-  }
-  const std::uint64_t len = read_u32le(file, SQUAD_DB_OFFSET + 8);
+  if (file.size() < SQUAD_MIN_LEN) return std::unexpected(texts::squad_header_truncated());
+  if (!starts_with_chunks(file)) return std::unexpected(texts::squad_not_chunked());
+  if (read_u32le(file, SQUAD_DB_OFFSET) != kT3dbMagic) return std::unexpected(texts::squad_magic_missing(SQUAD_DB_OFFSET));
+  const std::uint64_t len = read_u32le(file, SQUAD_DB_OFFSET + kT3dbLengthAt);
   if (len < 24 || SQUAD_DB_OFFSET + len > file.size()) {
-    return std::unexpected(
-        SaveError::truncated(fmt::format("squad DB (độ dài {}, file {})", len, file.size())));
+    return std::unexpected(texts::squad_database_length_invalid(len, file.size()));
   }
   return parse_t3db(file.subspan(SQUAD_DB_OFFSET, len), &select_metadata(is_fc27));
 }

@@ -5,12 +5,12 @@
 #include <optional>
 #include <system_error>
 
+#include "container.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/time.hpp"
-#include "vnk/save/bytes.hpp"
-#include "vnk/save/orders.hpp"
-#include "vnk/save/save.hpp"
+#include "bytes.hpp"
+#include "orders.hpp"
 
 namespace vnk::save {
 

@@ -1,12 +1,13 @@
 #define ZSTD_STATIC_LINKING_ONLY
-#include "vnk/save/zstd.hpp"
+#include "zstd.hpp"
 
 #include <algorithm>
 #include <memory>
 
-#include <fmt/format.h>
 #include <xxhash.h>
 #include <zstd.h>
+
+#include "error_texts.hpp"
 
 namespace vnk::save {
 
@@ -17,10 +18,6 @@ struct DctxFree {
 };
 
 SaveError zstd_error(std::size_t code) { return SaveError::zstd(ZSTD_getErrorName(code)); }
-
-SaveError ceiling_error(std::size_t ceiling) {
-  return SaveError::zstd(fmt::format("dữ liệu giải nén vượt quá giới hạn {} byte", ceiling));
-}
 
 // A frame of declared size: the buffer has that size and the frame decodes straight into it.
 // Returns the frame's length in `data`.
@@ -42,7 +39,7 @@ std::expected<std::size_t, SaveError> decode_streaming(ZSTD_DCtx* dctx, ByteView
   out.reserve(std::min(capacity, ceiling + 1));
   ZSTD_inBuffer in{data.data(), data.size(), 0};
   for (;;) {
-    if (out.size() > ceiling) return std::unexpected(ceiling_error(ceiling));
+    if (out.size() > ceiling) return std::unexpected(texts::zstd_ceiling_exceeded(ceiling));
     if (out.size() == out.capacity()) {
       out.reserve(std::min(out.capacity() + std::max(out.capacity() / 2, kZstdOutputStep), ceiling + 1));
     }
@@ -55,9 +52,9 @@ std::expected<std::size_t, SaveError> decode_streaming(ZSTD_DCtx* dctx, ByteView
     if (ZSTD_isError(rc)) return std::unexpected(zstd_error(rc));
     if (rc == 0) break;
     // Room was left and all input is used, yet the frame is not finished.
-    if (in.pos == data.size() && ob.pos < step) return std::unexpected(SaveError::zstd("incomplete frame"));
+    if (in.pos == data.size() && ob.pos < step) return std::unexpected(texts::zstd_incomplete_frame());
   }
-  if (out.size() > ceiling) return std::unexpected(ceiling_error(ceiling));
+  if (out.size() > ceiling) return std::unexpected(texts::zstd_ceiling_exceeded(ceiling));
   return in.pos;
 }
 
@@ -68,10 +65,10 @@ std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initi
   ZSTD_frameHeader header{};
   const std::size_t header_rc = ZSTD_getFrameHeader(&header, data.data(), data.size());
   if (ZSTD_isError(header_rc)) return std::unexpected(zstd_error(header_rc));
-  if (header_rc != 0) return std::unexpected(SaveError::zstd("incomplete frame header"));
+  if (header_rc != 0) return std::unexpected(texts::zstd_incomplete_header());
 
   std::unique_ptr<ZSTD_DCtx, DctxFree> dctx(ZSTD_createDCtx());
-  if (!dctx) return std::unexpected(SaveError::zstd("out of memory"));
+  if (!dctx) return std::unexpected(texts::zstd_out_of_memory());
   // The checksum is verified below, so that a mismatch reports both values.
   ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_forceIgnoreChecksum, ZSTD_d_ignoreChecksum);
 
@@ -86,8 +83,7 @@ std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initi
     const std::uint32_t stored = read_u32le(data, *frame_len - 4);
     const std::uint32_t computed = static_cast<std::uint32_t>(XXH64(out.data(), out.size(), 0));
     if (stored != computed) {
-      return std::unexpected(SaveError::zstd(fmt::format(
-          "sai checksum zstd: mong đợi {:#010x}, thực tế {:#010x}", stored, computed)));
+      return std::unexpected(texts::zstd_checksum_mismatch(stored, computed));
     }
   }
   return out;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis_orders.hpp"
+#include "analysis_steps.hpp"
+#include "container.hpp"
+#include "player_names.hpp"
 #include "test_util.hpp"
-#include "vnk/save/analysis_orders.hpp"
 
 namespace vnk::save {
 namespace analyze_test {
@@ -36,8 +39,10 @@ CareerSave save_of(std::vector<TableOf> career, std::vector<TableOf> squad) {
   CareerSave s;
   s.title = "Sự nghiệp";
   s.decompressed_len = 1234;
-  s.career_db = tables_db(career);
-  s.squad_db = tables_db(squad);
+  auto data = std::make_shared<SaveData>();
+  data->career_db = tables_db(career);
+  data->squad_db = tables_db(squad);
+  s.data = std::move(data);
   return s;
 }
 
@@ -437,13 +442,13 @@ TEST(Analysis, GeneratedPlayers) {
        teams_table({{1, "Người dùng"}, {2, "Khác"}}), league_links({{1, 1}, {1, 2}}),
        player_links({{460000, 1}, {460003, 2}, {460006, 1}, {460009, 2}, {460012, 111592}, {460016, 131368}})});
   AnalysisIndexes ix;
-  ix.teams = read_teams_map(save.squad_db);
-  ix.leagues = read_leagues_map(save.squad_db);
-  build_league_tables(save.squad_db, ix.leagues, ix.teams, test_names(), ix.team_league);
-  walk_team_player_links(save.squad_db, ix);
+  ix.teams = read_teams_map(squad_db(save));
+  ix.leagues = read_leagues_map(squad_db(save));
+  build_league_tables(squad_db(save), ix.leagues, ix.teams, test_names(), ix.team_league);
+  walk_team_player_links(squad_db(save), ix);
   const std::optional<UserTeam> user = UserTeam{1, "Người dùng"};
 
-  const auto rows = build_generated(save.career_db, save.squad_db, ix, test_names(), user, today);
+  const auto rows = build_generated(career_db(save), squad_db(save), ix, test_names(), user, today);
   ASSERT_EQ(rows.size(), 7u);
   std::map<I, GeneratedPlayerRow> by_id;
   for (const auto& r : rows) by_id[r.player.playerid] = r;
@@ -476,7 +481,7 @@ TEST(Analysis, GeneratedPlayers) {
 
   // Without a season date nobody is new; without a user team the academy label is generic
   // and nobody is "mine".
-  for (const auto& r : build_generated(save.career_db, save.squad_db, ix, test_names(), std::nullopt, std::nullopt)) {
+  for (const auto& r : build_generated(career_db(save), squad_db(save), ix, test_names(), std::nullopt, std::nullopt)) {
     EXPECT_FALSE(r.is_new);
     EXPECT_NE(r.source, "mine");
     if (r.source == "academy") {
@@ -484,7 +489,7 @@ TEST(Analysis, GeneratedPlayers) {
     }
   }
   // Without career_youthplayers nobody is from the academy.
-  for (const auto& r : build_generated(Database{}, save.squad_db, ix, test_names(), user, today)) {
+  for (const auto& r : build_generated(Database{}, squad_db(save), ix, test_names(), user, today)) {
     EXPECT_NE(r.source, "academy");
   }
 }

@@ -1,12 +1,12 @@
-#include "vnk/save/meta.hpp"
+#include "meta.hpp"
 
 #include <gtest/gtest.h>
 
 #include "support/t3db_writer.hpp"
+#include "compobj.hpp"
+#include "t3db.hpp"
 #include "test_util.hpp"
-#include "vnk/save/compobj.hpp"
 #include "vnk/save/embedded.hpp"
-#include "vnk/save/t3db.hpp"
 
 namespace vnk::save {
 namespace {

@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "support/save_writer.hpp"
+#include "container.hpp"
+#include "player_names.hpp"
 #include "test_util.hpp"
-#include "vnk/save/players.hpp"
 
 namespace vnk::save {
 namespace {

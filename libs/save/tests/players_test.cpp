@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "orders.hpp"
+#include "player_index.hpp"
+#include "player_names.hpp"
 #include "test_util.hpp"
-#include "vnk/save/orders.hpp"
 
 namespace vnk::save {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "support/save_writer.hpp"
 #include "support/t3db_writer.hpp"
+#include "container.hpp"
 #include "test_util.hpp"
 
 namespace vnk::save {
@@ -55,16 +56,16 @@ TEST(CareerSave, ReadsTitleDateSectionsAndDatabases) {
   EXPECT_TRUE(save->is_fc27);
   const std::string payload = test::payload_bytes(def);
   EXPECT_EQ(save->decompressed_len, payload.size());
-  EXPECT_EQ(std::string(save->payload.begin(), save->payload.end()), payload);
-  ASSERT_EQ(save->sections.size(), 2u);
+  EXPECT_EQ(std::string(save->data->payload.begin(), save->data->payload.end()), payload);
+  ASSERT_EQ(save->data->sections.size(), 2u);
   const std::size_t db_len = small_db(1).size();
-  EXPECT_EQ(save->sections[0].name, "mdlc");
-  EXPECT_EQ(save->sections[0].offset, db_len);
-  EXPECT_EQ(save->sections[0].size, 100u + db_len);  // up to the next section
-  EXPECT_EQ(save->sections[1].name, "mecf");
-  EXPECT_EQ(save->sections[1].size, 50u);
-  EXPECT_EQ(find_table(save->career_db, "TblA")->cell(0, 0), Value::integer(1));
-  EXPECT_EQ(find_table(save->squad_db, "TblA")->cell(0, 0), Value::integer(2));
+  EXPECT_EQ(save->data->sections[0].name, "mdlc");
+  EXPECT_EQ(save->data->sections[0].offset, db_len);
+  EXPECT_EQ(save->data->sections[0].size, 100u + db_len);  // up to the next section
+  EXPECT_EQ(save->data->sections[1].name, "mecf");
+  EXPECT_EQ(save->data->sections[1].size, 50u);
+  EXPECT_EQ(find_table(save->data->career_db, "TblA")->cell(0, 0), Value::integer(1));
+  EXPECT_EQ(find_table(save->data->squad_db, "TblA")->cell(0, 0), Value::integer(2));
 }
 
 TEST(CareerSave, HeaderLengthMagicAndDate) {
@@ -115,9 +116,9 @@ TEST(CareerSave, RawSaveIsTheWholeFile) {
   auto save = read_career_save(dir.write("raw", file), true);
   ASSERT_TRUE(save.has_value()) << save.error().message();
   EXPECT_EQ(save->decompressed_len, file.size());
-  EXPECT_EQ(std::string(save->payload.begin(), save->payload.end()), file);
-  EXPECT_TRUE(save->sections.empty());
-  EXPECT_EQ(find_table(save->squad_db, "TblA")->cell(0, 0), Value::integer(2));
+  EXPECT_EQ(std::string(save->data->payload.begin(), save->data->payload.end()), file);
+  EXPECT_TRUE(save->data->sections.empty());
+  EXPECT_EQ(find_table(save->data->squad_db, "TblA")->cell(0, 0), Value::integer(2));
 
   // Neither zstd nor a database anywhere: the zstd decoder's error.
   std::string none = test::write_career_save(two_db_save()).substr(0, 2790) + "plain bytes";
@@ -136,7 +137,7 @@ TEST(CareerSave, DatabaseCount) {
   three.parts.push_back({"", small_db(3)});
   auto save = read_career_save(dir.write("three", test::write_career_save(three)), true);
   ASSERT_TRUE(save.has_value());
-  EXPECT_EQ(find_table(save->squad_db, "TblA")->cell(0, 0), Value::integer(2));
+  EXPECT_EQ(find_table(save->data->squad_db, "TblA")->cell(0, 0), Value::integer(2));
 
   // A damaged third database fails the read although it would be dropped.
   std::string damaged = small_db(3);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "support/synthetic_save.hpp"
+#include "container.hpp"
+#include "player_index.hpp"
+#include "player_names.hpp"
 #include "test_util.hpp"
 #include "vnk/save/embedded.hpp"
-#include "vnk/save/names.hpp"
-#include "vnk/save/players.hpp"
-#include "vnk/save/save.hpp"
 
 namespace vnk::save {
 namespace {
@@ -33,13 +33,13 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     ASSERT_TRUE(save.has_value()) << save.error().message();
     EXPECT_EQ(save->title, "Synthetic career");
     EXPECT_EQ(save->decompressed_len, synthetic.payload_size);
-    ASSERT_EQ(save->sections.size(), 2u);
-    EXPECT_EQ(save->sections[0].name, "mdlc");
+    ASSERT_EQ(save->data->sections.size(), 2u);
+    EXPECT_EQ(save->data->sections[0].name, "mdlc");
 
-    const Table* players = find_table(save->squad_db, "players");
-    const Table* teams = find_table(save->squad_db, "teams");
-    const Table* links = find_table(save->squad_db, "teamplayerlinks");
-    const Table* edited = find_table(save->squad_db, "editedplayernames");
+    const Table* players = find_table(save->data->squad_db, "players");
+    const Table* teams = find_table(save->data->squad_db, "teams");
+    const Table* links = find_table(save->data->squad_db, "teamplayerlinks");
+    const Table* edited = find_table(save->data->squad_db, "editedplayernames");
     ASSERT_TRUE(players && teams && links && edited);
     EXPECT_EQ(players->short_name, "CZUM");
     EXPECT_EQ(players->fields.size(), 152u);
@@ -52,7 +52,7 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     EXPECT_EQ(int_at(*links, 305, "playerid"), 6);
     EXPECT_EQ(int_at(*links, 305, "teamid"), 6);
     EXPECT_EQ(int_at(*edited, 2, "playerid"), 7);
-    EXPECT_NE(find_table(save->career_db, "career_playerawards"), nullptr);
+    EXPECT_NE(find_table(save->data->career_db, "career_playerawards"), nullptr);
 
     // The squad files carry Huffman-coded edited names.
     NameResolver names = new_name_resolver(fc27);

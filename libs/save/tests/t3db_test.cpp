@@ -1,9 +1,11 @@
-#include "vnk/save/t3db.hpp"
+#include "t3db.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include "bits.hpp"
+#include "huffman.hpp"
 #include "support/t3db_writer.hpp"
 #include "test_util.hpp"
 #include "vnk/save/crc.hpp"

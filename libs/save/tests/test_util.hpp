@@ -13,9 +13,9 @@
 
 #include "support/t3db_writer.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/save/bytes.hpp"
+#include "bytes.hpp"
 #include "vnk/save/error.hpp"
-#include "vnk/save/t3db.hpp"
+#include "t3db.hpp"
 
 namespace vnk::save::testing {
 

@@ -1,4 +1,4 @@
-#include "vnk/save/zstd.hpp"
+#include "zstd.hpp"
 
 #include <cstdlib>
 

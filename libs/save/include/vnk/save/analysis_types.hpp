@@ -1,41 +1,16 @@
-// The records of the career analysis: its working indexes and the rows of its lists. Fields
-// are in declared order; integers are signed 64-bit, texts UTF-8.
+// The rows of the career analysis's lists. Fields are in declared order; integers are signed
+// 64-bit, texts UTF-8.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "vnk/save/players.hpp"
-#include "vnk/save/t3db.hpp"
 
 namespace vnk::save {
-
-struct LeagueInfo {
-  std::string name;
-  std::int64_t countryid = 0;
-  std::int64_t level = 0;
-  bool is_international = false;
-  friend bool operator==(const LeagueInfo&, const LeagueInfo&) = default;
-};
-
-// leagueid -> league.
-using LeagueMap = std::unordered_map<std::int64_t, LeagueInfo>;
-// teamid -> leagueid of the team's domestic league.
-using TeamLeagues = std::unordered_map<std::int64_t, std::int64_t>;
-using IdSet = std::unordered_set<std::int64_t>;
-
-// playerid -> row of the `players` table, with that table (null when the save has none).
-struct PlayerRowIndex {
-  const Table* players = nullptr;
-  std::unordered_map<std::int64_t, std::size_t> rows;
-};
 
 struct UserTeam {
   std::int64_t teamid = 0;
@@ -82,22 +57,6 @@ struct LeagueTable {
   std::vector<LeagueTableRow> rows;
   friend bool operator==(const LeagueTable&, const LeagueTable&) = default;
 };
-
-// A player's league figures for one team of a domestic league (one `teamplayerlinks` row).
-struct LeagueStatLine {
-  std::int64_t playerid = 0;
-  std::int64_t teamid = 0;
-  std::int64_t leagueid = 0;
-  std::int64_t goals = 0;
-  std::int64_t apps = 0;
-  std::int64_t yellows = 0;
-  std::int64_t reds = 0;
-  std::int64_t form = 0;
-  friend bool operator==(const LeagueStatLine&, const LeagueStatLine&) = default;
-};
-
-// yellows + 3 x reds.
-inline std::int64_t discipline_points(const LeagueStatLine& l) { return l.yellows + 3 * l.reds; }
 
 struct ScorerRow {
   std::int64_t playerid = 0;
@@ -175,6 +134,16 @@ struct TeamOfWeekRow {
   std::int64_t weekswon = 0;
   std::int64_t matchrating = 0;
   friend bool operator==(const TeamOfWeekRow&, const TeamOfWeekRow&) = default;
+};
+
+// One player of the user's squad as handed to the career history.
+struct UserSquadEntry {
+  std::string name;
+  std::string position;
+  std::int64_t playerid = 0;
+  std::int64_t overall = 0;
+  std::int64_t potential = 0;
+  friend bool operator==(const UserSquadEntry&, const UserSquadEntry&) = default;
 };
 
 }  // namespace vnk::save

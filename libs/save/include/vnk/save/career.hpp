@@ -1,15 +1,7 @@
 // The season summary of a career save: the `career` record of the analysis.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
-
-#include "vnk/save/analysis_types.hpp"
-#include "vnk/save/live_input.hpp"
-#include "vnk/save/names.hpp"
-#include "vnk/save/save.hpp"
 
 namespace vnk::save {
 
@@ -17,14 +9,5 @@ struct CareerSummary {
   std::string date;  // the season date, "YYYY-MM-DD"
   friend bool operator==(const CareerSummary&, const CareerSummary&) = default;
 };
-
-// The season summary of an FC 27 save, built with the analysis's working indexes; none when
-// the save cannot give one. `live` is the running game's data, handed over only for the
-// save's own user team.
-std::optional<CareerSummary> build_career_summary(const CareerSave& save, const NameResolver& names,
-                                                  std::optional<std::int64_t> user_teamid,
-                                                  const TeamNames& teams, const LeagueMap& leagues,
-                                                  const std::vector<CoefficientRow>& nation_coefficients,
-                                                  const PlayerTeams& player_club, const LiveCareerInput* live);
 
 }  // namespace vnk::save

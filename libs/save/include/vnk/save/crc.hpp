@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
-
-#include "vnk/save/bytes.hpp"
+#include <span>
 
 namespace vnk::save {
 
-std::uint32_t crc32_mpeg2(ByteView bytes);
+std::uint32_t crc32_mpeg2(std::span<const std::uint8_t> bytes);
 
 }  // namespace vnk::save

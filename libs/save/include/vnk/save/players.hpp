@@ -1,18 +1,9 @@
-// The player index, the rows of the player lists, position labels and the game's dates.
+// Players as the analysis lists them, and the game's dates.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
-
-#include "vnk/save/names.hpp"
-#include "vnk/save/t3db.hpp"
 
 namespace vnk::save {
 
@@ -34,33 +25,7 @@ std::string format_day_number(std::int64_t day_number);
 // The label of a `preferredposition1` id 0..27 ("GK" .. "LW"); empty for any other id.
 std::string_view position_label(std::int64_t id);
 
-struct PlayerInfo {
-  std::string name;
-  std::string nation;
-  std::int64_t position = -1;
-  std::int64_t overall = 0;
-  std::int64_t potential = 0;
-  std::optional<CivilDate> birth;
-};
-
-// The facts of the `players` rows whose ids are in `ids`; the later row of a repeated id wins.
-PlayerIndex index_players(const Table* players, const std::set<std::int64_t>& ids,
-                          const NameResolver& resolver);
-
-// Working indexes of the analysis, looked up by id: player id -> team id, team id -> team name.
-using PlayerTeams = std::unordered_map<std::int64_t, std::int64_t>;
-using TeamNames = std::unordered_map<std::int64_t, std::string>;
-
-struct PlayerPick {
-  std::size_t row = 0;  // row of the players table
-  std::int64_t playerid = 0;
-  std::int64_t overall = 0;
-  std::int64_t potential = 0;
-  std::int64_t position = 0;
-  std::int64_t nationality = 0;
-  CivilDate birth;
-};
-
+// One player of the top player, prospect and generated player lists.
 struct PlayerRow {
   std::int64_t playerid = 0;
   std::string name;
@@ -73,11 +38,5 @@ struct PlayerRow {
   std::string nation;
   friend bool operator==(const PlayerRow&, const PlayerRow&) = default;
 };
-
-// One row per pick, in the picks' order. A pick's row must lie inside `players`.
-std::vector<PlayerRow> build_player_rows(std::vector<PlayerPick> picks, const Table& players,
-                                         const PlayerTeams& player_club,
-                                         const PlayerTeams& player_team,
-                                         const NameResolver& resolver, const TeamNames& teams);
 
 }  // namespace vnk::save

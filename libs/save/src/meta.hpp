@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vnk/save/string_map.hpp"
+#include "string_map.hpp"
 
 namespace vnk::save {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "vnk/save/names.hpp"
+#include "vnk/save/analysis_types.hpp"
 #include "vnk/save/saves.hpp"
 
 namespace vnk::save {

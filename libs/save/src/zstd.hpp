@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <expected>
 
-#include "vnk/save/bytes.hpp"
+#include "bytes.hpp"
 #include "vnk/save/error.hpp"
 
 namespace vnk::save {

@@ -10,14 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "vnk/save/bytes.hpp"
+#include "bytes.hpp"
+#include "meta.hpp"
+#include "string_map.hpp"
 #include "vnk/save/error.hpp"
-#include "vnk/save/meta.hpp"
-#include "vnk/save/string_map.hpp"
 
 namespace vnk::save {
 
 inline constexpr std::uint32_t kT3dbMagic = 0x08004244;  // "DB\0\x08"
+// A database's length in bytes stands at this offset of it, after the magic.
+inline constexpr std::size_t kT3dbLengthAt = 8;
 
 enum class ValueKind : std::uint8_t { Int, Float, Str };
 
@@ -109,28 +111,5 @@ std::optional<std::int64_t> int_cell(const Table& table, std::size_t row,
 
 // Each byte becomes the character with the same code point, as UTF-8.
 std::string latin1_to_string(ByteView bytes);
-
-// Bit-level readers of one record (`record` is record_size bytes) and of the blob.
-std::expected<std::uint64_t, SaveError> read_bits(ByteView record, std::uint64_t bit_offset,
-                                                  std::uint32_t width);
-std::expected<std::string, SaveError> read_inline_string(ByteView record,
-                                                         std::uint64_t bit_offset,
-                                                         std::uint32_t depth);
-// The length prefix (1 byte, or 2 bytes big-endian) at `offset` of the blob.
-std::expected<std::uint32_t, SaveError> read_long_string_len(ByteView blob, std::uint64_t offset,
-                                                             std::uint32_t prefix_size);
-
-// The reachable nodes of a Huffman tree at the start of a blob. Entry 2i + b is the entry of
-// node i for bit b: kHuffmanLeaf | byte for a leaf, else the child node's index.
-struct HuffmanTree {
-  static constexpr std::uint32_t kHuffmanLeaf = 0x10000;
-  std::vector<std::uint32_t> entries;
-  std::size_t tree_bytes() const { return entries.size() * 2; }
-};
-std::expected<HuffmanTree, SaveError> build_huffman_tree(ByteView blob);
-// Decodes the string whose length prefix stands at `offset` of the blob.
-std::expected<std::string, SaveError> decode_huffman_string(const HuffmanTree& tree, ByteView blob,
-                                                            std::uint64_t offset,
-                                                            std::uint32_t prefix_size);
 
 }  // namespace vnk::save

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "vnk/save/analysis_types.hpp"
-#include "vnk/save/players.hpp"
+#include "analysis_indexes.hpp"
+#include "player_index.hpp"
 
 namespace vnk::save {
 

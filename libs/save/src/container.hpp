@@ -1,0 +1,72 @@
+// The chunked containers of career saves and squad files, and what a read save holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bytes.hpp"
+#include "t3db.hpp"
+#include "vnk/save/error.hpp"
+#include "vnk/save/save.hpp"
+
+namespace vnk::save {
+
+// Career save header (FORMAT.md, "Career save").
+inline constexpr std::size_t SAVE_HEADER_LEN = 2794;
+inline constexpr std::size_t PAYLOAD_OFFSET = 2790;
+inline constexpr std::size_t SAVE_TITLE_AT = 18;
+inline constexpr std::size_t SAVE_TITLE_END = 82;
+inline constexpr std::size_t SAVE_DAY_AT = 135;
+inline constexpr std::size_t SAVE_MONTH_AT = 136;
+inline constexpr std::size_t SAVE_YEAR_AT = 137;  // the year minus 2000
+inline constexpr std::size_t SECTION_TABLE_USUAL_AT = 1174;
+inline constexpr std::size_t SECTION_SEARCH_FROM = 512;
+// A section's stored value minus this is its payload offset.
+inline constexpr std::uint64_t SECTION_VALUE_BASE = 1600;
+inline constexpr std::uint32_t ZSTD_MAGIC = 0xFD2FB528;
+inline constexpr std::size_t SAVE_PAYLOAD_CAPACITY = 0x1200000;  // 18 MiB
+// "BNRY", three 0 bytes, 2, "LTLE".
+inline constexpr std::uint8_t SECTION_MARKER[12] = {0x42, 0x4E, 0x52, 0x59, 0x00, 0x00,
+                                                    0x00, 0x02, 0x4C, 0x54, 0x4C, 0x45};
+
+// Squad file (FORMAT.md, "Squad file").
+inline constexpr std::size_t SQUAD_DB_OFFSET = 1178;
+inline constexpr std::size_t SQUAD_MIN_LEN = 1202;
+
+struct SaveSection {
+  std::string name;          // up to 4 characters
+  std::uint64_t offset = 0;  // in the payload: stored value - 1600, wrapping below 1600
+  std::uint64_t size = 0;    // 0 when the offset is not inside the payload
+};
+
+struct SaveData {
+  Bytes payload;  // decompressed payload, or the whole file for a save read raw
+  std::vector<SaveSection> sections;  // empty for a save read raw
+  Database career_db;  // the first database of the payload
+  Database squad_db;   // the second
+};
+
+// The save's databases; empty ones for a save without data.
+const Database& career_db(const CareerSave& save);
+const Database& squad_db(const CareerSave& save);
+
+// The bytes from offset 18 up to the first 0 byte, never past offset 82 or the end, as UTF-8
+// with invalid sequences replaced; empty for fewer than 19 bytes.
+std::string read_save_title(ByteView file);
+// The one database of a squad file.
+std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, bool is_fc27);
+
+// The section table of a compressed save's header (the file's first PAYLOAD_OFFSET bytes),
+// for a payload of `payload_len` bytes; empty when none is usable.
+std::vector<SaveSection> find_save_sections(ByteView header, std::uint64_t payload_len);
+
+// Every t3db database of `payload`, in order, each checked and decoded; the first `keep` are
+// returned. A magic inside a database's own bytes is never taken for another database.
+std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload, const TableMetaSet* metadata,
+                                                               std::size_t keep);
+
+}  // namespace vnk::save

@@ -1,0 +1,56 @@
+// Player and nation names: the embedded names tables, the edited names of a squad database,
+// and the rules that turn a player into the text the analysis shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "bytes.hpp"
+#include "player_index.hpp"
+#include "t3db.hpp"
+#include "vnk/save/analysis_types.hpp"
+#include "vnk/save/names.hpp"
+
+namespace vnk::save {
+
+// Looked up by id for every player shown, so hashed.
+struct RawNamesJson {
+  std::unordered_map<std::int64_t, std::string> names;    // name-string id -> text
+  std::unordered_map<std::int64_t, std::string> nations;  // nation id -> name
+};
+
+// Decodes an embedded names frame and reads its JSON. A frame that does not decode is a
+// fault "dữ liệu {file} nhúng phải giải nén zstd hợp lệ: {error}"; JSON that is not a names
+// table, "dữ liệu {file} nhúng phải là JSON hợp lệ: {error}".
+RawNamesJson parse_names_json(ByteView compressed, std::string_view file_name);
+
+// The embedded tables, each loaded once per process on first use and shared read-only.
+const RawNamesJson& init_names_newest();  // data/names.json.zst, FC 27
+const RawNamesJson& init_names_fc26();    // data/fc26/names.json.zst
+
+// Adds the names of the database's `editedplayernames` table; a later row for an id replaces
+// an earlier one. Without the table or one of its columns nothing changes.
+void read_edited_player_names(NameResolver& resolver, const Database& squad);
+
+// "{first} {last}", or the one that is not empty.
+std::string join_name(std::string_view first, std::string_view last);
+// Edited name, else the common name, else first and last name, else "#{playerid}".
+std::string player_display_name(const NameResolver& resolver, const Table& players, std::size_t row);
+// The columns of `players` that display names read, looked up once for a walk over the table.
+struct PlayerNameColumns {
+  explicit PlayerNameColumns(const Table& players);
+  std::optional<std::size_t> playerid, common_name, first_name, last_name;
+};
+std::string player_display_name(const NameResolver& resolver, const Table& players, std::size_t row,
+                                const PlayerNameColumns& columns);
+// With a row: player_display_name. Without: the edited name, else "#{playerid}".
+std::string player_name_by_id(const NameResolver& resolver, std::int64_t playerid, const Table* players = nullptr,
+                              std::optional<std::size_t> row = std::nullopt);
+std::string nation_name(const NameResolver& resolver, std::int64_t nation_id);
+std::optional<UserSquadEntry> player_name_and_position(const PlayerIndex& index, std::int64_t playerid);
+
+}  // namespace vnk::save

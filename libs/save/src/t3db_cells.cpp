@@ -1,0 +1,121 @@
+#include <bit>
+
+#include <fmt/format.h>
+
+#include "t3db.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/core/thread.hpp"
+
+namespace vnk::save {
+
+// ---- Value ----
+
+Value Value::integer(std::int64_t v) {
+  Value x;
+  x.kind_ = ValueKind::Int;
+  x.int_ = v;
+  return x;
+}
+Value Value::real(double v) {
+  Value x;
+  x.kind_ = ValueKind::Float;
+  x.float_ = v;
+  return x;
+}
+Value Value::text(std::string_view v) {
+  Value x;
+  x.kind_ = ValueKind::Str;
+  x.str_ = v;
+  return x;
+}
+std::optional<std::int64_t> Value::as_int() const {
+  if (kind_ != ValueKind::Int) return std::nullopt;
+  return int_;
+}
+std::optional<double> Value::as_float() const {
+  if (kind_ != ValueKind::Float) return std::nullopt;
+  return float_;
+}
+std::optional<std::string_view> Value::as_str() const {
+  if (kind_ != ValueKind::Str) return std::nullopt;
+  return str_;
+}
+bool operator==(const Value& a, const Value& b) {
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case ValueKind::Int:
+      return a.int_ == b.int_;
+    case ValueKind::Float:
+      return std::bit_cast<std::uint64_t>(a.float_) == std::bit_cast<std::uint64_t>(b.float_);
+    case ValueKind::Str:
+      return a.str_ == b.str_;
+  }
+  return false;
+}
+
+ValueKind value_kind(std::uint32_t field_type) {
+  switch (field_type) {
+    case 3:
+      return ValueKind::Int;
+    case 4:
+      return ValueKind::Float;
+    default:
+      return ValueKind::Str;
+  }
+}
+
+Value Table::cell(std::size_t row, std::size_t column) const {
+  if (row >= row_count || column >= fields.size()) {
+    core::panic(fmt::format("cell ({}, {}) outside table {} of {} rows and {} columns", row, column,
+                            name, row_count, fields.size()));
+  }
+  const Cell c = values[row * fields.size() + column];
+  switch (value_kind(fields[column].field_type)) {
+    case ValueKind::Int:
+      return Value::integer(static_cast<std::int64_t>(c));
+    case ValueKind::Float:
+      return Value::real(std::bit_cast<double>(c));
+    case ValueKind::Str:
+      return Value::text(std::string_view(text_pool).substr(c & 0xFFFFFFFFu, c >> 32));
+  }
+  return Value::integer(0);
+}
+
+// ---- Lookups ----
+
+const Table* find_table(const Database& db, std::string_view name) {
+  std::string_view key = name;
+  if (auto it = db.long_to_short.find(name); it != db.long_to_short.end()) key = it->second;
+  auto t = db.tables.find(key);
+  return t == db.tables.end() ? nullptr : &t->second;
+}
+
+std::optional<std::size_t> column_index(const Table& table, std::string_view field) {
+  auto it = table.columns.find(field);
+  if (it == table.columns.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Value> row_value(const Table& table, std::size_t row, std::string_view field) {
+  if (row >= table.row_count) {
+    core::panic(fmt::format("row {} outside table {} of {} rows", row, table.name, table.row_count));
+  }
+  const auto col = column_index(table, field);
+  if (!col) return std::nullopt;
+  return table.cell(row, *col);
+}
+
+std::optional<std::int64_t> int_cell(const Table& table, std::size_t row,
+                                     std::optional<std::size_t> column) {
+  if (!column) return std::nullopt;
+  return table.cell(row, *column).as_int();
+}
+
+std::string latin1_to_string(ByteView bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::uint8_t b : bytes) core::append_utf8(out, b);
+  return out;
+}
+
+}  // namespace vnk::save
