@@ -63,6 +63,7 @@ struct TableSpec {
   Rules rules;
   std::size_t extra_fields = 0;  // 8-bit fields appended after the schema's
   bool huffman_texts = false;    // string fields as Huffman-coded long strings
+  bool full_width = false;       // free integer cells span the field's width, at most 32 bits
   std::map<std::string, std::function<std::string(std::size_t)>, std::less<>> texts;
 };
 
@@ -97,7 +98,7 @@ TableDef make_table(const SchemaTable& schema, const TableSpec& spec, std::uint6
       } else if (auto rule = f ? spec.rules.find(f->name) : spec.rules.end(); rule != spec.rules.end()) {
         row.emplace_back(static_cast<std::uint64_t>(rule->second(r) - f->rangelow));
       } else {
-        const std::uint32_t bits = std::min<std::uint32_t>(col.depth, 12);
+        const std::uint32_t bits = std::min<std::uint32_t>(col.depth, spec.full_width ? 32 : 12);
         row.emplace_back(bits == 0 ? std::uint64_t{0} : noise & ((std::uint64_t{1} << bits) - 1));
       }
     }
@@ -285,6 +286,7 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
     TableSpec spec;
     if (auto it = specs.find(table.name); it != specs.end()) spec = it->second;
     else spec.rows = o.other_table_rows;
+    spec.full_width = o.full_width_values;
     if (table.name == "players") spec.extra_fields = o.player_fields > table.fields.size() ? o.player_fields - table.fields.size() : 0;
     TableDef def = make_table(table, spec, seed++);
     (is_career_table(table.name) ? career_tables : squad_tables).push_back(def);

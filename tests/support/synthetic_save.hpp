@@ -25,6 +25,7 @@ struct SyntheticSaveOptions {
   std::size_t edited_names = 10;
   std::string edited_first_name = "Ten";  // first name of edited row i: this text, then i
   std::size_t other_table_rows = 2;      // rows of every table the analysis does not read
+  bool full_width_values = false;        // free integer cells span their field's width (else 12 bits)
   std::size_t payload_target = 0;        // a filler section brings the payload up to this size
   std::size_t squad_files = 2;
   int zstd_level = 3;

@@ -1,0 +1,98 @@
+// The whole answer of generated careers, pinned: the analysis lists and the user squad rows of
+// each case hash to the values the reader gave before its decoding was reworked. A change of
+// the generator's output or of an answer shows here first.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "support/synthetic_save.hpp"
+#include "test_util.hpp"
+#include "vnk/core/siphash.hpp"
+#include "vnk/save/analysis_json.hpp"
+#include "vnk/save/analyze.hpp"
+#include "vnk/save/embedded.hpp"
+
+namespace vnk::save {
+namespace golden_answer_test {
+
+struct Case {
+  const char* name;
+  bool fc27;
+  test::SyntheticSaveOptions options;
+  std::uint64_t answer_hash;
+  std::size_t answer_bytes;
+};
+
+test::SyntheticSaveOptions small_career() { return {}; }
+
+// FC 26 tables, equal figures in every league, padded and odd edited names.
+test::SyntheticSaveOptions ties_career() {
+  test::SyntheticSaveOptions o;
+  o.players = 300;
+  o.team_player_links = 420;
+  o.teams = 12;
+  o.leagues = 3;
+  o.generated_players = 30;
+  o.edited_names = 40;
+  o.edited_first_name = "  Lê\xff ";
+  o.title = "Mùa giải";
+  return o;
+}
+
+// Wider players rows, full-width free cells, more rows everywhere.
+test::SyntheticSaveOptions wide_career() {
+  test::SyntheticSaveOptions o;
+  o.players = 2500;
+  o.player_fields = 170;
+  o.team_player_links = 3100;
+  o.teams = 90;
+  o.leagues = 7;
+  o.generated_players = 80;
+  o.growth_rows = 45;
+  o.awards = 33;
+  o.team_of_week = 21;
+  o.club_coefficients = 90;
+  o.nation_coefficients = 60;
+  o.edited_names = 300;
+  o.other_table_rows = 12;
+  o.full_width_values = true;
+  o.zstd_level = 1;
+  return o;
+}
+
+// The lists as JSON text, then one line per user squad row.
+std::string answer_of(const Case& c) {
+  const std::string meta(embedded_file(c.fc27 ? "data/meta.json" : "data/fc26/meta.json"));
+  const test::SyntheticSave s = test::make_synthetic_save(meta, c.options);
+  testing::TempDir dir;
+  auto save = read_career_save(dir.write("CmMgrC01", s.save), c.fc27);
+  EXPECT_TRUE(save.has_value()) << save.error().message();
+  if (!save) return {};
+  NameResolver names = new_name_resolver(c.fc27);
+  for (std::size_t i = 0; i < s.squad_files.size(); ++i) {
+    auto ok = read_squad_file_names(names, dir.write(fmt::format("Squads{}", i), s.squad_files[i]), c.fc27);
+    EXPECT_TRUE(ok.has_value()) << ok.error().message();
+  }
+  const CareerAnalysis analysis = run_save_analysis(*save, names, {});
+  std::string out = analysis_lists_text(analysis);
+  for (const UserSquadEntry& e : user_squad_rows(*save, analysis.user_team, names)) {
+    out += fmt::format("\n{}|{}|{}|{}|{}", e.playerid, e.name, e.position, e.overall, e.potential);
+  }
+  return out;
+}
+
+TEST(GoldenAnswers, GeneratedCareersAnswerAsBefore) {
+  const Case cases[] = {
+      {"small", true, small_career(), 7948226541794815198u, 92108},
+      {"ties", false, ties_career(), 7108664205261016528u, 96644},
+      {"wide", true, wide_career(), 16555393967081096937u, 287694},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = answer_of(c);
+    EXPECT_EQ(core::siphash13(answer), c.answer_hash) << c.name << ": " << answer.size() << " bytes";
+    EXPECT_EQ(answer.size(), c.answer_bytes) << c.name;
+  }
+}
+
+}  // namespace golden_answer_test
+}  // namespace vnk::save
