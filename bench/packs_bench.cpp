@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -56,7 +57,7 @@ struct Fixture {
       test::write_pack_tree(root, p);
       reg.packs.push_back(root.string());
     }
-    app::save_packs_state(reg);
+    if (auto saved = app::save_packs_state(reg); !saved) throw std::runtime_error(saved.error());
     many.current_pack_slot.set(app::open_pack_at(reg.packs[7]));
   }
 };

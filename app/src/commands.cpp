@@ -85,6 +85,20 @@ Answer run_guarded(App& app, const CommandEntry& entry, const core::Json& args, 
 
 std::atomic<std::uint64_t> g_main_jobs{0};
 
+constexpr std::string_view kNulArgumentText = "invalid value: a string holding a NUL character, expected a string without one";
+
+// C0 controls, DEL, and the C1 controls as UTF-8 (U+0080 to U+009F).
+bool has_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const std::vector<CommandEntry>& command_table() {
@@ -116,7 +130,11 @@ std::expected<void, std::string> check_args(const CommandEntry& entry, const cor
       return std::unexpected(invalid_args_text(a.key, entry.name, fmt::format("command {} missing required key {}", entry.name, a.key)));
     std::expected<void, std::string> ok;
     if (a.kind == ArgKind::String) {
-      if (auto r = core::json_as_string(*v); !r) ok = std::unexpected(r.error());
+      // A NUL would cut the text short wherever it becomes a path or a program argument.
+      if (auto r = core::json_as_string(*v); !r)
+        ok = std::unexpected(r.error());
+      else if (r->find('\0') != std::string::npos)
+        ok = std::unexpected(std::string(kNulArgumentText));
     } else if (a.kind == ArgKind::Bool || a.kind == ArgKind::OptionalBool) {
       if (auto r = core::json_as_bool(*v); !r) ok = std::unexpected(r.error());
     }
@@ -225,8 +243,9 @@ Answer cmd_get_update_status(App& app, const core::Json&) { return answer_json(g
 // ---- the path and address rules of reveal and open_url ----
 
 bool reveal_allowed(std::string_view path_text) {
-  // A quotation mark would end the quoted argument early.
-  if (path_text.find('"') != std::string_view::npos) return false;
+  // A quotation mark would end the quoted argument early; a NUL would make the path checked
+  // here differ from the one handed on.
+  if (path_text.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return false;
   std::error_code ec;
   std::filesystem::path p = core::path_from_utf8(path_text);
   // Links and ".." are resolved first, so a path can only pass by where it really leads.
@@ -250,7 +269,7 @@ bool reveal_allowed(std::string_view path_text) {
 }
 
 bool open_url_allowed(std::string_view url) {
-  if (url.find('"') != std::string_view::npos) return false;
+  if (url.find('"') != std::string_view::npos || has_control_character(url)) return false;
   std::string root = fmt::format("https://{}", kSiteHost);
   if (url == root) return true;
   if (url.size() > root.size() && url.substr(0, root.size()) == root && url[root.size()] == '/') return true;

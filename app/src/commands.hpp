@@ -45,7 +45,8 @@ void dispatch_command(App& app, const CommandEntry& entry, shell::CommandCall&& 
 
 // "invalid args `<key>` for command `<name>`: <reason>"
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
-// Checks the arguments against the command's rules; the first error is answered.
+// Checks the arguments against the command's rules; the first error is answered. A text
+// argument holding a NUL is refused like one of the wrong type.
 std::expected<void, std::string> check_args(const CommandEntry& entry, const core::Json& args);
 
 Answer answer_json(const core::Json& v);
@@ -61,9 +62,10 @@ std::expected<void, std::string> pack_busy_gate(const AppState& state);
 inline constexpr std::string_view kPackBusyText = "Đang giải nén bản Mod, đợi xong rồi thử lại.";
 
 // reveal: an existing path inside the app-data folder (after links and ".." are resolved),
-// or an existing Live Editor folder; never a path holding a quotation mark.
+// or an existing Live Editor folder; never a path holding a quotation mark or a NUL.
 bool reveal_allowed(std::string_view path);
-// open_url: the maker's site root, a page below it, or the community page.
+// open_url: the maker's site root, a page below it, or the community page; never an address
+// holding a quotation mark or a control character.
 bool open_url_allowed(std::string_view url);
 
 // ---- command bodies, by the file that holds them ----

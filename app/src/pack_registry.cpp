@@ -1,13 +1,13 @@
 #include "pack_registry.hpp"
 
 #include <array>
-
-#include <fmt/format.h>
+#include <expected>
 
 #include "error_log.hpp"
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
+#include "vnk/core/state_file.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 
@@ -52,40 +52,30 @@ std::optional<Registry> registry_from_json(const core::Json& v) {
   return r;
 }
 
-struct LoadedRegistry {
-  Registry registry;
-  bool invalid = false;  // the file was read but holds no registry
-};
-
-LoadedRegistry load_checked() {
-  auto bytes = core::read_file(registry_path());
-  if (!bytes) return {};
-  if (auto r = parse_registry(*bytes)) return {std::move(*r), false};
-  // A file of white space alone holds nothing worth keeping.
-  return {Registry{}, !core::trim(*bytes).empty()};
-}
-
-// Keeps an invalid file as packs.json.bad (replacing an older one) before it is overwritten.
-void set_invalid_file_aside() {
-  const fs::path file = registry_path();
-  fs::path bad = file;
-  bad += ".bad";
-  std::error_code ec;
-  fs::rename(file, bad, ec);
-  if (ec)
-    log_error_line(fmt::format("packs.json không hợp lệ và không cất được sang packs.json.bad: {}", core::os_error_text(ec)));
-  else
-    log_error_line("packs.json không hợp lệ, đã cất sang packs.json.bad trước khi ghi lại danh sách bản Mod");
+// The registry of the file; an unusable or invalid file is set aside first (logged), so no
+// later save replaces it. Callers hold the registry lock, so a reader never sets aside a
+// file that a writer has just replaced.
+Registry load_locked() {
+  Registry r;
+  core::load_state_file(
+      registry_path(),
+      [&r](std::string_view bytes) -> std::expected<void, std::string> {
+        auto parsed = parse_registry(bytes);
+        if (!parsed) return std::unexpected(std::string("không đọc được danh sách bản Mod"));
+        r = std::move(*parsed);
+        return {};
+      },
+      log_error_line);
+  return r;
 }
 
 // One load-change-save under the registry lock.
 template <typename Change>
-void change_registry(Change change) {
+std::expected<void, std::string> change_registry(Change change) {
   std::lock_guard lock(registry_lock());
-  LoadedRegistry loaded = load_checked();
-  change(loaded.registry);
-  if (loaded.invalid) set_invalid_file_aside();
-  save_packs_state(loaded.registry);
+  Registry r = load_locked();
+  change(r);
+  return save_packs_state(r);
 }
 
 }  // namespace
@@ -109,12 +99,15 @@ std::string registry_file_text(const Registry& r) {
   return core::json_pretty(j);
 }
 
-Registry load_registry() { return load_checked().registry; }
+Registry load_registry() {
+  std::lock_guard lock(registry_lock());
+  return load_locked();
+}
 
-void save_packs_state(const Registry& r) {
-  (void)core::create_dirs(app_data_dir());
-  // packs.json.tmp, then renamed over packs.json: a reader never sees half a file.
-  (void)core::write_file_atomic(registry_path(), registry_file_text(r), ".tmp");
+std::expected<void, std::string> save_packs_state(const Registry& r) {
+  if (auto made = core::create_dirs(app_data_dir()); !made) return made;
+  // A temporary file, then renamed over packs.json: a reader never sees half a file.
+  return core::write_file_atomic(registry_path(), registry_file_text(r), ".tmp");
 }
 
 std::mutex& registry_lock() {
@@ -122,23 +115,23 @@ std::mutex& registry_lock() {
   return m;
 }
 
-void remember_pack(const fs::path& folder) {
-  change_registry([&](Registry& r) {
+std::expected<void, std::string> remember_pack(const fs::path& folder) {
+  return change_registry([&](Registry& r) {
     if (!contains_pack_path(r.packs, folder)) r.packs.push_back(core::path_text(folder));
     remove_pack_path(r.hidden, folder);
     r.current = core::path_text(folder);
   });
 }
 
-void hide_pack(const fs::path& folder) {
-  change_registry([&](Registry& r) {
+std::expected<void, std::string> hide_pack(const fs::path& folder) {
+  return change_registry([&](Registry& r) {
     remove_pack_path(r.packs, folder);
     if (!contains_pack_path(r.hidden, folder)) r.hidden.push_back(core::path_text(folder));
   });
 }
 
-void set_registry_current(const std::optional<fs::path>& folder) {
-  change_registry([&](Registry& r) {
+std::expected<void, std::string> set_registry_current(const std::optional<fs::path>& folder) {
+  return change_registry([&](Registry& r) {
     r.current = folder ? std::optional<std::string>(core::path_text(*folder)) : std::nullopt;
   });
 }

@@ -3,6 +3,7 @@
 // process-wide registry lock.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -28,21 +29,25 @@ std::optional<Registry> parse_registry(std::string_view bytes);
 // packs.json bytes: keys packs, hidden, current in this order, pretty, no final line feed.
 std::string registry_file_text(const Registry& r);
 
-// Never fails: a missing, unreadable or invalid file reads as the empty registry.
+// Never fails: a missing, unreadable or invalid file reads as the empty registry. A file that
+// is there but unusable or invalid is first set aside as packs.json.bad (logged). Takes the
+// registry lock.
 Registry load_registry();
-// Replaces packs.json through packs.json.tmp; failures are silent.
-void save_packs_state(const Registry& r);
+// Replaces packs.json through a temporary file; the error is the system's text.
+[[nodiscard]] std::expected<void, std::string> save_packs_state(const Registry& r);
 
 // The one lock around every load-change-save.
 std::mutex& registry_lock();
 
+// Each change below is one load-change-save; a failed save answers the system's error text
+// and leaves the file as it was.
 // Records the folder as known (first form kept when already there), takes it out of
 // `hidden` and makes it `current` in the form handed in.
-void remember_pack(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<void, std::string> remember_pack(const std::filesystem::path& folder);
 // Takes the folder out of `packs` and records it in `hidden`; `current` is left alone.
-void hide_pack(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<void, std::string> hide_pack(const std::filesystem::path& folder);
 // Sets `current` (null for none), leaving both lists as they are.
-void set_registry_current(const std::optional<std::filesystem::path>& folder);
+[[nodiscard]] std::expected<void, std::string> set_registry_current(const std::optional<std::filesystem::path>& folder);
 
 // Whether the list holds the path, compared by core::pack_path_key.
 bool contains_pack_path(const std::vector<std::string>& list, const std::filesystem::path& path);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "commands.hpp"
+#include "error_log.hpp"
 #include "pack_registry.hpp"
 #include "pack_status.hpp"
 #include "vnk/core/files.hpp"
@@ -93,7 +96,8 @@ std::vector<PackPtr> collect_packs(const AppState& state) {
 
 PackPtr startup_pack(AppState& state, PackPtr found) {
   if (found) {
-    remember_pack(found->root);
+    if (auto saved = remember_pack(found->root); !saved)
+      log_error_line(fmt::format("Không ghi được danh sách bản Mod: {}", saved.error()));
     return found;
   }
   const Registry reg = load_registry();
@@ -135,21 +139,24 @@ Answer cmd_select_pack(App& app, const core::Json& args) {
     }
   }
   if (!chosen) return std::unexpected(std::string(kPackGoneText));
-  remember_pack(chosen->root);
+  if (auto saved = remember_pack(chosen->root); !saved) return std::unexpected(saved.error());
   app.state.current_pack_slot.set(chosen);
   return answer_json(pack_info(app.state, *app.services.machine));
 }
 
 Answer cmd_remove_pack(App& app, const core::Json& args) {
   const fs::path root = core::path_from_utf8(text_of(args, "root"));
-  hide_pack(root);
+  if (auto saved = hide_pack(root); !saved) return std::unexpected(saved.error());
   PackPtr selected = current_pack(app.state);
   if (selected && core::pack_path_key(selected->root) == core::pack_path_key(root)) {
     // Cleared first, so the removed pack is not collected again as the selected one.
     app.state.current_pack_slot.set(nullptr);
     auto packs = collect_packs(app.state);
     PackPtr next = packs.empty() ? nullptr : packs.front();
-    set_registry_current(next ? std::optional<fs::path>(next->root) : std::nullopt);
+    if (auto saved = set_registry_current(next ? std::optional<fs::path>(next->root) : std::nullopt); !saved) {
+      app.state.current_pack_slot.set(selected);
+      return std::unexpected(saved.error());
+    }
     app.state.current_pack_slot.set(next);
   }
   return answer_json(list_packs(app.state));
@@ -158,7 +165,7 @@ Answer cmd_remove_pack(App& app, const core::Json& args) {
 Answer cmd_add_pack_folder(App& app, const core::Json& args) {
   PackPtr pack = open_pack_ptr(core::path_from_utf8(text_of(args, "path")));
   if (!pack) return std::unexpected(std::string(kNotAPackText));
-  remember_pack(pack->root);
+  if (auto saved = remember_pack(pack->root); !saved) return std::unexpected(saved.error());
   app.state.current_pack_slot.set(pack);
   return answer_json(core::Json{{"pack_info", pack_info(app.state, *app.services.machine)},
                                 {"root", core::path_text(pack->root)}});

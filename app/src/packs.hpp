@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "pack_registry.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/platform/machine.hpp"
 
@@ -27,10 +28,7 @@ core::Json list_packs(const AppState& state);
 
 // ---- Shared with the pack import ----
 
-// Records the folder as a known pack and makes it the registry's current one.
-void remember_pack(const std::filesystem::path& folder);
-// Takes the folder off the known packs and records it as removed.
-void hide_pack(const std::filesystem::path& folder);
+// remember_pack and hide_pack: pack_registry.hpp.
 // The pack status of the selected pack (the answer of pack_info). Never fails.
 core::Json pack_info(const AppState& state, const platform::Machine& machine);
 

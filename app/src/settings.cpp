@@ -5,7 +5,9 @@
 
 #include "app_state.hpp"
 #include "build_info.hpp"
+#include "error_log.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/state_file.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::app {
@@ -93,13 +95,19 @@ core::OrderedJson settings_to_json(const Settings& s) {
 std::string settings_file_text(const Settings& s) { return core::json_pretty(settings_to_json(s)); }
 
 Settings read_settings_file(const std::filesystem::path& file) {
-  auto bytes = core::read_file(file);
-  if (!bytes) return settings_default();
-  auto v = core::parse_json_strict(*bytes);
-  if (!v) return settings_default();
-  auto s = settings_from_json(*v);
-  if (!s) return settings_default();
-  return normalize_settings(std::move(*s));
+  Settings s = settings_default();
+  core::load_state_file(
+      file,
+      [&s](std::string_view bytes) -> std::expected<void, std::string> {
+        auto v = core::parse_json_strict(bytes);
+        if (!v) return std::unexpected(v.error());
+        auto read = settings_from_json(*v);
+        if (!read) return std::unexpected(read.error());
+        s = normalize_settings(std::move(*read));
+        return {};
+      },
+      log_error_line);
+  return s;
 }
 
 std::expected<void, std::string> save_settings(const Settings& s) {

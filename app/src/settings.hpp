@@ -38,7 +38,8 @@ std::expected<Settings, std::string> settings_from_json(const core::Json& v);
 core::OrderedJson settings_to_json(const Settings& s);
 // settings.json bytes: pretty, two-space indent, no final line feed.
 std::string settings_file_text(const Settings& s);
-// Reads settings.json: any fault gives the defaults; a good file is normalised.
+// Reads settings.json: any fault gives the defaults; a good file is normalised. A file that
+// is there but unusable or invalid is first set aside as settings.json.bad (logged).
 Settings read_settings_file(const std::filesystem::path& file);
 // Creates the app-data folder and replaces settings.json; the error is the system's text.
 std::expected<void, std::string> save_settings(const Settings& s);

@@ -184,13 +184,41 @@ TEST(RevealAndOpenUrl, PathRules) {
   EXPECT_EQ(h.starter.started.size(), 2u);
 }
 
+TEST(CommandTable, TextArgumentsHoldingANulAreRefused) {
+  // The text checked and the text handed on would differ where a NUL cuts one of them short.
+  CommandHarness h;
+  auto dir = app_data_dir();
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(core::write_file(dir / "r.zip", "z"));
+  const std::string nul("\0", 1);
+  struct Case {
+    const char* command;
+    const char* key;
+    core::Json args;
+  } cases[] = {
+      {"reveal", "path", {{"path", (dir / "r.zip").string() + nul + "\" & calc"}}},
+      {"open_url", "url", {{"url", "https://vantora.vn/" + nul}}},
+      {"select_pack", "root", {{"root", "/x" + nul + "y"}}},
+      {"import_rar", "destParent", {{"path", "a.rar"}, {"destParent", nul}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answer_error(h.call(c.command, c.args)),
+              invalid_args_text(c.key, c.command,
+                                "invalid value: a string holding a NUL character, expected a string without one"))
+        << c.command;
+  EXPECT_TRUE(h.starter.started.empty());
+  EXPECT_FALSE(reveal_allowed((dir / "r.zip").string() + nul));
+}
+
 TEST(RevealAndOpenUrl, AddressRules) {
   CommandHarness h;
   const std::string root = "https://vantora.vn";
   const std::string refused = "Chỉ mở được trang vantora.vn hoặc nhóm Facebook Vantora.";
   for (const std::string& ok : {root, root + "/", root + "/mods?x=1", std::string("https://www.facebook.com/groups/vantora")})
     EXPECT_TRUE(h.call("open_url", {{"url", ok}})) << ok;
-  for (const std::string& no : {std::string("https://VANTORA.vn"), root + "x", root + ".evil.com", root + "/\"x", std::string("http://vantora.vn")})
+  for (const std::string& no : {std::string("https://VANTORA.vn"), root + "x", root + ".evil.com", root + "/\"x",
+                                std::string("http://vantora.vn"), root + "/a\nb", root + "/\t", root + "/\x7f",
+                                root + "/\xc2\x85", root + "/\x1b[0m"})
     EXPECT_EQ(answer_error(h.call("open_url", {{"url", no}})), refused) << no;
   EXPECT_EQ(h.starter.started.back().args, std::vector<std::string>{"https://www.facebook.com/groups/vantora"});
 }

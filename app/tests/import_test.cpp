@@ -56,7 +56,7 @@ struct ImportHarness : fixtures::AppParts {
     test::PackTree tree;
     tree.mm_files[fc27 ? "FIFA Mod Manager FC27.json" : "FIFA Mod Manager FC26.json"] = "{}";
     test::write_pack_tree(root, tree);
-    remember_pack(root);
+    EXPECT_TRUE(remember_pack(root));
     return root;
   }
   // A three-volume FC 27 pack archive whose entries lie under the folder `name`.
@@ -179,6 +179,25 @@ TEST(ImportCommand, RefusalsBeforeAndAfterTheExtraction) {
   EXPECT_EQ(load_registry(), Registry{});
   EXPECT_EQ(current_pack(h.state), nullptr);
   EXPECT_EQ(h.state.imported_archive.get(), std::nullopt);
+  EXPECT_FALSE(h.state.import_running);
+}
+
+TEST(ImportCommand, ARegistryThatCannotBeSavedIsAnsweredAndChangesNothing) {
+  ImportHarness h;
+  const fs::path library = h.dir / "library";
+  const fs::path kept = h.known_pack(h.dir / "Kept", true);
+  const PackPtr selected = open_pack_at(kept.string());
+  h.state.current_pack_slot.set(selected);
+  const auto v1 = h.pack_archive("Pack Demo v1", h.dir / "dl" / "Pack Demo v1.rar");
+  // The app-data folder cannot hold packs.json: a file stands in its place.
+  fs::remove_all(app_data_dir());
+  ASSERT_TRUE(core::write_file(app_data_dir(), "not a folder"));
+
+  const std::string answer = answer_error(h.import(v1[0], library));
+  EXPECT_NE(answer.find("(os error "), std::string::npos) << answer;
+  EXPECT_EQ(current_pack(h.state), selected);
+  EXPECT_EQ(h.state.imported_archive.get(), std::nullopt);
+  EXPECT_EQ(h.state.replaced_pack.get(), std::nullopt);
   EXPECT_FALSE(h.state.import_running);
 }
 

@@ -106,71 +106,74 @@ TEST(PackRegistry, WritesTheExactFileForm) {
 TEST(PackRegistry, FirstRememberCreatesTheFileAndOldFormsAreRewritten) {
   fixtures::ScopedLocalAppData env;
   EXPECT_EQ(load_registry(), Registry{});
-  remember_pack("C:\\Mods\\Pack");
+  EXPECT_TRUE(remember_pack("C:\\Mods\\Pack"));
   EXPECT_EQ(file_text(registry_path()),
             "{\n  \"packs\": [\n    \"C:\\\\Mods\\\\Pack\"\n  ],\n  \"hidden\": [],\n  \"current\": \"C:\\\\Mods\\\\Pack\"\n}");
   EXPECT_EQ(std::distance(fs::directory_iterator(app_data_dir()), fs::directory_iterator()), 1);  // no temporary left
 
   core::write_file(registry_path(), R"({"extra":1,"packs":["a","b"]})");
-  hide_pack("B/");
+  EXPECT_TRUE(hide_pack("B/"));
   EXPECT_EQ(load_registry(), (Registry{{"a"}, {"B/"}, std::nullopt}));
   EXPECT_EQ(file_text(registry_path()).find("extra"), std::string::npos);
 }
 
 TEST(PackRegistry, RememberAndHideCompareKeysAndKeepTheRules) {
   fixtures::ScopedLocalAppData env;
-  save_packs_state({{"c:\\mods\\pack", "C:/Mods/Other"}, {}, std::nullopt});
-  remember_pack("C:\\Mods\\Pack\\");
+  EXPECT_TRUE(save_packs_state({{"c:\\mods\\pack", "C:/Mods/Other"}, {}, std::nullopt}));
+  EXPECT_TRUE(remember_pack("C:\\Mods\\Pack\\"));
   EXPECT_EQ(load_registry(), (Registry{{"c:\\mods\\pack", "C:/Mods/Other"}, {}, "C:\\Mods\\Pack\\"}));
   // "/" and "\" are not unified.
-  remember_pack("C:\\Mods\\Other");
+  EXPECT_TRUE(remember_pack("C:\\Mods\\Other"));
   EXPECT_EQ(load_registry().packs.size(), 3u);
 
-  hide_pack("C:\\MODS\\PACK");
-  hide_pack("c:\\mods\\pack\\");
+  EXPECT_TRUE(hide_pack("C:\\MODS\\PACK"));
+  EXPECT_TRUE(hide_pack("c:\\mods\\pack\\"));
   Registry r = load_registry();
   EXPECT_EQ(r.packs, (std::vector<std::string>{"C:/Mods/Other", "C:\\Mods\\Other"}));
   EXPECT_EQ(r.hidden, (std::vector<std::string>{"C:\\MODS\\PACK"}));
   EXPECT_EQ(r.current, "C:\\Mods\\Other");  // hiding leaves current alone
 
-  remember_pack("c:\\Mods\\Pack");
+  EXPECT_TRUE(remember_pack("c:\\Mods\\Pack"));
   r = load_registry();
   EXPECT_TRUE(r.hidden.empty());
   EXPECT_EQ(r.packs.back(), "c:\\Mods\\Pack");
   EXPECT_EQ(r.current, "c:\\Mods\\Pack");
 
-  set_registry_current(std::nullopt);
+  EXPECT_TRUE(set_registry_current(std::nullopt));
   EXPECT_EQ(load_registry().current, std::nullopt);
   EXPECT_EQ(load_registry().packs, r.packs);
 }
 
-TEST(PackRegistry, InvalidFileIsSetAsideBeforeTheNextSave) {
+TEST(PackRegistry, InvalidFileIsSetAsideBeforeItIsUsed) {
   fixtures::ScopedLocalAppData env;
   const fs::path bad = fs::path(registry_path()) += ".bad";
   core::create_dirs(app_data_dir());
   core::write_file(bad, "older bad");
-  core::write_file(registry_path(), "{\"packs\": [\"C:\\\\A\"");  // cut short
+  const std::string cut = "{\"packs\": [\"C:\\\\A\"";
+  core::write_file(registry_path(), cut);
   EXPECT_EQ(load_registry(), Registry{});
-  EXPECT_EQ(file_text(bad), "older bad");  // reading changes nothing
+  // Kept beside the earlier one, never over it, and named in the error log.
+  EXPECT_EQ(file_text(bad), "older bad");
+  EXPECT_EQ(file_text(fs::path(registry_path()) += ".bad-2"), cut);
+  EXPECT_FALSE(fs::exists(registry_path()));
+  EXPECT_NE(file_text(error_log_path()).find("packs.json.bad-2"), std::string::npos);
 
-  remember_pack("D:\\B");
-  EXPECT_EQ(file_text(bad), "{\"packs\": [\"C:\\\\A\"");
+  EXPECT_TRUE(remember_pack("D:\\B"));
   EXPECT_EQ(load_registry().packs, std::vector<std::string>{"D:\\B"});
-  EXPECT_NE(file_text(error_log_path()).find("packs.json.bad"), std::string::npos);
 
   // Nothing worth keeping: a file of blanks is simply replaced.
   core::write_file(registry_path(), " \n");
-  hide_pack("D:\\B");
-  EXPECT_EQ(file_text(bad), "{\"packs\": [\"C:\\\\A\"");
+  EXPECT_TRUE(hide_pack("D:\\B"));
+  EXPECT_FALSE(fs::exists(fs::path(registry_path()) += ".bad-3"));
 }
 
 TEST(PackRegistry, FailedWriteLeavesTheOldFile) {
   fixtures::ScopedLocalAppData env;
-  remember_pack("C:\\A");
+  EXPECT_TRUE(remember_pack("C:\\A"));
   const std::string before = file_text(registry_path());
   {
     test::FileSizeLimit full;  // as a full disk
-    remember_pack("C:\\B");
+    EXPECT_EQ(remember_pack("C:\\B").error(), core::os_error_text(EFBIG));
   }
   EXPECT_EQ(file_text(registry_path()), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(app_data_dir()), fs::directory_iterator()), 1);
@@ -181,7 +184,7 @@ TEST(PackRegistry, ConcurrentChangesAreNeverLost) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < 10; ++i) remember_pack("P" + std::to_string(t) + "_" + std::to_string(i));
+      for (int i = 0; i < 10; ++i) EXPECT_TRUE(remember_pack("P" + std::to_string(t) + "_" + std::to_string(i)));
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(load_registry().packs.size(), 40u);
@@ -217,10 +220,10 @@ TEST(KnownPacks, DedupeHiddenSiblingsAndOrder) {
   h.pack(".dot", bundled("D"));               // never opened
   fs::path nested = h.dir / "deep";
   test::write_pack_tree(nested, {});          // registered through its Main folder
-  save_packs_state({{beta.string(), beta.string() + "/", alpha_u.string(), alpha_l.string(), hidden.string(),
+  EXPECT_TRUE(save_packs_state({{beta.string(), beta.string() + "/", alpha_u.string(), alpha_l.string(), hidden.string(),
                      (nested / "Main").string()},
                     {hidden.string() + "/"},
-                    std::nullopt});
+                    std::nullopt}));
   EXPECT_EQ(h.names(), (std::vector<std::string>{"Alpha", "alpha", "beta", "sib_bundled"}));
 
   // The selected pack counts as a candidate; its siblings are scanned too.
@@ -250,7 +253,7 @@ TEST(KnownPacks, StartupPackRules) {
       {{{b.string()}, {}, (h.dir / "gone").string()}, "B"},
   };
   for (const auto& c : cases) {
-    save_packs_state(c.reg);
+    EXPECT_TRUE(save_packs_state(c.reg));
     const std::string before = h.registry_text();
     PackPtr chosen = startup_pack(h.state, nullptr);
     ASSERT_NE(chosen, nullptr);
@@ -265,7 +268,7 @@ TEST(KnownPacks, ListEntriesAndCurrentFlags) {
   fc26.live_editor = true;
   fc26.mm_files["FIFA Mod Manager FC26.json"] = "{}";
   fs::path a = h.pack("A"), b = h.pack("B", fc26);
-  save_packs_state({{a.string(), b.string()}, {}, std::nullopt});
+  EXPECT_TRUE(save_packs_state({{a.string(), b.string()}, {}, std::nullopt}));
   core::Json want = core::Json::array({
       {{"bundled", false}, {"current", false}, {"game", "FC27"}, {"has_live_editor", false}, {"name", "A"}, {"root", a.string()}},
       {{"bundled", true}, {"current", false}, {"game", "FC26"}, {"has_live_editor", true}, {"name", "B"}, {"root", b.string()}},
@@ -281,7 +284,7 @@ TEST(KnownPacks, ListEntriesAndCurrentFlags) {
 TEST(PackCommands, SelectPack) {
   PackHarness h;
   fs::path a = h.pack("A"), hidden = h.pack("H"), sib = h.pack("S", bundled("S"));
-  save_packs_state({{a.string(), hidden.string()}, {hidden.string()}, std::nullopt});
+  EXPECT_TRUE(save_packs_state({{a.string(), hidden.string()}, {hidden.string()}, std::nullopt}));
 
   const std::string before = h.registry_text();
   EXPECT_EQ(answer_error(h.call("select_pack", {{"root", hidden.string()}})),
@@ -302,7 +305,7 @@ TEST(PackCommands, SelectPack) {
 TEST(PackCommands, SelectAndAddAreGatedRemoveIsNotStoppedByAnUpdate) {
   PackHarness h;
   fs::path a = h.pack("A"), b = h.pack("B");
-  save_packs_state({{a.string(), b.string()}, {}, std::nullopt});
+  EXPECT_TRUE(save_packs_state({{a.string(), b.string()}, {}, std::nullopt}));
   h.state.pending_update.set(UpdateInfo{true, "0.1.24", "0.1.25", std::nullopt, std::nullopt});
   h.state.import_running = true;
   EXPECT_EQ(answer_error(h.call("select_pack", {{"root", a.string()}})), kUpdateRequiredText);
@@ -316,7 +319,7 @@ TEST(PackCommands, SelectAndAddAreGatedRemoveIsNotStoppedByAnUpdate) {
 TEST(PackCommands, RemovePack) {
   PackHarness h;
   fs::path a = h.pack("A"), b = h.pack("B"), c = h.pack("C");
-  save_packs_state({{a.string(), b.string(), c.string()}, {}, b.string()});
+  EXPECT_TRUE(save_packs_state({{a.string(), b.string(), c.string()}, {}, b.string()}));
   h.select(b);
 
   // Not the selected one: the rest is listed with unchanged flags.
@@ -366,6 +369,35 @@ TEST(PackCommands, AddPackFolder) {
             "Thư mục này không phải bản Mod Vantora (không thấy Main\\mm\\FIFA Mod Manager.exe bên trong).");
   EXPECT_EQ(h.registry_text(), before);
   EXPECT_EQ(current_pack(h.state)->root, a);
+}
+
+TEST(PackCommands, ARegistryThatCannotBeSavedIsAnsweredAndChangesNothing) {
+  PackHarness h;
+  const fs::path a = h.pack("A"), b = h.pack("B");
+  h.ok("add_pack_folder", {{"path", a.string()}});
+  h.ok("add_pack_folder", {{"path", b.string()}});
+  const std::string before = h.registry_text();
+  const PackPtr selected = current_pack(h.state);
+  ASSERT_EQ(selected->root, b);
+  struct Case {
+    const char* command;
+    core::Json args;
+  } cases[] = {
+      {"add_pack_folder", {{"path", a.string()}}},
+      {"select_pack", {{"root", a.string()}}},
+      {"remove_pack", {{"root", b.string()}}},
+      {"remove_pack", {{"root", a.string()}}},
+  };
+  for (const Case& c : cases) {
+    Answer answer;
+    {
+      test::FileSizeLimit full;  // as a full disk
+      answer = h.call(c.command, c.args);
+    }
+    EXPECT_EQ(answer_error(answer), core::os_error_text(EFBIG)) << c.command;
+    EXPECT_EQ(current_pack(h.state), selected) << c.command;
+    EXPECT_EQ(h.registry_text(), before) << c.command;
+  }
 }
 
 TEST(PackCommands, CancelImportOnlyRaisesTheFlag) {

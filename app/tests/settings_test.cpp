@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_state.hpp"
+#include "error_log.hpp"
 #include "settings.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
@@ -31,6 +32,23 @@ TEST(SettingsFile, InvalidFilesGiveEveryDefault) {
       R"({"settings_dir": 5, "theme": "dark"})",
   };
   for (const char* text : invalid) EXPECT_EQ(load_from(text), settings_default()) << text;
+}
+
+TEST(SettingsFile, AnInvalidFileIsSetAsideBeforeTheDefaultsAreUsed) {
+  fixtures::ScopedLocalAppData env;
+  std::filesystem::create_directories(app_data_dir());
+  const std::string cut = R"({"theme": "dark")";
+  const auto bad = [](const char* suffix) { return std::filesystem::path(settings_path().string() + suffix); };
+  ASSERT_TRUE(core::write_file(settings_path(), cut));
+  ASSERT_TRUE(core::write_file(bad(".bad"), "earlier"));
+  EXPECT_EQ(load_settings()->settings.get(), settings_default());
+  ASSERT_TRUE(save_settings(settings_default()));
+  // The user's file survives the next save, beside the earlier one.
+  EXPECT_EQ(core::read_file(bad(".bad")).value_or(""), "earlier");
+  EXPECT_EQ(core::read_file(bad(".bad-2")).value_or(""), cut);
+  const std::string log = core::read_file(error_log_path()).value_or("");
+  EXPECT_NE(log.find(settings_path().string() + " không hợp lệ ("), std::string::npos) << log;
+  EXPECT_NE(log.find("đã cất sang " + bad(".bad-2").string()), std::string::npos) << log;
 }
 
 TEST(SettingsFile, ValidFilesAreReadAndNormalised) {

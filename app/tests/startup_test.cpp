@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <thread>
 
 #include "app_state.hpp"
 #include "error_log.hpp"
+#include "packs.hpp"
 #include "settings.hpp"
 #include "setup.hpp"
 #include "self_test.hpp"
@@ -11,6 +15,7 @@
 #include "support/recording_shell.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/state_file.hpp"
 #include "vnk/core/thread.hpp"
 #include "window_rules.hpp"
 
@@ -80,6 +85,37 @@ TEST(Startup, CarryOverNeverOverwrites) {
   EXPECT_EQ(*core::read_file(app_data_dir() / "packs.json"), "new packs");
   EXPECT_EQ(*core::read_file(old_dir / "packs.json"), "old packs");
   EXPECT_EQ(load_settings()->settings.get().theme, "dark");
+}
+
+TEST(Startup, StateFilesThatAreNoPlainFilesAreSetAsideWithoutWaiting) {
+  // A FIFO (nobody writes to it), a link to an endless device and a file over the bound: the
+  // start neither waits on them nor reads them whole; each is kept as <name>.bad and logged.
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type kept;
+  } cases[] = {
+      {"FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, fs::file_type::fifo},
+      {"endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, fs::file_type::symlink},
+      {"oversized", [](const fs::path& f) { ASSERT_TRUE(core::write_file(f, std::string(core::kStateFileLimit + 1, ' '))); },
+       fs::file_type::regular},
+  };
+  for (const Case& c : cases) {
+    fixtures::ScopedLocalAppData env;
+    fs::create_directories(app_data_dir());
+    for (const char* name : {"settings.json", "packs.json"}) c.make(app_data_dir() / name);
+
+    auto state = load_settings();
+    EXPECT_EQ(state->settings.get(), settings_default()) << c.what;
+    EXPECT_EQ(startup_pack(*state, nullptr), nullptr) << c.what;
+    const std::string log = core::read_file(error_log_path()).value_or("");
+    for (const char* name : {"settings.json", "packs.json"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(app_data_dir() / name))) << c.what << " " << name;
+      EXPECT_EQ(fs::symlink_status(app_data_dir() / (std::string(name) + ".bad")).type(), c.kept) << c.what << " " << name;
+      EXPECT_NE(log.find((app_data_dir() / (std::string(name) + ".bad")).string()), std::string::npos) << c.what << " " << name;
+    }
+  }
 }
 
 TEST(Startup, SelfTestSelection) {
