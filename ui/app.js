@@ -24,9 +24,23 @@
   var PROGRESS_DOM_INTERVAL_MS = 100;
   var SITE_ROOT = 'https://@VNK_SITE_HOST@';
   var SITE_HOST = '@VNK_SITE_HOST@';
+  var COMMUNITY_URL = '@VNK_COMMUNITY_URL@';
   var NO_CONNECTION = 'Không tìm thấy kết nối ứng dụng.';
   var UNKNOWN_ERROR = 'Đã xảy ra lỗi không xác định.';
   var TABS = ['play', 'career', 'settings'];
+  var COVER_DIR = 'img/covers/';
+  var HERO_COVER = COVER_DIR + 'hero.webp';
+  // Covers of packs by words of their normalised names; the first row that matches wins. A row
+  // with a title picks its FC 26 or FC 27 picture; an fc26Only row applies to FC 26 packs only.
+  var COVER_WORDS = [
+    { words: ['sao vang'], title: 'sao-vang' },
+    { words: ['mua giai moi'], title: 'mua-giai-moi' },
+    { words: ['huyen thoai', 'legends'], file: 'huyen-thoai', fc26Only: true },
+    { words: ['chau a'], file: 'chau-a' },
+    { words: ['ngoai hang'], file: 'ngoai-hang' },
+    { words: ['world cup'], file: 'world-cup' },
+    { words: ['doi tuyen'], file: 'doi-tuyen' }
+  ];
   var POS_MAP = ['GK', 'SW', 'RWB', 'RB', 'RCB', 'CB', 'LCB', 'LB', 'LWB', 'RDM', 'CDM', 'LDM', 'RM', 'RCM', 'CM',
     'LCM', 'LM', 'RAM', 'CAM', 'LAM', 'RF', 'CF', 'LF', 'RW', 'RS', 'ST', 'LS', 'LW'];
   var GROWTH_LABELS = {
@@ -58,6 +72,8 @@
     reportLoading: false,
     reportResult: null,
     reportError: null,
+    playNoticeTimer: null,
+    playNoticeLeaving: false,
     addMenuOpen: false,
     importBusy: false,
     modal: null,
@@ -70,8 +86,6 @@
       overlay_pad: 'view_menu', minimize_to_tray_on_launch: false, settings_dir: null, le_choice: 'auto',
       le_custom_dir: null
     },
-    settingsLoaded: false,
-    settingsError: null,
     liveEditors: [],
     leLoading: false,
     leRescanning: false,
@@ -163,16 +177,25 @@
   function icon(name, className) { return icons ? icons.create(name, className) : el('span'); }
 
   // Rebuilds a region from the state and gives the focus back to the element with the same id.
-  function renderRegion(host, build) {
+  // `memo` (optional) carries what a region keeps between renders: `pendingFocus`, the id of a
+  // focused element that was disabled by the last render (it takes the focus again once it is
+  // enabled, unless the focus moved elsewhere), `focusFallback`, ids that take the focus when
+  // the focused id is gone, and `clear: false` for a build that empties its own parts.
+  function renderRegion(host, build, memo) {
     if (!host) return;
+    memo = memo || {};
     var active = document.activeElement;
-    var focusId = active && active.id && host.contains(active) ? active.id : null;
-    clearNode(host);
+    var idle = !active || active === document.body;
+    var focusId = active && active.id && host.contains(active) ? active.id : idle ? memo.pendingFocus : null;
+    memo.pendingFocus = null;
+    if (memo.clear !== false) clearNode(host);
     build(host);
-    if (focusId) {
-      var again = document.getElementById(focusId);
-      if (again && !again.disabled && host.contains(again)) again.focus({ preventScroll: true });
-    }
+    if (!focusId) return;
+    var again = document.getElementById(focusId);
+    if (!again && memo.focusFallback && memo.focusFallback[focusId]) again = document.getElementById(memo.focusFallback[focusId]);
+    if (!again || !host.contains(again)) return;
+    if (again.disabled) memo.pendingFocus = again.id;
+    else if (document.activeElement !== again) again.focus({ preventScroll: true });
   }
 
   // ---- number, date and size formatting ----
@@ -323,10 +346,15 @@
 
   function blankToNull(v) { return typeof v === 'string' && v.trim() ? v.trim() : null; }
 
-  function errorMessage(err, fallback) {
+  // The text a failure carries, or null when it carries none.
+  function errorText(err) {
     var text = blankToNull(err);
     if (!text && err && typeof err === 'object') text = blankToNull(err.message) || blankToNull(err.error);
-    return text || blankToNull(fallback) || UNKNOWN_ERROR;
+    return text;
+  }
+
+  function errorMessage(err, fallback) {
+    return errorText(err) || blankToNull(fallback) || UNKNOWN_ERROR;
   }
 
   function formatLeVersion(ver) {
@@ -359,15 +387,26 @@
   function isPackBusy() { return !!(state.launching || state.importBusy); }
 
   // ---- component builders ----
+  // `detail` is one text, or a list of texts shown as paragraphs.
   function buildBanner(kind, iconName, title, detail, actionBtn) {
+    var paragraphs = Array.isArray(detail) ? detail : detail ? [detail] : [];
     var text = el('div', { className: 'alert-text' }, [
       title ? el('strong', { textContent: title }) : null,
-      detail ? el('div', { textContent: detail }) : null
+      paragraphs.map(function (p) { return el('p', { textContent: p }); })
     ]);
     return el('div', { className: 'alert-banner is-' + kind }, [
       el('div', { className: 'alert-body' }, [icon(iconName), text]),
       actionBtn || null
     ]);
+  }
+
+  function role(node, value) {
+    node.setAttribute('role', value);
+    return node;
+  }
+
+  function smallButton(text, onClick, attrs) {
+    return el('button', Object.assign({ type: 'button', className: 'btn btn-sm', textContent: text, onClick: onClick }, attrs || {}));
   }
 
   function buildSegmented(ariaLabel, options, activeValue, onSelect, idPrefix) {
@@ -459,96 +498,1207 @@
 
   /* ==================== view: play ==================== */
 
+  // ---- load ----
+
   function loadPackInfo() {
     state.packLoading = true;
-    render('sidebarPack');
-    var info = api.call('pack_info').then(function (p) {
-      state.packInfo = p;
-      state.packError = null;
+    state.packError = null;
+    render('play');
+    var info = api.call('pack_info');
+    var list = api.call('list_packs').catch(function () { return []; });
+    return Promise.all([info, list]).then(function (answers) {
+      state.packInfo = answers[0];
+      state.packs = Array.isArray(answers[1]) ? answers[1] : [];
     }, function (err) {
-      state.packError = errorMessage(err, 'Không đọc được bản Mod.');
-    });
-    var list = api.call('list_packs').then(function (packs) {
-      state.packs = Array.isArray(packs) ? packs : [];
-    }, function () {});
-    return Promise.all([info, list]).then(function () {
+      state.packError = errorMessage(err, 'Không kiểm tra được thông tin bản Mod.');
+    }).then(function () {
       state.packLoading = false;
       render('sidebarPack');
       render('play');
     });
   }
 
-  function buildPlayView(host) {
-    if (state.packLoading) { host.appendChild(buildSkeleton()); return; }
-    if (state.packError) {
-      host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.packError, true)));
-      return;
-    }
-    var info = state.packInfo;
-    if (!info || !info.found || !info.pack) {
-      host.appendChild(el('div', { className: 'card' }, buildStateBox('folderOpen', 'Chưa có bản Mod nào')));
-      return;
-    }
-    host.appendChild(el('div', { className: 'card' }, [
-      el('div', { className: 'card-head' }, [
-        el('div', { className: 'card-title', textContent: formatPackLabel(info.pack) }),
-        el('span', { className: 'badge', textContent: formatGameName(info.pack.game) })
-      ]),
-      el('div', { className: 'mono', textContent: shortenPath(info.pack.root) })
-    ]));
+  function clearLaunchOutcome() {
+    state.launchResult = null;
+    state.launchError = null;
+    state.launchSteps = [];
+    clearPlayNotice();
   }
 
-  function onLaunchStepEvent(step) {
-    if (!step || typeof step !== 'object') return;
-    var i = state.launchSteps.findIndex(function (s) { return s.id === step.id; });
-    if (i >= 0) state.launchSteps[i] = step;
-    else state.launchSteps.push(step);
+  function switchPack(root) {
+    if (isPackBusy()) return;
+    closeAddMenu(false);
+    state.packLoading = true;
+    clearLaunchOutcome();
+    render('play');
+    api.call('select_pack', { root: root }).then(function (info) {
+      state.packInfo = info;
+      return api.call('list_packs').then(function (packs) {
+        state.packs = Array.isArray(packs) ? packs : [];
+      }, function () {});
+    }, function (err) {
+      state.packError = errorMessage(err, 'Không đổi được bản Mod.');
+    }).then(function () {
+      state.packLoading = false;
+      render('sidebarPack');
+      render('play');
+      loadSaves();
+      loadLiveEditors(false);
+    });
   }
 
-  function closeAddMenu() {
+  function runLaunch(mode, dryRun) {
+    if (isPackBusy()) return;
+    closeAddMenu(false);
+    state.launching = true;
+    state.reportResult = null;
+    state.reportError = null;
+    clearLaunchOutcome();
+    render('play');
+    api.call('launch', { mode: mode, dryRun: !!dryRun }).then(function (report) {
+      state.launchResult = report;
+      if (report && Array.isArray(report.steps)) state.launchSteps = report.steps;
+    }, function (err) {
+      state.launchError = errorMessage(err, 'Không thể chạy bản Mod. Hãy bấm nút Báo lỗi để tạo gói gửi admin.');
+    }).then(function () {
+      state.launching = false;
+      render('play');
+    });
+  }
+
+  function fixDisplayMode() {
+    if (state.displayFixing) return;
+    state.displayFixing = true;
+    state.displayFixError = null;
+    render('play');
+    api.call('fix_display_mode').then(function (info) {
+      state.packInfo = info;
+      showPlayNotice('Đã chuyển game sang chế độ cửa sổ không viền. Vào game là lớp phủ hiện được.');
+    }, function (err) {
+      state.displayFixError = errorMessage(err, 'Chưa chuyển được chế độ màn hình.');
+    }).then(function () {
+      state.displayFixing = false;
+      render('play');
+    });
+  }
+
+  function quickReport() {
+    if (state.reportLoading) return;
+    state.reportLoading = true;
+    state.reportResult = null;
+    state.reportError = null;
+    render('play');
+    api.call('collect_report', { note: '' }).then(function (answer) {
+      state.reportResult = answer;
+    }, function (err) {
+      state.reportError = errorMessage(err, 'Không tạo được gói báo lỗi.');
+    }).then(function () {
+      state.reportLoading = false;
+      render('play');
+      var zip = state.reportResult && state.reportResult.zip_path;
+      if (zip) revealQuietly(zip);
+    });
+  }
+
+  function revealQuietly(path) { api.call('reveal', { path: path }).catch(function () {}); }
+
+  function loadWebMods() {
+    if (state.webModsLoaded) return;
+    state.webModsLoaded = true;
+    api.call('web_mods').then(function (mods) {
+      state.webMods = Array.isArray(mods) ? mods : [];
+    }, function () {
+      state.webMods = [];
+    }).then(function () {
+      if (state.activeTab === 'play') render('play');
+    });
+  }
+
+  // Opens an address of the maker's site in the system browser; the answer is not read.
+  function openDownloadPage(url) {
+    api.call('open_url', { url: url || SITE_ROOT + '/' }).catch(function () {});
+  }
+
+  // The notice under the buttons: shown for 4 s after its last change, then a 0.3 s fade.
+  function showPlayNotice(text) {
+    clearPlayNotice();
+    state.playNotice = text;
+    render('playResult');
+    state.playNoticeTimer = setTimeout(function () {
+      if (state.playNotice !== text) return;
+      state.playNoticeLeaving = true;
+      var pill = document.querySelector('#play-result .play-notice');
+      if (pill) pill.classList.add('is-leaving');
+      state.playNoticeTimer = setTimeout(function () {
+        if (state.playNotice !== text) return;
+        clearPlayNotice();
+        render('playResult');
+      }, 300);
+    }, 4000);
+  }
+
+  function clearPlayNotice() {
+    clearTimeout(state.playNoticeTimer);
+    state.playNoticeTimer = null;
+    state.playNotice = null;
+    state.playNoticeLeaving = false;
+  }
+
+  function openSettingsLiveEditor() {
+    closeAddMenu(false);
+    setActiveTab('settings');
+    render('settings');
+    window.requestAnimationFrame(function () {
+      var card = $('settings-le-card');
+      if (card) card.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
+      var heading = $('settings-le-heading');
+      if (heading) heading.focus({ preventScroll: true });
+    });
+  }
+
+  // ---- the add menu ----
+
+  function syncAddMenuDom() {
+    var menu = $('add-pack-menu');
+    var btn = $('btn-add-pack');
+    if (menu) menu.hidden = !state.addMenuOpen;
+    if (btn) btn.setAttribute('aria-expanded', state.addMenuOpen ? 'true' : 'false');
+  }
+
+  function closeAddMenu(restoreFocus) {
     if (!state.addMenuOpen) return;
     state.addMenuOpen = false;
-    var menu = $('add-pack-menu');
-    if (menu) menu.hidden = true;
+    syncAddMenuDom();
+    if (restoreFocus && $('btn-add-pack')) $('btn-add-pack').focus();
+  }
+
+  function toggleAddMenu(focusFirstItem) {
+    if (isPackBusy()) return;
+    state.addMenuOpen = !state.addMenuOpen;
+    syncAddMenuDom();
+    if (state.addMenuOpen && focusFirstItem) {
+      var first = document.querySelector('#add-pack-menu [role="menuitem"]');
+      if (first) first.focus();
+    }
+  }
+
+  function onAddMenuKeydown(e) {
+    var items = Array.prototype.slice.call(document.querySelectorAll('#add-pack-menu [role="menuitem"]'));
+    var at = items.indexOf(document.activeElement);
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      closeAddMenu(true);
+    } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      var step = e.key === 'ArrowDown' ? 1 : -1;
+      var next = items[(at + step + items.length) % items.length];
+      if (next) next.focus();
+    }
   }
 
   function onDocumentClickForMenu(e) {
     if (!state.addMenuOpen) return;
-    var wrap = $('add-pack-menu') && $('add-pack-menu').closest('.dropdown-wrap');
-    if (wrap && !wrap.contains(e.target)) closeAddMenu();
+    var menu = $('add-pack-menu');
+    var wrap = menu && menu.closest('.dropdown-wrap');
+    if (wrap && !wrap.contains(e.target)) closeAddMenu(false);
   }
 
   function handleAddMenuKeydown(e) {
     if (e.key === 'Escape' && state.addMenuOpen) {
-      closeAddMenu();
-      var btn = $('btn-add-pack');
-      if (btn) btn.focus();
+      closeAddMenu(true);
       e.preventDefault();
     }
   }
 
+  function startFromMenu(action) {
+    closeAddMenu(true);
+    action();
+  }
+
+  // ---- what the view shows ----
+
+  function currentPackEntry() {
+    var current = state.packs.find(function (p) { return p && p.current; }) || state.packs[0];
+    if (current) return current;
+    var pack = state.packInfo && state.packInfo.pack;
+    if (!pack) return null;
+    return { root: pack.root, name: pack.name, game: pack.game, bundled: pack.bundled, current: true };
+  }
+
+  function packCount() {
+    if (state.packs.length) return state.packs.length;
+    return state.packInfo && state.packInfo.pack ? 1 : 0;
+  }
+
+  // The cover of a pack or a published mod: the first row of COVER_WORDS whose word occurs in
+  // the normalised name, else the generic picture.
+  function normalizeName(name) {
+    return String(name || '').normalize('NFD').replace(/[\u0300-\u036f]/g, '')
+      .replace(/đ/g, 'd').replace(/Đ/g, 'D').toLowerCase();
+  }
+
+  function coverFor(name, game) {
+    var n = normalizeName(name);
+    var fc26 = game === 'FC26' || /(^|[^a-z0-9])fc ?26($|[^a-z0-9])/.test(n);
+    for (var i = 0; i < COVER_WORDS.length; i++) {
+      var row = COVER_WORDS[i];
+      if (row.fc26Only && !fc26) continue;
+      if (!row.words.some(function (w) { return n.indexOf(w) >= 0; })) continue;
+      var file = row.title ? row.title + (fc26 ? '-fc-26' : '-fc-27') : row.file;
+      return COVER_DIR + file + '.webp';
+    }
+    return HERO_COVER;
+  }
+
+  // An image that falls back once to `fallback` when it cannot be shown.
+  function coverImg(src, fallback, className) {
+    var img = el('img', { className: className, src: src, alt: '', decoding: 'async' });
+    img.addEventListener('error', function onError() {
+      img.removeEventListener('error', onError);
+      img.src = fallback;
+    });
+    img.addEventListener('load', function () { img.classList.add('is-loaded'); });
+    return img;
+  }
+
+  function machineRows(info) {
+    var pack = info.pack || {};
+    var compat = info.compat || {};
+    var checks = Array.isArray(info.checks) ? info.checks : [];
+    function check(id) { return checks.find(function (c) { return c && c.id === id; }) || null; }
+    function level(c, fallback) {
+      if (!c) return fallback;
+      return c.level === 'error' ? 'error' : c.level === 'warn' ? 'warn' : 'ok';
+    }
+    var game = check('game_dir');
+    var mm = check('mod_manager_exe');
+    var le = getEffectiveLiveEditor();
+    var versionRow = {
+      ok: ['ok', 'Khớp với game'], game_old: ['warn', 'Cập nhật game'], mod_old: ['warn', 'Cần bản Mod mới']
+    }[compat.status] || ['muted', 'Chưa rõ'];
+    var leValue = le ? (formatLeVersion(le.version) || 'Có') + (le.supports_game === false ? ' · chưa hỗ trợ game' : '') : 'Chưa tìm thấy';
+    return [
+      {
+        label: 'Game ' + (pack.game === 'FC26' ? 'FC 26' : 'FC 27'),
+        level: compat.status === 'game_old' ? 'warn' : level(game, compat.game_label ? 'ok' : 'muted'),
+        value: game && game.level !== 'ok' ? 'Chưa tìm thấy' : compat.game_label || 'Đã tìm thấy'
+      },
+      { label: 'Phiên bản Mod', level: versionRow[0], value: versionRow[1] },
+      {
+        label: 'Mod Manager', level: level(mm, 'muted'),
+        value: !mm ? 'Chưa rõ' : mm.level === 'ok' ? 'Sẵn sàng' : 'Chưa tìm thấy'
+      },
+      { label: 'Live Editor', level: !le || le.supports_game === false ? 'warn' : 'ok', value: leValue }
+    ];
+  }
+
+  // ---- build ----
+
+  function buildPlayView(host) {
+    host.classList.remove('play-layout');
+    loadWebMods();
+    if (state.packLoading) {
+      host.appendChild(el('div', { className: 'card play-card play-loading' }, el('p', { textContent: 'Đang kiểm tra bản Mod…' })));
+      return;
+    }
+    buildPlayDesc($('play-desc'));
+    var info = state.packInfo;
+    var hasPack = !!(info && info.found && info.pack);
+    if (!hasPack && !state.packs.length) {
+      if (state.packError) {
+        host.appendChild(role(buildBanner('error', 'xCircle', 'Không kiểm tra được bản Mod', state.packError,
+          smallButton('Thử lại', loadPackInfo, { id: 'btn-play-retry' })), 'alert'));
+        return;
+      }
+      host.appendChild(buildEmptyState());
+      appendPlayBelow(host, false);
+      return;
+    }
+    if (!hasPack) {
+      var checks = info && Array.isArray(info.checks) ? info.checks.map(function (c) { return c && c.message; }).filter(Boolean) : [];
+      host.appendChild(el('div', { className: 'card play-card' }, [
+        buildPackRow(),
+        role(buildBanner('error', 'xCircle', 'Không tìm thấy bản Mod',
+          state.packError || checks.join(' ') || 'Không tìm thấy thư mục bản Mod đang chọn.'), 'alert')
+      ]));
+      return;
+    }
+    host.appendChild(buildMainCard(info));
+    appendPlayBelow(host, true);
+    render('playResult');
+  }
+
+  function buildPlayDesc(desc) {
+    if (!desc) return;
+    clearNode(desc);
+    var n = packCount();
+    if (n === 0) {
+      appendChildren(desc, ['Bạn chưa cài bản Mod nào. Tải Mod trên ',
+        el('button', { type: 'button', id: 'btn-play-desc-site', className: 'inline-link-btn', textContent: SITE_HOST,
+          onClick: function () { openDownloadPage(SITE_ROOT); } }),
+        ', rồi bấm Thêm bản Mod để cài vào app.']);
+    } else if (n === 1) {
+      desc.textContent = 'Bấm Mở Mod ngay để chơi. Có bản Mod khác đã tải về thì bấm Thêm bản Mod.';
+    } else {
+      desc.textContent = 'Chọn Mod muốn chơi ở dưới, rồi bấm Mở Mod ngay. Bản Mod mới tải về thì bấm Thêm bản Mod.';
+    }
+  }
+
+  function buildCover(src, kicker, title) {
+    return el('div', { className: 'play-cover' }, [
+      coverImg(src, HERO_COVER, 'play-cover-img'),
+      el('div', { className: 'play-cover-shade' }),
+      el('div', { className: 'play-cover-text' }, [
+        el('div', { className: 'play-cover-kicker', textContent: kicker }),
+        el('div', { className: 'play-cover-title', textContent: title })
+      ])
+    ]);
+  }
+
+  function buildEmptyState() {
+    var busy = isPackBusy();
+    var steps = [
+      ['01', 'Tải bản Mod trên ' + SITE_HOST],
+      ['02', 'Chọn file RAR vừa tải, app tự giải nén'],
+      ['03', 'Bấm Mở Mod ngay để chơi']
+    ];
+    return el('div', { className: 'card play-card play-empty' }, [
+      buildCover(HERO_COVER, 'Vantora / Bắt đầu', 'Chưa có bản Mod nào'),
+      el('ol', { className: 'play-steps' }, steps.map(function (s) {
+        return el('li', null, [el('strong', { textContent: s[0] }), el('span', { textContent: s[1] })]);
+      })),
+      el('div', { className: 'play-buttons' }, [
+        el('button', { type: 'button', id: 'btn-empty-pick-rar', className: 'btn btn-primary', disabled: busy, onClick: startPickRar },
+          [icon('fileArchive'), 'Chọn file RAR…']),
+        el('button', { type: 'button', id: 'btn-empty-pick-folder', className: 'btn', disabled: busy, onClick: startPickFolder },
+          [icon('folderOpen'), 'Chọn thư mục đã giải nén…']),
+        el('button', { type: 'button', id: 'btn-empty-site', className: 'btn', onClick: function () { openDownloadPage(SITE_ROOT); } },
+          [icon('externalLink'), 'Tải Mod trên ' + SITE_HOST])
+      ])
+    ]);
+  }
+
+  function buildMainCard(info) {
+    var pack = info.pack;
+    var compat = info.compat || {};
+    var le = getEffectiveLiveEditor();
+    var busy = isPackBusy();
+    var withLe = !!le && state.settings.default_mode !== 'no_le';
+    var playBtn = el('button', {
+      type: 'button', id: 'btn-play-now', className: 'btn btn-primary play-now', disabled: busy,
+      onClick: function () { runLaunch(withLe ? 'le' : 'no_le', false); }
+    }, state.launching
+      ? [icon('loader', 'spin'), 'Đang mở…']
+      : [icon('play'), 'Mở Mod ngay', el('span', { className: 'play-now-arrow', 'aria-hidden': 'true', textContent: '↗' })]);
+    return el('div', { className: 'card play-card' }, [
+      buildCover(coverFor(pack.name, pack.game), (pack.game === 'FC26' ? 'FC 26' : 'FC 27') + ' / Bản Mod đang chọn',
+        pack.name ? String(pack.name) : 'Bản Mod'),
+      buildPackRow(),
+      buildCompatLine(compat),
+      el('div', { className: 'play-buttons' }, [
+        playBtn,
+        el('button', { type: 'button', id: 'btn-play-report', className: 'btn play-report',
+          disabled: state.launching || state.reportLoading, onClick: quickReport }, [icon('lifeBuoy'), 'Báo lỗi']),
+        compat.status === 'mod_old' ? null : el('button', { type: 'button', id: 'btn-play-download', className: 'btn play-report',
+          onClick: function () { openDownloadPage(compat.download_url || SITE_ROOT); } }, [icon('externalLink'), 'Tải mod mới nhất'])
+      ]),
+      buildLiveEditorBlock(le, withLe),
+      pack.bundled === false ? role(buildBanner('warn', 'alertTriangle', null,
+        'Bản Mod này đóng gói kiểu cũ, không kèm file mod, nên app không tự nạp mod được. Mod Manager chỉ dùng được mod còn trong kho; nếu danh sách mod trống, hãy giải nén lại bản Mod từ file RAR mới.'), 'status') : null,
+      buildDisplayWarning(info),
+      el('div', { id: 'play-result', className: 'play-result', 'aria-live': 'polite', hidden: true })
+    ]);
+  }
+
+  function buildPackRow() {
+    var busy = isPackBusy();
+    var entry = currentPackEntry();
+    var many = state.packs.length > 1;
+    var picker;
+    if (many) {
+      picker = el('select', { id: 'play-pack-select', className: 'select', disabled: busy },
+        state.packs.map(function (p) {
+          return el('option', { value: String(p.root || ''), selected: p === entry, textContent: formatPackLabel(p) });
+        }));
+      picker.addEventListener('change', function () { switchPack(picker.value); });
+    } else {
+      picker = el('div', { className: 'play-pack-static', textContent: formatPackLabel(entry) });
+    }
+    var addBtn = el('button', {
+      type: 'button', id: 'btn-add-pack', className: 'btn', disabled: busy,
+      'aria-haspopup': 'menu', 'aria-expanded': state.addMenuOpen ? 'true' : 'false', 'aria-controls': 'add-pack-menu',
+      onClick: function (e) { toggleAddMenu(e.detail === 0); }
+    }, [icon('plus'), 'Thêm bản Mod', icon('chevronDown')]);
+    var menu = el('div', { id: 'add-pack-menu', className: 'dropdown-menu', role: 'menu', 'aria-labelledby': 'btn-add-pack',
+      hidden: !state.addMenuOpen }, [
+      el('button', { type: 'button', id: 'menu-add-rar', className: 'dropdown-item', role: 'menuitem',
+        onClick: function () { startFromMenu(startPickRar); } }, [icon('fileArchive'), 'Từ file RAR…']),
+      el('button', { type: 'button', id: 'menu-add-folder', className: 'dropdown-item', role: 'menuitem',
+        onClick: function () { startFromMenu(startPickFolder); } }, [icon('folderOpen'), 'Từ thư mục đã giải nén…'])
+    ]);
+    menu.addEventListener('keydown', onAddMenuKeydown);
+    return el('div', { className: 'play-pack-pick' }, [
+      el(many ? 'label' : 'div', { className: 'play-caption', for: many ? 'play-pack-select' : null, textContent: 'Chọn Mod muốn chơi' }),
+      el('div', { className: 'play-pack-row' }, [
+        picker,
+        el('div', { className: 'dropdown-wrap' }, [addBtn, menu]),
+        el('button', { type: 'button', id: 'btn-remove-pack', className: 'btn btn-icon', title: 'Gỡ khỏi danh sách',
+          'aria-label': 'Gỡ khỏi danh sách', disabled: busy || !(entry && entry.root),
+          onClick: function () { closeAddMenu(false); requestRemovePack(entry); } }, icon('minusCircle'))
+      ])
+    ]);
+  }
+
+  function buildCompatLine(compat) {
+    var status = compat && compat.status;
+    if (!status || status === 'unknown') {
+      if (!compat || !compat.game_label) return null;
+      return el('p', { className: 'play-compat is-muted' }, [icon('info'), 'Game đang ở ' + compat.game_label + '.']);
+    }
+    if (status === 'ok') {
+      return el('p', { className: 'play-compat is-ok' }, [icon('checkCircle'), 'Game ' + compat.game_label + ' · Mod cùng phiên bản với game']);
+    }
+    var title = 'Mod đang không cùng phiên bản với game';
+    if (status === 'game_old') {
+      return role(buildBanner('warn', 'alertTriangle', title, 'Game của bạn đang ở ' + compat.game_label + ', bản Mod làm cho ' +
+        compat.pack_label + '. Hãy cập nhật game lên bản mới nhất trong EA App (hoặc Steam) rồi mở lại.'), 'status');
+    }
+    return role(buildBanner('warn', 'alertTriangle', title, 'Bản Mod làm cho ' + compat.pack_label + ', game đã lên ' +
+      compat.game_label + '. Hãy tải bản Mod mới nhất trên ' + SITE_HOST + ', hoặc đợi bản Mod mới ra mắt.',
+      el('button', { type: 'button', id: 'btn-compat-download', className: 'btn btn-primary btn-sm',
+        onClick: function () { openDownloadPage(compat.download_url || SITE_ROOT); } }, [icon('externalLink'), 'Tải mod mới nhất'])), 'status');
+  }
+
+  function buildLiveEditorBlock(le, withLe) {
+    var busy = isPackBusy();
+    var count = typeof (state.packInfo || {}).live_editor_count === 'number' ? state.packInfo.live_editor_count : (le ? 1 : 0);
+    var box = el('input', { type: 'checkbox', id: 'play-with-le', checked: withLe, disabled: !le || busy });
+    box.addEventListener('change', function () { updateSettings({ default_mode: box.checked ? 'le' : 'no_le' }); });
+    var change = count > 1 ? [' ', el('button', { type: 'button', id: 'btn-play-le-change', className: 'inline-link-btn',
+      disabled: busy, textContent: 'Đổi', onClick: openSettingsLiveEditor })] : [];
+    var note;
+    var head = le && formatLeVersion(le.version) ? 'Live Editor ' + formatLeVersion(le.version) : 'Live Editor';
+    if (!le) {
+      note = el('p', { className: 'play-le-note is-muted' }, ['Không tìm thấy Live Editor. Bạn có thể chọn thư mục Live Editor trong ',
+        el('button', { type: 'button', id: 'btn-play-le-settings', className: 'inline-link-btn', disabled: busy,
+          textContent: 'Cài đặt', onClick: openSettingsLiveEditor }), '.'].concat(change));
+    } else if (le.supports_game === false) {
+      var tu = le.game_tu ? 'game TU ' + le.game_tu : 'bản game hiện tại';
+      note = el('div', { className: 'alert-banner is-warn play-le-warn', role: 'status' }, el('div', { className: 'alert-body' }, [
+        icon('alertTriangle'),
+        el('p', { className: 'alert-text' }, [head + ' chưa hỗ trợ ' + tu +
+          '. Hãy cập nhật Live Editor (bản mới thường có trên Patreon của tác giả) hoặc tải bản Mod mới.'].concat(change))
+      ]));
+    } else {
+      var parts = [head, formatLePlaySource(le.source)];
+      if (le.supports_game === true) parts.push(le.game_tu ? 'hỗ trợ game TU ' + le.game_tu : 'hỗ trợ bản game hiện tại');
+      note = el('p', { className: 'play-le-note' }, [parts.join(' · ')].concat(change));
+    }
+    return el('div', { id: 'play-le-wrap', className: 'play-le-wrap' }, [
+      el('label', { className: 'play-le-check', for: 'play-with-le' }, [box, el('span', { textContent: 'Mở cùng Live Editor' })]),
+      note
+    ]);
+  }
+
+  function buildDisplayWarning(info) {
+    if (!info.pack || info.pack.game !== 'FC27' || state.settings.overlay === false || info.display_mode !== 'fullscreen') return null;
+    return el('div', { className: 'alert-banner is-warn display-warn', role: 'status' }, el('div', { className: 'alert-body' }, [
+      icon('monitor'),
+      el('div', { className: 'alert-text' }, [
+        el('p', { textContent: 'Lớp phủ không có hiệu lực khi game ở chế độ toàn màn hình' }),
+        state.displayFixError ? el('p', { className: 'display-warn-err', role: 'alert', textContent: state.displayFixError }) : null,
+        el('button', { type: 'button', id: 'btn-fix-display', className: 'btn btn-sm mt-sm', disabled: !!state.displayFixing,
+          onClick: fixDisplayMode }, [state.displayFixing ? icon('loader', 'spin') : icon('monitor'),
+          'Chuyển ngay sang chế độ cửa sổ không viền'])
+      ])
+    ]));
+  }
+
+  // The result box: the report's status, then the launch progress or its outcome, or the notice.
+  function buildPlayResult(box) {
+    if (state.launching) {
+      var last = state.launchSteps[state.launchSteps.length - 1];
+      box.appendChild(el('p', { className: 'play-running', role: 'status' }, [icon('loader', 'spin'),
+        last ? 'Xong: ' + last.title + '. Đang làm bước tiếp theo…' : 'Đang chuẩn bị…']));
+    } else {
+      appendChildren(box, [buildReportStatus(), buildLaunchOutcome()]);
+    }
+    box.hidden = !box.firstChild;
+  }
+
+  function buildReportStatus() {
+    if (state.reportLoading) {
+      return el('p', { className: 'play-running', role: 'status' }, [icon('loader', 'spin'), 'Đang gom nhật ký để báo lỗi…']);
+    }
+    if (state.reportError) {
+      return role(buildBanner('error', 'xCircle', 'Tạo gói báo lỗi thất bại', state.reportError,
+        smallButton('Thử lại', quickReport, { id: 'btn-report-retry' })), 'alert');
+    }
+    var zip = state.reportResult && state.reportResult.zip_path;
+    if (!zip) return null;
+    return role(buildBanner('ok', 'checkCircle', 'Đã tạo gói báo lỗi, gửi file này cho admin qua Zalo/Facebook Vantora', baseName(zip),
+      smallButton('Mở thư mục', function () { revealQuietly(zip); }, { id: 'btn-report-reveal' })), 'status');
+  }
+
+  function stepLines(steps, level) {
+    return steps.filter(function (s) { return normalizeLevel(s && s.status) === level; }).map(function (s) {
+      var first = String(s.detail || '').split('\n')[0].trim();
+      return first || String(s.title || '');
+    });
+  }
+
+  function buildLaunchOutcome() {
+    if (state.launchError) return role(buildBanner('error', 'xCircle', null, state.launchError), 'alert');
+    if (!state.launchResult) {
+      if (!state.playNotice) return null;
+      return el('p', { className: 'play-notice' + (state.playNoticeLeaving ? ' is-leaving' : ''), role: 'status' },
+        [icon('checkCircle'), state.playNotice]);
+    }
+    var steps = Array.isArray(state.launchResult.steps) ? state.launchResult.steps : state.launchSteps;
+    var errors = stepLines(steps, 'error');
+    if (errors.length) return role(buildBanner('error', 'xCircle', null, errors), 'alert');
+    var warns = stepLines(steps, 'warn');
+    return [
+      role(buildBanner('ok', 'checkCircle', null, 'Đã mở Mod Manager. Bấm Launch trong Mod Manager để vào game.'), 'status'),
+      warns.length ? role(buildBanner('warn', 'alertTriangle', null, warns), 'status') : null
+    ];
+  }
+
+  // The machine card and the news card beside the main card, and the help row below it.
+  function appendPlayBelow(host, withMachine) {
+    host.classList.add('play-layout');
+    var side = [withMachine ? buildMachineCard() : null, buildNewsCard()].filter(Boolean);
+    if (side.length) host.appendChild(el('div', { className: 'play-side' }, side));
+    host.appendChild(buildHelpRow());
+  }
+
+  function buildMachineCard() {
+    var rows = machineRows(state.packInfo);
+    var icons = { ok: 'checkCircle', error: 'xCircle', warn: 'alertTriangle', muted: 'info' };
+    return el('section', { className: 'card play-side-card machine-card' }, [
+      el('div', { className: 'play-side-head' }, [
+        el('h2', { className: 'play-caption', textContent: 'Tình trạng máy' }),
+        el('button', { type: 'button', id: 'btn-machine-recheck', className: 'inline-link-btn', textContent: 'Kiểm tra lại',
+          onClick: loadPackInfo })
+      ]),
+      el('ul', { className: 'machine-rows' }, rows.map(function (r) {
+        return el('li', { className: 'machine-row is-' + r.level }, [
+          icon(icons[r.level]),
+          el('span', { className: 'machine-label', textContent: r.label }),
+          el('span', { className: 'machine-value', title: r.value, textContent: r.value })
+        ]);
+      }))
+    ]);
+  }
+
+  function buildNewsCard() {
+    var mods = Array.isArray(state.webMods) ? state.webMods.slice(0, 3) : [];
+    if (!mods.length) return null;
+    return el('section', { className: 'card play-side-card news-card' }, [
+      el('div', { className: 'play-side-head' }, [
+        el('h2', { className: 'play-caption', textContent: 'Bản Mod mới' }),
+        el('button', { type: 'button', id: 'btn-news-all', className: 'inline-link-btn', textContent: 'Xem tất cả',
+          onClick: function () { openDownloadPage(SITE_ROOT); } })
+      ]),
+      el('ul', { className: 'news-list' }, mods.map(function (mod, i) {
+        var local = coverFor(mod.name, mod.game);
+        return el('li', null, el('button', { type: 'button', id: 'btn-news-' + i, className: 'news-item',
+          onClick: function () { openDownloadPage(mod.url); } }, [
+          coverImg(typeof mod.cover === 'string' && mod.cover ? mod.cover : local, local, 'news-thumb'),
+          el('span', { className: 'news-text' }, [
+            el('span', { className: 'news-name', textContent: String(mod.name || '') }),
+            el('span', { className: 'news-date', textContent: mod.updated ? 'Cập nhật ' + mod.updated : '' })
+          ]),
+          el('span', { className: 'news-arrow', 'aria-hidden': 'true', textContent: '↗' })
+        ]));
+      }))
+    ]);
+  }
+
+  function buildHelpRow() {
+    var links = [
+      ['info', 'Hướng dẫn cài đặt', SITE_ROOT + '/huong-dan-tai-mod.html'],
+      ['lifeBuoy', 'Hỏi đáp', SITE_ROOT + '/faq.html'],
+      ['externalLink', 'Nhóm Facebook', COMMUNITY_URL]
+    ];
+    return el('nav', { className: 'play-help', 'aria-label': 'Hỗ trợ' }, [
+      el('span', { className: 'play-caption', textContent: 'Cần giúp?' }),
+      links.map(function (l) {
+        return el('button', { type: 'button', className: 'btn-link', onClick: function () { openDownloadPage(l[2]); } },
+          [icon(l[0]), l[1]]);
+      })
+    ]);
+  }
+
+  // ---- events ----
+
+  function onLaunchStepEvent(step) {
+    if (!step || typeof step !== 'object' || !step.id) return;
+    var i = state.launchSteps.findIndex(function (s) { return s.id === step.id; });
+    if (i >= 0) state.launchSteps[i] = step;
+    else state.launchSteps.push(step);
+    render('playResult');
+  }
+
   /* ==================== view: pack dialog and drops ==================== */
 
-  function canClosePackModal() { return !(state.modal && state.modal.locked); }
+  // ---- opening, closing, focus ----
+
+  function openPackModal(modalState, focusSelector) {
+    if (!state.modal) state.modalPrevFocus = document.activeElement;
+    dropProgressUi();
+    state.modal = modalState;
+    document.body.classList.add('modal-open');
+    $('pack-modal').hidden = false;
+    render('packModal');
+    focusInModal(focusSelector);
+  }
 
   function closePackModal() {
-    if (!state.modal || !canClosePackModal()) return;
+    dropProgressUi();
     state.modal = null;
     $('pack-modal').hidden = true;
     document.body.classList.remove('modal-open');
-    if (state.modalPrevFocus && state.modalPrevFocus.focus) state.modalPrevFocus.focus();
+    var prev = state.modalPrevFocus;
     state.modalPrevFocus = null;
+    if (!prev || !prev.focus) return;
+    // The element may have been rebuilt meanwhile: then its namesake takes the focus.
+    var target = prev.isConnected ? prev : (prev.id ? document.getElementById(prev.id) : null);
+    if (target && !target.disabled && isRendered(target)) target.focus();
+  }
+
+  function requestClosePackModal() {
+    if (state.modal && canClosePackModal()) closePackModal();
+  }
+
+  function canClosePackModal() {
+    var m = state.modal;
+    if (!m) return true;
+    if (m.mode === 'progress' || m.mode === 'loading') return false;
+    if (m.mode === 'confirm-remove' && m.removing) return false;
+    if (m.mode === 'done' && m.busyAction) return false;
+    return true;
+  }
+
+  function dropProgressUi() {
+    clearTimeout(state.progressTimer);
+    state.progressTimer = null;
+    state.progressUi = null;
+    state.lastProgressDomAt = 0;
+  }
+
+  function isRendered(node) { return !!(node.offsetWidth || node.offsetHeight || node.getClientRects().length); }
+
+  function modalFocusables() {
+    var card = $('pack-modal-card');
+    return Array.prototype.slice.call(card.querySelectorAll('button, a[href], input, select, textarea, [tabindex]'))
+      .filter(function (n) {
+        return !n.disabled && n.getAttribute('tabindex') !== '-1' && !n.closest('[hidden]') && isRendered(n);
+      });
+  }
+
+  function focusInModal(preferred) {
+    var card = $('pack-modal-card');
+    var usable = function (n) { return n && !n.disabled && !n.closest('[hidden]') && isRendered(n); };
+    var list = (preferred ? String(preferred).split(',') : []).map(function (s) { return card.querySelector(s.trim()); });
+    var foot = $('pack-modal-foot');
+    list.push(foot.querySelector('.btn-primary'), modalFocusables().filter(function (n) { return foot.contains(n); })[0],
+      card.querySelector('.btn-primary'), modalFocusables()[0]);
+    var target = list.find(usable) || card;
+    target.focus();
   }
 
   function handlePackModalKeydown(e) {
-    if (e.key === 'Escape') { e.preventDefault(); closePackModal(); }
+    var m = state.modal;
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      if (m.mode === 'progress') {
+        if (m.confirmCancel && !m.cancelling) {
+          m.confirmCancel = false;
+          render('packModal');
+          focusInModal('#btn-import-cancel');
+        }
+        return;
+      }
+      requestClosePackModal();
+    } else if (e.key === 'Tab') {
+      var items = modalFocusables();
+      var card = $('pack-modal-card');
+      var active = document.activeElement;
+      if (!items.length) {
+        e.preventDefault();
+        card.focus();
+      } else if (!card.contains(active)) {
+        e.preventDefault();
+        items[0].focus();
+      } else if (e.shiftKey && (active === items[0] || active === card)) {
+        e.preventDefault();
+        items[items.length - 1].focus();
+      } else if (!e.shiftKey && active === items[items.length - 1]) {
+        e.preventDefault();
+        items[0].focus();
+      }
+    }
   }
 
   function onPackModalBackdropClick(e) {
-    if (e.target === $('pack-modal')) closePackModal();
+    if (e.target === $('pack-modal')) requestClosePackModal();
   }
 
-  function onImportProgress(payload) { state.importProgress = payload; }
+  // ---- choosing, inspecting, importing ----
+
+  function startPickRar() {
+    if (isPackBusy()) return;
+    api.call('pick_rar').then(function (path) {
+      if (path) startInspectRar(path);
+    }, function (err) {
+      openPackModal({ mode: 'error', title: 'Không mở được hộp chọn file', message: errorMessage(err, 'Không chọn được file RAR.') });
+    });
+  }
+
+  function startPickFolder() {
+    if (isPackBusy()) return;
+    api.call('pick_folder').then(function (path) {
+      if (path) addPackFromFolder(path);
+    }, function (err) {
+      openPackModal({ mode: 'error', title: 'Không mở được hộp chọn thư mục', message: errorMessage(err, 'Không chọn được thư mục.') });
+    });
+  }
+
+  function startInspectRar(path) {
+    if (!path || isPackBusy()) return;
+    state.importBusy = true;
+    render('play');
+    openPackModal({ mode: 'loading', title: 'Đang kiểm tra file RAR', message: 'Đang đọc thông tin ' + baseName(path) + '…' });
+    api.call('inspect_rar', { path: path }).then(function (info) {
+      info = info && typeof info === 'object' ? info : {};
+      openPackModal({ mode: 'confirm-rar', archivePath: path, info: info, destParent: info.dest_parent || '', destChanged: false },
+        '#btn-start-extract, #btn-cancel-confirm-rar');
+    }, function (err) {
+      openPackModal({ mode: 'error', title: 'Không đọc được file RAR', message: errorMessage(err, 'File RAR không hợp lệ hoặc không truy cập được.') });
+    }).then(function () {
+      state.importBusy = false;
+      render('play');
+    });
+  }
+
+  function getInspectEvaluation(info, destParent, destChanged) {
+    var packName = info.pack_name || baseName(info.archive || '') || 'Vantora Mod';
+    var destFull = joinWinPath(destParent, packName);
+    var need = (Number(info.unpacked_size) || 0) + GIB;
+    var blockers = [];
+    var warnings = [];
+    var unsafe = Array.isArray(info.unsafe_entries) ? info.unsafe_entries : [];
+    if (info.is_pack === false) blockers.push('File RAR này không phải bản Mod Vantora hợp lệ.');
+    if (info.encrypted) blockers.push('File RAR có đặt mật khẩu, app không tự giải nén được.');
+    if (unsafe.length) blockers.push('File RAR chứa đường dẫn không an toàn (' + unsafe[0] + '), đã chặn giải nén.');
+    if (!destChanged && info.exists) blockers.push('Bản Mod này đã có ở ' + destFull + ' — chọn nó trong danh sách.');
+    if (!destChanged && typeof info.dest_free === 'number' && info.dest_free < need) {
+      blockers.push('Ổ đĩa không đủ chỗ trống (cần tối thiểu ' + formatGB1(need) + ', hiện còn ' + formatGB1(info.dest_free) +
+        '). Hãy bấm Đổi chỗ… sang ổ khác.');
+    }
+    if (!destChanged && info.same_drive_as_library === false) {
+      warnings.push('Nơi giải nén khác ổ với kho mod của Mod Manager nên lần chơi đầu sẽ chép mod, tốn thêm dung lượng và thời gian.');
+    }
+    if (info.older && info.older.name) warnings.push('Bản mới của ' + info.older.name + ': sẽ thay bản cũ trong danh sách.');
+    return { packName: packName, destFull: destFull, need: need, blockers: blockers, warnings: warnings };
+  }
+
+  function changeDestination(m) {
+    api.call('pick_folder').then(function (folder) {
+      if (!folder || state.modal !== m) return;
+      m.destParent = folder;
+      m.destChanged = true;
+      render('packModal');
+      focusInModal('#btn-start-extract, #btn-cancel-confirm-rar');
+    }, function () {});
+  }
+
+  function startImportRar(archivePath, destParent, packName, expectedTotalBytes) {
+    if (!archivePath || state.importBusy) return;
+    var confirm = state.modal && state.modal.mode === 'confirm-rar' ? state.modal.info : null;
+    state.importBusy = true;
+    clearLaunchOutcome();
+    render('play');
+    var progress = {
+      mode: 'progress', packName: packName || baseName(archivePath), archivePath: archivePath,
+      totalBytes: Number(expectedTotalBytes) || (confirm && Number(confirm.unpacked_size)) || 0, doneBytes: 0,
+      currentFile: 'Đang chuẩn bị giải nén…', confirmCancel: false, cancelling: false
+    };
+    openPackModal(progress, '#btn-import-cancel');
+    api.call('import_rar', { path: archivePath, destParent: destParent }).then(function (answer) {
+      answer = answer && typeof answer === 'object' ? answer : {};
+      var status = answer.pack_info ? Promise.resolve(answer.pack_info) : api.call('pack_info').catch(function () { return state.packInfo; });
+      return status.then(function (info) {
+        state.packInfo = info;
+        return api.call('list_packs').then(function (packs) { if (Array.isArray(packs)) state.packs = packs; }, function () {});
+      }).then(function () {
+        state.importBusy = false;
+        render('sidebarPack');
+        render('play');
+        loadSaves();
+        loadLiveEditors(false);
+        var pack = state.packInfo && state.packInfo.pack;
+        openPackModal({
+          mode: 'done',
+          doneData: { packName: (pack && pack.name) || packName, archive: answer.archive || archivePath, older: answer.older || null },
+          archiveDeleted: false, olderDeleted: false, confirmAction: null, busyAction: false, actionError: null
+        }, '#btn-done-close');
+      });
+    }, function (err) {
+      state.importBusy = false;
+      render('play');
+      var text = errorMessage(err, 'Giải nén file RAR thất bại.');
+      if (progress.cancelling && text.toLowerCase().indexOf('đã huỷ giải nén') >= 0) {
+        if (state.modal === progress) closePackModal();
+        return;
+      }
+      openPackModal({ mode: 'error', title: 'Giải nén thất bại', message: text });
+    });
+  }
+
+  function confirmCancelImport() {
+    var m = state.modal;
+    if (!m || m.mode !== 'progress' || m.cancelling) return;
+    m.cancelling = true;
+    render('packModal');
+    api.call('cancel_import').catch(function (err) {
+      if (state.modal !== m) return;
+      m.cancelling = false;
+      openPackModal({ mode: 'error', title: 'Không huỷ được giải nén', message: errorMessage(err, 'Không gửi được yêu cầu huỷ.') });
+    });
+  }
+
+  // ---- progress: sampled speed, at most one repaint per PROGRESS_DOM_INTERVAL_MS ----
+
+  function onImportProgress(payload) {
+    var m = state.modal;
+    if (!m || m.mode !== 'progress' || !payload || typeof payload !== 'object') return;
+    var done = Math.max(0, Number(payload.done_bytes) || 0);
+    var total = Math.max(0, Number(payload.total_bytes) || 0);
+    if (total > 0) m.totalBytes = total;
+    m.doneBytes = done;
+    if (typeof payload.current_file === 'string') m.currentFile = payload.current_file;
+    var ui = state.progressUi;
+    if (!ui) return;
+    var now = Date.now();
+    if (done < ui.sampleBytes) {
+      ui.sampleAt = now;
+      ui.sampleBytes = done;
+    } else if (now - ui.sampleAt >= 250 && done > ui.sampleBytes) {
+      var instant = (done - ui.sampleBytes) / ((now - ui.sampleAt) / 1000);
+      ui.speed = ui.speed === null ? instant : 0.25 * instant + 0.75 * ui.speed;
+      ui.sampleAt = now;
+      ui.sampleBytes = done;
+    }
+    var since = now - state.lastProgressDomAt;
+    if (since >= PROGRESS_DOM_INTERVAL_MS) {
+      flushProgressDom();
+    } else if (!state.progressTimer) {
+      state.progressTimer = setTimeout(flushProgressDom, Math.max(10, PROGRESS_DOM_INTERVAL_MS - since));
+    }
+  }
+
+  function flushProgressDom() {
+    clearTimeout(state.progressTimer);
+    state.progressTimer = null;
+    state.lastProgressDomAt = Date.now();
+    if (state.progressUi && state.modal && state.modal.mode === 'progress') paintProgress(state.progressUi, state.modal);
+  }
+
+  function paintProgress(ui, m) {
+    var total = m.totalBytes;
+    var ratio = total > 0 ? Math.min(1, Math.max(0, m.doneBytes / total)) : 0;
+    ui.pct.textContent = Math.round(ratio * 100) + '%';
+    ui.fill.style.width = (Math.round(ratio * 1000) / 10) + '%';
+    ui.bar.setAttribute('aria-valuenow', String(Math.round(ratio * 100)));
+    ui.bytes.textContent = total > 0 ? formatGBNum1(m.doneBytes) + ' / ' + formatGBNum1(total) + ' GB' : formatGBNum1(m.doneBytes) + ' GB';
+    ui.file.textContent = m.currentFile || 'Đang giải nén…';
+    ui.file.title = m.currentFile || '';
+    if (ui.speed !== null && ui.speed > 1024) {
+      ui.speedLine.textContent = 'Tốc độ: ' + formatSpeedMB(ui.speed);
+      ui.eta.textContent = total > 0 ? formatEta(Math.max(0, total - m.doneBytes) / ui.speed) : '';
+    } else {
+      ui.speedLine.textContent = 'Tốc độ: Đang đo…';
+      ui.eta.textContent = 'Đang ước tính thời gian…';
+    }
+  }
+
+  // ---- done: deleting the archive or the replaced pack ----
+
+  function executeDoneDelete(kind) {
+    var m = state.modal;
+    if (!m || m.mode !== 'done' || m.busyAction) return;
+    m.busyAction = true;
+    m.actionError = null;
+    render('packModal');
+    var call = kind === 'archive'
+      ? api.call('delete_archive', { path: m.doneData.archive })
+      : api.call('delete_pack_files', { root: m.doneData.older.root });
+    call.then(function () {
+      if (state.modal !== m) return;
+      if (kind === 'archive') m.archiveDeleted = true;
+      else m.olderDeleted = true;
+      m.confirmAction = null;
+    }, function (err) {
+      m.actionError = errorMessage(err, 'Không xoá được.');
+    }).then(function () {
+      m.busyAction = false;
+      if (state.modal !== m) return;
+      render('packModal');
+      focusInModal('#btn-done-close');
+    });
+  }
+
+  // ---- adding a folder, removing a pack ----
+
+  function addPackFromFolder(path) {
+    if (!path || isPackBusy()) return;
+    state.importBusy = true;
+    clearLaunchOutcome();
+    render('play');
+    openPackModal({ mode: 'loading', title: 'Đang thêm bản Mod', message: 'Đang kiểm tra thư mục ' + baseName(path) + '…' });
+    api.call('add_pack_folder', { path: path }).then(function (answer) {
+      var status = answer && answer.pack_info ? Promise.resolve(answer.pack_info) : api.call('pack_info').catch(function () { return state.packInfo; });
+      return status.then(function (info) {
+        state.packInfo = info;
+        return api.call('list_packs').then(function (packs) { if (Array.isArray(packs)) state.packs = packs; }, function () {});
+      }).then(function () {
+        var name = state.packInfo && state.packInfo.pack && state.packInfo.pack.name ? state.packInfo.pack.name : baseName(path);
+        state.importBusy = false;
+        closePackModal();
+        render('sidebarPack');
+        render('play');
+        showPlayNotice(name ? 'Đã thêm bản Mod ' + name + '.' : 'Đã thêm bản Mod.');
+        loadSaves();
+        loadLiveEditors(false);
+      });
+    }, function (err) {
+      state.importBusy = false;
+      render('play');
+      openPackModal({ mode: 'error', title: 'Không thêm được thư mục bản Mod', message: errorMessage(err, 'Thư mục này không phải bản Mod hợp lệ.') });
+    });
+  }
+
+  function requestRemovePack(packEntry) {
+    if (!packEntry || !packEntry.root || isPackBusy()) return;
+    openPackModal({ mode: 'confirm-remove', root: packEntry.root, name: packEntry.name || baseName(packEntry.root), removing: false, error: null });
+  }
+
+  function confirmRemovePack() {
+    var m = state.modal;
+    if (!m || m.mode !== 'confirm-remove' || m.removing) return;
+    m.removing = true;
+    m.error = null;
+    render('packModal');
+    api.call('remove_pack', { root: m.root }).then(function (packs) {
+      state.packs = Array.isArray(packs) ? packs : [];
+      clearLaunchOutcome();
+      if (state.modal === m) closePackModal();
+      loadPackInfo().then(function () {
+        loadSaves();
+        loadLiveEditors(false);
+      });
+    }, function (err) {
+      if (state.modal !== m) return;
+      m.removing = false;
+      m.error = errorMessage(err, 'Không gỡ được bản Mod khỏi danh sách.');
+      render('packModal');
+    });
+  }
+
+  // ---- build ----
+
+  function setModalHeader(titleText, iconName, iconTone) {
+    $('pack-modal-title').textContent = titleText;
+    var slot = $('pack-modal-icon');
+    clearNode(slot);
+    slot.className = 'pack-modal-icon' + (iconTone ? ' is-' + iconTone : '');
+    slot.hidden = !iconName;
+    if (iconName) slot.appendChild(icon(iconName, iconName === 'loader' ? 'spin' : null));
+    $('pack-modal-close').hidden = !canClosePackModal();
+  }
+
+  var MODAL_BUILDERS = {
+    loading: buildModalLoading,
+    error: buildModalError,
+    'confirm-remove': buildModalConfirmRemove,
+    'confirm-rar': buildModalConfirmRar,
+    progress: buildModalProgress,
+    done: buildModalDone
+  };
+
+  function buildPackModal() {
+    var body = $('pack-modal-body');
+    var foot = $('pack-modal-foot');
+    clearNode(body);
+    clearNode(foot);
+    if (state.modal) MODAL_BUILDERS[state.modal.mode](state.modal, body, foot);
+  }
+
+  function buildModalLoading(m, body) {
+    setModalHeader(m.title || 'Đang xử lý…', 'loader');
+    body.appendChild(el('div', { className: 'modal-loading' }, [icon('loader', 'spin'), el('p', { textContent: m.message || 'Đang kiểm tra…' })]));
+  }
+
+  function buildModalError(m, body, foot) {
+    setModalHeader(m.title || 'Không thể thực hiện', 'xCircle', 'error');
+    body.appendChild(role(buildBanner('error', 'xCircle', null, m.message || 'Đã xảy ra lỗi.'), 'alert'));
+    foot.appendChild(el('button', { type: 'button', id: 'btn-modal-close', className: 'btn btn-primary', textContent: 'Đóng',
+      onClick: closePackModal }));
+  }
+
+  function buildModalConfirmRemove(m, body, foot) {
+    setModalHeader('Gỡ bản Mod khỏi danh sách', 'alertTriangle', 'warn');
+    appendChildren(body, [
+      el('p', { textContent: 'Gỡ ' + m.name + ' khỏi danh sách? File trên ổ đĩa vẫn giữ nguyên.' }),
+      m.error ? role(buildBanner('error', 'xCircle', null, m.error), 'alert') : null
+    ]);
+    appendChildren(foot, [
+      el('button', { type: 'button', id: 'btn-cancel-remove', className: 'btn', disabled: m.removing, textContent: 'Huỷ',
+        onClick: closePackModal }),
+      el('button', { type: 'button', id: 'btn-confirm-remove', className: 'btn btn-primary', disabled: m.removing,
+        textContent: m.removing ? 'Đang gỡ…' : 'Gỡ khỏi danh sách', onClick: confirmRemovePack })
+    ]);
+  }
+
+  function buildModalConfirmRar(m, body, foot) {
+    setModalHeader('Thêm bản Mod từ file RAR', 'fileArchive');
+    var info = m.info;
+    var isPack = info.is_pack !== false;
+    var shown = info.pack_name || baseName(m.archivePath) || 'Bản Mod không hợp lệ';
+    var ev = getInspectEvaluation(info, m.destParent, m.destChanged);
+    var badges = isPack ? [
+      info.game ? el('span', { className: 'badge', textContent: formatGameName(info.game) }) : null,
+      info.multi_volume ? el('span', { className: 'badge badge-neutral', textContent: 'RAR nhiều phần' }) : null,
+      Number(info.file_count) > 0 ? el('span', { className: 'rar-count', textContent: formatInt(info.file_count) + ' file' }) : null
+    ] : [el('span', { className: 'badge badge-danger', textContent: 'Không hợp lệ' })];
+    appendChildren(body, [
+      el('div', { className: 'rar-summary' }, [
+        el('div', { className: 'rar-summary-main' }, [el('h3', { className: 'rar-name', textContent: shown }), el('div', { className: 'row-gap' }, badges)]),
+        isPack ? el('div', { className: 'rar-size' }, [el('span', { textContent: 'Sau giải nén' }),
+          el('strong', { textContent: formatGB1(info.unpacked_size) })]) : null
+      ]),
+      isPack ? el('div', { className: 'rar-dest' }, [
+        el('div', { className: 'rar-dest-text' }, [
+          el('span', { className: 'rar-dest-label', textContent: 'Nơi giải nén' }),
+          el('span', { id: 'rar-dest-path', className: 'rar-dest-path mono', textContent: ev.destFull }),
+          !m.destChanged && typeof info.dest_free === 'number'
+            ? el('span', { className: 'rar-dest-free', textContent: 'ổ còn trống ' + formatGB1(info.dest_free) }) : null
+        ]),
+        el('button', { type: 'button', id: 'btn-change-dest', className: 'btn btn-sm', textContent: 'Đổi chỗ…',
+          onClick: function () { changeDestination(m); } })
+      ]) : null,
+      ev.blockers.map(function (t) { return role(buildBanner('error', 'xCircle', null, t), 'alert'); }),
+      ev.warnings.map(function (t) { return role(buildBanner('warn', 'alertTriangle', null, t), 'status'); })
+    ]);
+    appendChildren(foot, [
+      el('button', { type: 'button', id: 'btn-cancel-confirm-rar', className: 'btn', textContent: 'Huỷ', onClick: closePackModal }),
+      el('button', { type: 'button', id: 'btn-start-extract', className: 'btn btn-primary', textContent: 'Giải nén',
+        disabled: ev.blockers.length > 0,
+        onClick: function () { startImportRar(info.archive || m.archivePath, m.destParent, shown, info.unpacked_size); } })
+    ]);
+  }
+
+  function buildModalProgress(m, body, foot) {
+    setModalHeader('Đang giải nén ' + (m.packName || 'bản Mod'), 'fileArchive');
+    var ui = state.progressUi || { sampleAt: Date.now(), sampleBytes: m.doneBytes, speed: null };
+    ui.pct = el('strong', { className: 'import-pct' });
+    ui.bytes = el('span', { className: 'import-bytes' });
+    ui.fill = el('div', { className: 'progress-fill' });
+    ui.bar = el('div', { className: 'progress-track', role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100',
+      'aria-valuenow': '0', 'aria-label': 'Tiến trình giải nén bản Mod' }, ui.fill);
+    ui.speedLine = el('span', { className: 'import-speed' });
+    ui.eta = el('span', { className: 'import-eta' });
+    ui.file = el('div', { className: 'import-file mono' });
+    state.progressUi = ui;
+    paintProgress(ui, m);
+    appendChildren(body, [
+      el('div', { className: 'import-head' }, [ui.pct, ui.bytes]),
+      ui.bar,
+      el('div', { className: 'import-rate' }, [ui.speedLine, ui.eta]),
+      ui.file,
+      m.confirmCancel ? el('div', { className: 'inline-confirm is-danger mt-md' }, [
+        el('p', { textContent: 'Huỷ giải nén? Phần đã giải nén sẽ bị xoá.' }),
+        el('div', { className: 'inline-confirm-actions' }, [
+          el('button', { type: 'button', id: 'btn-import-continue', className: 'btn btn-sm', disabled: m.cancelling,
+            textContent: 'Tiếp tục giải nén', onClick: function () {
+              m.confirmCancel = false;
+              render('packModal');
+              focusInModal('#btn-import-cancel');
+            } }),
+          el('button', { type: 'button', id: 'btn-import-cancel-confirm', className: 'btn btn-sm btn-danger', disabled: m.cancelling,
+            textContent: m.cancelling ? 'Đang huỷ…' : 'Xác nhận huỷ', onClick: confirmCancelImport })
+        ])
+      ]) : null
+    ]);
+    foot.appendChild(el('button', { type: 'button', id: 'btn-import-cancel', className: 'btn', hidden: m.confirmCancel,
+      textContent: 'Huỷ', onClick: function () {
+        m.confirmCancel = true;
+        render('packModal');
+        focusInModal('#btn-import-continue');
+      } }));
+  }
+
+  function buildModalDone(m, body, foot) {
+    var d = m.doneData;
+    setModalHeader(d.packName ? 'Đã thêm bản Mod ' + d.packName : 'Đã thêm bản Mod', 'checkCircle', 'ok');
+    var busy = m.busyAction;
+    var ask = function (kind) {
+      m.actionError = null;
+      m.confirmAction = kind;
+      render('packModal');
+      focusInModal('#btn-confirm-done-action');
+    };
+    var olderName = d.older ? d.older.name || baseName(d.older.root) : '';
+    var rows = [];
+    if (d.archive) {
+      rows.push(el('div', { className: 'done-row' }, [
+        el('span', { textContent: 'File RAR: ' + baseName(d.archive) }),
+        m.archiveDeleted ? el('span', { className: 'done-gone', textContent: 'Đã xoá file RAR' })
+          : el('button', { type: 'button', id: 'btn-done-delete-archive', className: 'btn btn-sm', disabled: busy,
+            onClick: function () { ask('archive'); } }, [icon('trash'), 'Xoá file RAR cho nhẹ máy'])
+      ]));
+    }
+    if (d.older && d.older.root) {
+      rows.push(el('div', { className: 'done-row' }, [
+        el('span', { textContent: 'Bản Mod cũ: ' + olderName }),
+        m.olderDeleted ? el('span', { className: 'done-gone', textContent: 'Đã xoá bản Mod cũ' })
+          : el('button', { type: 'button', id: 'btn-done-delete-older', className: 'btn btn-sm', disabled: busy,
+            onClick: function () { ask('older'); } }, [icon('trash'), 'Xoá bản Mod cũ ' + olderName + ' khỏi ổ đĩa'])
+      ]));
+    }
+    var question = null;
+    if (m.confirmAction) {
+      var archive = m.confirmAction === 'archive';
+      question = el('div', { className: 'inline-confirm is-danger' }, [
+        el('p', { textContent: archive ? 'Xoá file RAR ' + baseName(d.archive) + '? Nếu file có nhiều phần, mọi phần cũng sẽ bị xoá.'
+          : 'Xoá hẳn thư mục ' + d.older.root + '? Không khôi phục được.' }),
+        el('div', { className: 'inline-confirm-actions' }, [
+          el('button', { type: 'button', id: 'btn-cancel-done-action', className: 'btn btn-sm', disabled: busy, textContent: 'Không',
+            onClick: function () { m.confirmAction = null; render('packModal'); focusInModal('#btn-done-close'); } }),
+          el('button', { type: 'button', id: 'btn-confirm-done-action', className: 'btn btn-sm btn-danger', disabled: busy,
+            textContent: busy ? 'Đang xoá…' : archive ? 'Xoá file RAR' : 'Xoá hẳn thư mục',
+            onClick: function () { executeDoneDelete(m.confirmAction); } })
+        ])
+      ]);
+    }
+    appendChildren(body, [
+      el('p', { textContent: 'Bản Mod đã được thêm vào danh sách và chọn sẵn để chơi.' }),
+      m.actionError ? role(buildBanner('error', 'xCircle', null, m.actionError), 'alert') : null,
+      rows.length ? el('div', { className: 'done-rows' }, rows) : null,
+      question
+    ]);
+    foot.appendChild(el('button', { type: 'button', id: 'btn-done-close', className: 'btn btn-primary', disabled: busy,
+      textContent: 'Xong', onClick: closePackModal }));
+  }
+
+  // ---- drops onto the window ----
+
+  function dropAccepted() {
+    return !isUpdateLocked() && !state.updatingApp && !isPackBusy() && !state.modal;
+  }
 
   function setDropOverlay(on) {
     state.dragActive = on;
@@ -556,76 +1706,294 @@
     if (overlay) overlay.hidden = !on;
   }
 
-  function onDragEnter() { setDropOverlay(true); }
-  function onDragOver() { if (!state.dragActive) setDropOverlay(true); }
+  function onDragEnter() { if (dropAccepted()) setDropOverlay(true); }
+  function onDragOver() { if (dropAccepted() && !state.dragActive) setDropOverlay(true); }
   function onDragLeave() { setDropOverlay(false); }
-  function onDragDrop() { setDropOverlay(false); }
+
+  function onDragDrop(payload) {
+    setDropOverlay(false);
+    var paths = payload && Array.isArray(payload.paths) ? payload.paths : [];
+    if (!dropAccepted() || !paths.length) return;
+    var trimmed = paths.map(function (p) { return String(p || '').trim(); });
+    var rar = trimmed.find(function (p) { return /\.rar$/i.test(p); });
+    setActiveTab('play');
+    if (rar) startInspectRar(rar);
+    else if (trimmed[0]) addPackFromFolder(trimmed[0]);
+  }
 
   /* ==================== view: settings ==================== */
 
+  // ---- load and save ----
+
   function loadSettings() {
-    var seq = ++state.settingsSeq;
+    var seq = state.settingsSeq;
     return api.call('get_settings').then(function (s) {
-      if (seq !== state.settingsSeq) return;
-      if (s && typeof s === 'object') state.settings = Object.assign({}, state.settings, s);
-      state.settingsLoaded = true;
-      state.settingsError = null;
-    }, function (err) {
-      if (seq !== state.settingsSeq) return;
-      state.settingsError = errorMessage(err, 'Không đọc được cài đặt.');
-    }).then(function () {
+      if (s && typeof s === 'object' && !Array.isArray(s) && seq === state.settingsSeq) Object.assign(state.settings, s);
+    }, function () {}).then(function () {
       applyTheme(state.settings.theme);
       render('settings');
+      render('play');
     });
   }
+
+  // Shows the change at once, saves the whole record, and undoes it on screen when the save fails.
+  function updateSettings(patch) {
+    var seq = ++state.settingsSeq;
+    var before = Object.assign({}, state.settings);
+    state.settings = Object.assign({}, state.settings, patch);
+    applyTheme(state.settings.theme);
+    render('settings');
+    render('play');
+    $('settings-error').hidden = true;
+    return api.call('set_settings', { settings: Object.assign({}, state.settings) }).then(function (saved) {
+      if (seq === state.settingsSeq && saved && typeof saved === 'object' && !Array.isArray(saved)) {
+        Object.assign(state.settings, saved);
+        applyTheme(state.settings.theme);
+        render('settings');
+        render('play');
+      }
+      var leChange = 'le_choice' in patch || 'le_custom_dir' in patch;
+      return (leChange ? refreshPackAndLiveEditors() : Promise.resolve()).then(showSavedToast);
+    }, function (err) {
+      state.settings = before;
+      applyTheme(before.theme);
+      render('settings');
+      render('play');
+      $('settings-error-text').textContent = errorMessage(err, 'Không lưu được cài đặt.');
+      $('settings-error').hidden = false;
+    });
+  }
+
+  function showSavedToast() {
+    var toast = $('settings-saved-toast');
+    toast.hidden = false;
+    clearTimeout(state.saveToastTimer);
+    state.saveToastTimer = setTimeout(function () { toast.hidden = true; }, 2000);
+  }
+
+  // ---- the Live Editor list; each request raises leSyncSeq and drops a stale answer ----
 
   function loadLiveEditors(rescan) {
     var seq = ++state.leSyncSeq;
+    var current = function () { return seq === state.leSyncSeq; };
     state.leLoading = true;
+    state.leRescanning = !!rescan;
+    if (rescan) state.leError = null;
+    render('settings');
     return api.call('list_live_editors', { rescan: !!rescan }).then(function (list) {
-      if (seq !== state.leSyncSeq) return;
+      if (!current()) return null;
       state.liveEditors = Array.isArray(list) ? list : [];
       state.leError = null;
+      if (!rescan) return null;
+      return api.call('pack_info').then(function (info) {
+        if (!current()) return;
+        state.packInfo = info;
+        render('play');
+      }, function () {});
     }, function (err) {
-      if (seq !== state.leSyncSeq) return;
-      state.leError = errorMessage(err, 'Không đọc được danh sách Live Editor.');
+      if (current()) state.leError = errorMessage(err, 'Không kiểm tra được danh sách Live Editor.');
     }).then(function () {
-      if (seq === state.leSyncSeq) state.leLoading = false;
-    });
-  }
-
-  function chooseTheme(value) {
-    var before = state.settings.theme;
-    state.themeOverride = null;
-    state.settings.theme = value;
-    applyTheme(value);
-    render('settings');
-    var seq = ++state.settingsSeq;
-    api.call('set_settings', { settings: { theme: value } }).then(function (saved) {
-      if (seq !== state.settingsSeq) return;
-      if (saved && typeof saved === 'object') state.settings = Object.assign({}, state.settings, saved);
-    }, function () {
-      if (seq !== state.settingsSeq) return;
-      state.settings.theme = before;
-      applyTheme(before);
+      if (!current()) return;
+      state.leLoading = false;
+      state.leRescanning = false;
       render('settings');
     });
   }
 
+  function refreshPackAndLiveEditors() {
+    var seq = ++state.leSyncSeq;
+    var info = api.call('pack_info').catch(function () { return state.packInfo; });
+    var list = api.call('list_live_editors', { rescan: false }).catch(function () { return state.liveEditors; });
+    return Promise.all([info, list]).then(function (answers) {
+      if (seq !== state.leSyncSeq) return;
+      state.packInfo = answers[0];
+      state.liveEditors = Array.isArray(answers[1]) ? answers[1] : state.liveEditors;
+      state.leError = null;
+      render('settings');
+      render('play');
+    });
+  }
+
+  function leBusy() { return !!(state.leActionBusy || state.leRescanning); }
+
+  function runLeAction(command, syncAnswer, fallback) {
+    if (leBusy()) return;
+    state.leActionBusy = true;
+    state.leError = null;
+    render('settings');
+    api.call(command).then(function (list) {
+      if (syncAnswer(list)) return afterLeAction(list);
+      return null;
+    }, function (err) {
+      state.leError = fallback === null ? errorText(err) : errorMessage(err, fallback);
+    }).then(function () {
+      state.leActionBusy = false;
+      render('settings');
+      render('play');
+    });
+  }
+
+  function afterLeAction(list) {
+    var le = ++state.leSyncSeq;
+    var set = ++state.settingsSeq;
+    if (Array.isArray(list)) state.liveEditors = list;
+    var info = api.call('pack_info').catch(function () { return state.packInfo; });
+    var settings = api.call('get_settings').catch(function () { return null; });
+    return Promise.all([info, settings]).then(function (answers) {
+      if (le === state.leSyncSeq) state.packInfo = answers[0];
+      var s = answers[1];
+      if (set === state.settingsSeq && s && typeof s === 'object' && !Array.isArray(s)) Object.assign(state.settings, s);
+      showSavedToast();
+    });
+  }
+
+  function handlePickLeFolder() {
+    runLeAction('pick_live_editor_folder', function (list) { return Array.isArray(list); }, null);
+  }
+
+  function handleForgetLeFolder() {
+    runLeAction('forget_live_editor_folder', function () { return true; }, 'Không bỏ được thư mục Live Editor đã chọn.');
+  }
+
+  function handleRevealLeFolder(dir) {
+    if (!dir) return;
+    state.leError = null;
+    api.call('reveal', { path: dir }).catch(function (err) {
+      state.leError = errorMessage(err, 'Không mở được thư mục Live Editor.');
+      render('settings');
+    });
+  }
+
+  // ---- build ----
+
+  var OVERLAY_KEYS = [['grave', 'Phím ~ (dưới Esc)'], ['f8', 'F8'], ['insert', 'Insert'], ['home', 'Home'], ['off', 'Tắt']];
+  var OVERLAY_PADS = [['view_menu', 'View + Menu'], ['view_rb', 'View + RB'], ['lb_rb_view', 'LB + RB + View'], ['l3_r3', 'L3 + R3'], ['off', 'Tắt']];
+  var LE_CHOICE_TEXT = {
+    auto: 'App chọn bản hỗ trợ đúng phiên bản game, mới nhất.',
+    pack: 'Luôn dùng Live Editor đi kèm trong bản Mod (nếu bản Mod có sẵn). Chế độ Tự động: App chọn bản hỗ trợ đúng phiên bản game, mới nhất.',
+    external: 'Ưu tiên bản riêng của bạn; chỉ dùng bản trong bản Mod khi không có bản riêng. Chế độ Tự động: App chọn bản hỗ trợ đúng phiên bản game, mới nhất.'
+  };
+
   function buildSettingsView(host) {
-    if (!state.settingsLoaded && !state.settingsError) { host.appendChild(buildSkeleton()); return; }
-    if (state.settingsError) {
-      host.appendChild(el('div', { className: 'card' }, buildStateBox('xCircle', state.settingsError, true)));
-      return;
+    var s = state.settings;
+    appendChildren(host, [
+      buildUpdateCard(),
+      settingsRow('Chế độ chơi mặc định', 'Nút tương ứng ở màn hình Chơi sẽ được đánh dấu "Mặc định".',
+        buildSegmented('Chế độ chơi mặc định', [{ value: 'le', label: 'Có Live Editor' }, { value: 'no_le', label: 'Không Live Editor' }],
+          s.default_mode === 'no_le' ? 'no_le' : 'le', function (v) { updateSettings({ default_mode: v }); })),
+      buildSettingsLiveEditorSection(),
+      settingsRow('Giao diện', 'Theo thiết bị tự đổi Sáng/Tối theo Windows.',
+        buildSegmented('Giao diện', [{ value: 'system', label: 'Theo thiết bị' }, { value: 'light', label: 'Sáng' }, { value: 'dark', label: 'Tối' }],
+          s.theme || 'system', function (v) { state.themeOverride = null; updateSettings({ theme: v }); })),
+      settingsRow('Tự theo dõi save mới', 'Thông báo khi bạn vừa lưu Career trong game để cập nhật số liệu nhanh.',
+        settingsSwitch('watch_saves', 'lbl-watch-saves'), 'lbl-watch-saves'),
+      settingsRow('Thống kê Career Mode trong game', 'Khi đang chơi Career, mở bảng thống kê ngay trên game bằng phím hoặc tay cầm.',
+        settingsSwitch('overlay', 'lbl-overlay'), 'lbl-overlay'),
+      s.overlay === true ? settingsRow('Phím mở bảng trong game',
+        'Bấm một lần để mở, bấm lại để quay về game. Chỉ có tác dụng khi đang ở trong game.',
+        settingsSelect('sel-overlay-key', 'Phím mở bảng trong game', OVERLAY_KEYS, 'overlay_key')) : null,
+      s.overlay === true ? settingsRow('Tay cầm mở bảng trong game',
+        'Giữ cùng lúc khoảng 0,2 giây. Tay cầm PlayStation: View = Share/Create, Menu = Options, LB/RB = L1/R1. Lưu ý L3 + R3 trùng nút khoá cầu thủ của game.',
+        settingsSelect('sel-overlay-pad', 'Tay cầm mở bảng trong game', OVERLAY_PADS, 'overlay_pad')) : null,
+      settingsRow('Thu nhỏ xuống khay khi đã mở Mod Manager', 'Tự thu gọn cửa sổ xuống khay góc phải màn hình sau khi mở công cụ xong.',
+        settingsSwitch('minimize_to_tray_on_launch', 'lbl-tray-launch'), 'lbl-tray-launch'),
+      settingsRow('Thư mục settings game', 'Vị trí lưu đội hình và file save Career của EA Sports FC.',
+        el('div', { className: 'settings-path mono', textContent: s.settings_dir ? String(s.settings_dir) : 'Tự tìm' }))
+    ]);
+  }
+
+  function settingsRow(title, text, control, titleId) {
+    return el('div', { className: 'settings-row' }, [
+      el('div', { className: 'settings-row-text' }, [
+        el('div', { id: titleId || null, className: 'settings-row-title', textContent: title }),
+        el('p', { className: 'settings-row-desc', textContent: text })
+      ]),
+      el('div', { className: 'settings-row-control' }, control)
+    ]);
+  }
+
+  function settingsSwitch(field, labelId) {
+    var on = state.settings[field] === true;
+    return el('button', { type: 'button', className: 'switch', role: 'switch', 'aria-checked': on ? 'true' : 'false',
+      'aria-labelledby': labelId, onClick: function () {
+        var patch = {};
+        patch[field] = !on;
+        updateSettings(patch);
+      } }, el('span', { className: 'switch-knob' }));
+  }
+
+  function settingsSelect(id, label, options, field) {
+    var select = el('select', { id: id, className: 'select', 'aria-label': label }, options.map(function (o) {
+      return el('option', { value: o[0], selected: state.settings[field] === o[0], textContent: o[1] });
+    }));
+    select.addEventListener('change', function () {
+      var patch = {};
+      patch[field] = select.value;
+      updateSettings(patch);
+    });
+    return select;
+  }
+
+  function buildSettingsLiveEditorSection() {
+    var s = state.settings;
+    var choice = ['auto', 'pack', 'external'].indexOf(s.le_choice) >= 0 ? s.le_choice : 'auto';
+    var busy = leBusy();
+    var hasCustom = !!s.le_custom_dir || state.liveEditors.some(function (e) { return e && e.source === 'custom'; });
+    return el('section', { id: 'settings-le-card', className: 'card settings-le-card', 'aria-labelledby': 'settings-le-heading' }, [
+      el('div', { className: 'card-head' }, [
+        el('h2', { id: 'settings-le-heading', className: 'card-title', tabindex: '-1', textContent: 'Live Editor' }),
+        state.leRescanning ? el('span', { className: 'badge badge-neutral', role: 'status' }, [icon('loader', 'spin'), 'Đang tìm…']) : null
+      ]),
+      el('div', { className: 'settings-le-choice' }, [
+        el('div', { id: 'lbl-le-choice', className: 'settings-row-title', textContent: 'Dùng Live Editor nào' }),
+        el('p', { className: 'settings-row-desc', textContent: LE_CHOICE_TEXT[choice] }),
+        buildSegmented('Dùng Live Editor nào', [
+          { value: 'auto', label: 'Tự động (khuyên dùng)' },
+          { value: 'pack', label: 'Luôn dùng bản trong bản Mod' },
+          { value: 'external', label: 'Ưu tiên bản riêng của tôi' }
+        ], choice, function (v) { updateSettings({ le_choice: v }); }, 'seg-le-choice')
+      ]),
+      el('div', { className: 'row-gap mt-md' }, [
+        el('button', { type: 'button', id: 'btn-le-pick', className: 'btn btn-sm', disabled: busy, onClick: handlePickLeFolder },
+          [icon('folderOpen'), 'Chọn thư mục Live Editor…']),
+        hasCustom ? el('button', { type: 'button', id: 'btn-le-forget', className: 'btn btn-sm', disabled: busy, onClick: handleForgetLeFolder },
+          [icon('x'), 'Bỏ thư mục đã chọn']) : null,
+        el('button', { type: 'button', id: 'btn-le-rescan', className: 'btn btn-sm', disabled: busy, 'aria-busy': state.leRescanning ? 'true' : null,
+          onClick: function () { if (!leBusy()) loadLiveEditors(true); } },
+          state.leRescanning ? [icon('loader', 'spin'), 'Đang tìm…'] : [icon('refresh'), 'Tìm lại'])
+      ]),
+      state.leError ? el('div', { id: 'settings-le-error', className: 'alert-banner is-error mt-md', role: 'alert' },
+        el('div', { className: 'alert-body' }, [icon('xCircle'), el('span', { textContent: state.leError })])) : null,
+      buildLiveEditorList()
+    ]);
+  }
+
+  function buildLiveEditorList() {
+    var list = state.liveEditors;
+    if (!list.length && state.leLoading) return el('p', { className: 'settings-row-desc mt-md', textContent: 'Đang tìm Live Editor trên máy…' });
+    if (!list.length) {
+      return el('p', { className: 'le-empty mt-md', textContent: 'Chưa tìm thấy Live Editor nào trên máy. Bấm "Chọn thư mục Live Editor…" để trỏ tới thư mục chứa Launcher.exe và FCLiveEditor.DLL.' });
     }
-    host.appendChild(el('div', { className: 'card' }, [
-      el('div', { className: 'card-title', textContent: 'Giao diện' }),
-      el('div', { className: 'mt-sm' }, buildSegmented('Giao diện', [
-        { value: 'system', label: 'Theo hệ thống' },
-        { value: 'light', label: 'Sáng' },
-        { value: 'dark', label: 'Tối' }
-      ], state.settings.theme, chooseTheme, 'theme'))
-    ]));
+    return el('ul', { className: 'le-list mt-md', 'aria-label': 'Danh sách Live Editor tìm thấy' }, list.map(function (e, i) {
+      var version = String(e.version || '').trim();
+      var support = e.supports_game === true ? el('span', { className: 'badge', textContent: 'Hỗ trợ game' })
+        : e.supports_game === false ? el('span', { className: 'badge badge-warn', textContent: 'Chưa hỗ trợ' })
+          : el('span', { className: 'badge badge-neutral', textContent: 'Không rõ' });
+      return el('li', { className: 'le-item' + (e.chosen ? ' is-chosen' : '') }, [
+        el('div', { className: 'le-item-text' }, [
+          el('div', { className: 'row-gap' }, [
+            el('strong', { textContent: version ? 'Live Editor ' + formatLeVersion(version) : 'Live Editor (chưa rõ phiên bản)' }),
+            el('span', { className: 'le-source', textContent: formatLeSettingSource(e.source) }),
+            e.game ? el('span', { className: 'badge badge-neutral', textContent: formatGameName(e.game) }) : null,
+            support,
+            e.chosen ? el('span', { className: 'badge badge-accent', textContent: 'Đang dùng' }) : null
+          ]),
+          e.dir ? el('div', { className: 'le-path mono', title: String(e.dir), textContent: shortenPath(e.dir, 58) }) : null
+        ]),
+        e.dir ? el('button', { type: 'button', id: 'btn-le-open-' + i, className: 'btn btn-sm', title: 'Mở thư mục ' + e.dir,
+          'aria-label': 'Mở thư mục ' + e.dir, onClick: function () { handleRevealLeFolder(e.dir); } }, [icon('folderOpen'), 'Mở thư mục']) : null
+      ]);
+    }));
   }
 
   /* ==================== view: update ==================== */
@@ -648,6 +2016,9 @@
   }
 
   function buildVersionLine(line) { line.textContent = 'Phiên bản ' + state.appVersion; }
+
+  // The update card heads the settings list; it comes with the update screen.
+  function buildUpdateCard() { return null; }
 
   function renderUpdateLock() {
     // The update lock itself comes with the update screen; the state it reads is kept here.
@@ -722,7 +2093,9 @@
     sidebarPack: { host: '#sidebar-pack-name', build: buildSidebarPack },
     version: { host: '.app-version', build: buildVersionLine },
     play: { host: '#play-main', build: buildPlayView },
-    settings: { host: '#settings-list', build: buildSettingsView },
+    playResult: { host: '#play-result', build: buildPlayResult },
+    packModal: { host: '#pack-modal-card', build: buildPackModal, clear: false },
+    settings: { host: '#settings-list', build: buildSettingsView, focusFallback: { 'btn-le-forget': 'btn-le-pick' } },
     career: { host: '#career-body', build: buildCareerView }
   };
 
@@ -751,7 +2124,7 @@
 
   function render(name) {
     var region = REGIONS[name];
-    renderRegion(document.querySelector(region.host), region.build);
+    renderRegion(document.querySelector(region.host), region.build, region);
   }
 
   /* ==================== start-up ==================== */
@@ -782,7 +2155,7 @@
     listenAll();
     document.querySelectorAll('.nav-btn').forEach(function (btn) {
       btn.addEventListener('click', function () {
-        closeAddMenu();
+        closeAddMenu(false);
         setActiveTab(btn.getAttribute('data-tab'));
       });
     });
@@ -800,7 +2173,7 @@
       dialog.addEventListener('click', function (e) { if (e.target === dialog && dialog.open) dialog.close(); });
     }
     if ($('pack-modal')) {
-      $('pack-modal-close').addEventListener('click', closePackModal);
+      $('pack-modal-close').addEventListener('click', requestClosePackModal);
       $('pack-modal').addEventListener('click', onPackModalBackdropClick);
     }
     document.addEventListener('click', onDocumentClickForMenu);
@@ -837,8 +2210,38 @@
     setActiveTab(params.get('tab') || 'play');
   }
 
+  // Preview only: opens one state of the pack dialog, each on the preview's sample archive.
   function applyOpenParam() {
-    // The pack dialog's preview states come with the pack manager.
+    var open;
+    try {
+      open = new URLSearchParams(window.location.search).get('open');
+    } catch (err) {
+      return;
+    }
+    var inspect = function (then) {
+      api.call('pick_rar').then(function (path) {
+        return api.call('inspect_rar', { path: path }).then(function (info) { then(path, info || {}); });
+      }).catch(function () {});
+    };
+    if (open === 'import-confirm') {
+      api.call('pick_rar').then(startInspectRar, function () {});
+    } else if (open === 'import-progress') {
+      inspect(function (path, info) {
+        startImportRar(info.archive || path, info.dest_parent || 'D:\\Vantora', info.pack_name || 'Bản Mod mẫu', info.unpacked_size);
+      });
+    } else if (open === 'import-done') {
+      inspect(function (path, info) {
+        openPackModal({ mode: 'done', doneData: { packName: info.pack_name, archive: info.archive || path, older: info.older || null },
+          archiveDeleted: false, olderDeleted: false, confirmAction: null, busyAction: false, actionError: null }, '#btn-done-close');
+      });
+    } else if (open === 'import-error') {
+      openPackModal({ mode: 'error', title: 'Giải nén thất bại',
+        message: 'File RAR bị hỏng ở Main\\mm\\mod_cua_bo\\x.fifamod. Hãy tải lại file rồi thử lại.' });
+    } else if (open === 'confirm-remove') {
+      requestRemovePack(currentPackEntry());
+    } else if (open === 'add-menu') {
+      toggleAddMenu(false);
+    }
   }
 
   function start() {

@@ -145,7 +145,7 @@ async function waitReady(page) {
 // asked for. The returned record is filled before the first test runs.
 function useFixtures(options) {
   const { before, after } = require('node:test');
-  const fx = {};
+  const fx = { idle: [] };
   before(async () => {
     fx.browser = await launchBrowser();
     if (options && options.server) fx.server = await startStaticServer();
@@ -160,10 +160,36 @@ function useFixtures(options) {
 }
 
 // A page of the interface in a plain browser with the preview backend; `go` loads it with the
-// query. Errors thrown in the page are collected in page.errors.
+// query. Errors thrown in the page are collected in page.errors; `context.close()` ends it.
+// Starting a browser context is the slow part, so pages with no context options of their own
+// reuse idle contexts of the file (one page at a time each, storage cleared between pages).
 async function previewPage(fx, query, options) {
-  const context = await fx.browser.newContext(Object.assign({ viewport: { width: 1180, height: 760 } }, options || {}));
-  const page = await context.newPage();
+  const own = options && Object.keys(options).some((k) => k !== 'viewport' && k !== 'colorScheme');
+  let context;
+  let page;
+  if (own) {
+    context = await fx.browser.newContext(Object.assign({ viewport: { width: 1180, height: 760 } }, options));
+    page = await context.newPage();
+  } else {
+    const shared = fx.idle.pop() || await fx.browser.newContext({ viewport: { width: 1180, height: 760 } });
+    page = await shared.newPage();
+    if (options && options.viewport) await page.setViewportSize(options.viewport);
+    if (options && options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
+    context = {
+      clock: shared.clock,
+      installClock: async () => {
+        if (shared.vnkClock) return;
+        await shared.clock.install();
+        shared.vnkClock = true;
+      },
+      close: async () => {
+        await page.evaluate(() => { localStorage.clear(); sessionStorage.clear(); }).catch(() => {});
+        await page.close();
+        await shared.clock.resume().catch(() => {});
+        fx.idle.push(shared);
+      }
+    };
+  }
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
@@ -202,6 +228,82 @@ function bridgeCall(page, cmd, args) {
   ), [cmd, args || {}]);
 }
 
+// Runs in the page before its scripts: wraps the preview backend's invoke so that a test can
+// see every call (window.__vnkTest.calls), answer a command itself (answers[cmd]: a value, a
+// function of the arguments, {reject: text}, or 'hold' to keep it pending in held[cmd] with
+// its resolve and reject).
+function mockHooks() {
+  const t = { calls: [], answers: {}, held: {} };
+  window.__vnkTest = t;
+  let wrapped;
+  Object.defineProperty(window, 'VNKMock', {
+    configurable: true,
+    get: () => wrapped,
+    set: (real) => {
+      wrapped = Object.freeze(Object.assign({}, real, {
+        invoke(cmd, args) {
+          t.calls.push([cmd, JSON.parse(JSON.stringify(args || {}))]);
+          if (!(cmd in t.answers)) return real.invoke(cmd, args);
+          const a = t.answers[cmd];
+          if (a === 'hold') return new Promise((resolve, reject) => { t.held[cmd] = { resolve, reject }; });
+          if (a && typeof a === 'object' && 'reject' in a) return Promise.reject(a.reject);
+          return Promise.resolve(typeof a === 'function' ? a(args || {}) : JSON.parse(JSON.stringify(a)));
+        }
+      }));
+    }
+  });
+}
+
+// A preview page with the hooks above, loaded and ready. With `paused`, the page's clock is
+// stopped once the page is ready: time then moves only by page.clock.runFor.
+async function openPreview(fx, query, options) {
+  const opts = Object.assign({}, options);
+  const p = await previewPage(fx, query, opts.context);
+  await p.page.addInitScript(mockHooks);
+  if (opts.init) await p.page.addInitScript(opts.init);
+  if (opts.paused) await (p.context.installClock ? p.context.installClock() : p.page.clock.install());
+  await p.go();
+  await waitReady(p.page);
+  // The page's time keeps flowing until paused; under load it may pass the mark meanwhile.
+  for (let ahead = 50; opts.paused; ahead *= 4) {
+    try {
+      await p.page.clock.pauseAt(await p.page.evaluate((ms) => Date.now() + ms, ahead));
+      break;
+    } catch (err) {
+      if (ahead > 10000 || !/past/.test(String(err && err.message))) throw err;
+    }
+  }
+  return p;
+}
+
+// The commands the page sent to the preview backend, in order, with their arguments.
+function mockCalls(page, cmd) {
+  return page.evaluate((c) => window.__vnkTest.calls.filter((x) => !c || x[0] === c), cmd);
+}
+
+// Screenshots of what the page shows now, at the window's usual size and at its smallest, in
+// the light and the dark theme (the page follows the system's scheme); at the smallest size
+// nothing may scroll sideways. Answers the sideways overflows found, by picture.
+async function shootSizes(page, name) {
+  const overflows = [];
+  for (const [w, h] of [[1180, 760], [640, 420]]) {
+    await page.setViewportSize({ width: w, height: h });
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const file = `${name}-${w}x${h}-${scheme}.png`;
+      await page.screenshot({ path: screenshotPath(file), animations: 'disabled' });
+      const wide = await page.evaluate(() => ['#main-content', '#pack-modal-card', '#pack-modal-body']
+        .map((s) => document.querySelector(s))
+        .filter((n) => n && n.offsetParent !== null && n.scrollWidth > n.clientWidth + 1).map((n) => n.id)
+        .concat(document.documentElement.scrollWidth > window.innerWidth ? ['page'] : []));
+      if (w === 640 && wide.length) overflows.push(file + ': ' + wide.join(', '));
+    }
+  }
+  await page.setViewportSize({ width: 1180, height: 760 });
+  await page.emulateMedia({ colorScheme: 'light' });
+  return overflows;
+}
+
 function screenshotPath(name) {
   const dir = path.join(RUNS_DIR, 'screenshots');
   fs.mkdirSync(dir, { recursive: true });
@@ -211,5 +313,5 @@ function screenshotPath(name) {
 module.exports = {
   ROOT, UI_DIR, PROGRAM, SITE_HOST,
   launchBrowser, startStaticServer, startProgram, stopChild, programEnv, waitReady, screenshotPath, freshAppData, useFixtures,
-  previewPage, fixtureMachine, makeRar, bridgeCall
+  previewPage, openPreview, mockCalls, fixtureMachine, makeRar, bridgeCall, shootSizes
 };

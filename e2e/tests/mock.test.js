@@ -1,24 +1,35 @@
 'use strict';
 // The preview backend's commands and scenarios, called through VNKMock in a plain page.
 
-const { test } = require('node:test');
+const { describe, test: serial } = require('node:test');
 const assert = require('node:assert/strict');
 const { useFixtures } = require('../lib/harness');
 
 const fx = useFixtures({ server: true });
 
-// A page with the scripts but without the controller, so nothing else calls the backend.
+// A page with the scripts but without the controller, so nothing else calls the backend. Its
+// clock is the page clock: `run` moves it on while the page works, so the backend's waits pass
+// at once while the page still measures them.
 async function mockPage(query, init) {
   const context = await fx.browser.newContext();
   const page = await context.newPage();
   await page.route('**/app.js', (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
   if (init) await page.addInitScript(init);
+  await page.clock.install();
   await page.goto(fx.server.base + '/index.html' + (query || ''));
   return { context, page };
 }
 
+async function run(page, fn, arg) {
+  const result = page.evaluate(fn, arg);
+  let done = false;
+  result.then(() => { done = true; }, () => { done = true; });
+  while (!done) await page.clock.runFor(200);
+  return result;
+}
+
 function call(page, cmd, args) {
-  return page.evaluate(([c, a]) => {
+  return run(page, ([c, a]) => {
     const t0 = performance.now();
     return window.VNKMock.invoke(c, a).then(
       (value) => ({ ok: true, value, ms: performance.now() - t0 }),
@@ -26,6 +37,9 @@ function call(page, cmd, args) {
     );
   }, [cmd, args || {}]);
 }
+
+describe('preview backend', { concurrency: 4 }, () => {
+const test = serial;
 
 test('settings: seven fields after 300 ms, stored in local storage', async () => {
   const { context, page } = await mockPage('');
@@ -91,7 +105,7 @@ test('live editor choice: best candidate and its reason', async () => {
 
 test('an import cancelled at step 10 rejects and changes nothing', async () => {
   const { context, page } = await mockPage('');
-  const result = await page.evaluate(async () => {
+  const result = await run(page, async () => {
     const M = window.VNKMock;
     const steps = [];
     M.listen('import-progress', (p) => {
@@ -108,7 +122,7 @@ test('an import cancelled at step 10 rejects and changes nothing', async () => {
 
 test('a completed import puts the new pack first and drops the older one', async () => {
   const { context, page } = await mockPage('?demo=rar-older');
-  const result = await page.evaluate(async () => {
+  const result = await run(page, async () => {
     const M = window.VNKMock;
     const steps = [];
     M.listen('import-progress', (p) => steps.push(p));
@@ -128,7 +142,7 @@ test('a completed import puts the new pack first and drops the older one', async
 
 test('a failing archive rejects from the 22nd step', async () => {
   const { context, page } = await mockPage('?demo=rar-fail');
-  const r = await page.evaluate(async () => {
+  const r = await run(page, async () => {
     let steps = 0;
     window.VNKMock.listen('import-progress', () => { steps += 1; });
     const e = await window.VNKMock.invoke('import_rar', { path: 'x.rar', destParent: '' }).then(() => null, (err) => err);
@@ -140,7 +154,7 @@ test('a failing archive rejects from the 22nd step', async () => {
 
 test('a dry-run launch plays five steps with le and mm skipped', async () => {
   const { context, page } = await mockPage('');
-  const r = await page.evaluate(async () => {
+  const r = await run(page, async () => {
     const times = [];
     const steps = [];
     const t0 = performance.now();
@@ -162,7 +176,7 @@ test('unsupported commands reject at once; exit and install leave the page open'
   assert.deepEqual([r.ok, r.error, r.isError], [false, 'Lệnh mock chưa hỗ trợ: overlay_snapshot', true]);
   assert.ok(r.ms < 50);
   assert.deepEqual((await call(page, 'exit_app')).value, { ok: true });
-  const install = await page.evaluate(async () => {
+  const install = await run(page, async () => {
     const seen = [];
     window.VNKMock.listen('update-progress', (p) => seen.push(p));
     const value = await window.VNKMock.invoke('install_update', {});
@@ -227,7 +241,8 @@ test('error scenarios carry their texts', async () => {
   const info = (await call(page, 'pack_info')).value;
   assert.deepEqual([info.checks[0].id, info.checks[0].level], ['mm_running', 'error']);
   await page.goto(fx.server.base + '/index.html?update=1');
-  const announced = await page.evaluate(() => new Promise((resolve) => window.VNKMock.listen('update-available', resolve)));
+  const announced = await run(page, () => new Promise((resolve) => window.VNKMock.listen('update-available', resolve)));
   assert.deepEqual([announced.available, announced.version], [true, '0.2.0']);
   await context.close();
+});
 });

@@ -34,11 +34,12 @@ test('without shell and preview backend every view fails with the connection tex
   await waitReady(page);
   const text = 'Không tìm thấy kết nối ứng dụng.';
   assert.equal(await page.evaluate(() => window.VNKApi.isShell), false);
-  assert.equal(await page.textContent('#play-main'), text);
+  assert.equal(await page.textContent('#play-main .alert-banner'), 'Không kiểm tra được bản Mod' + text + 'Thử lại');
   await page.click('.nav-btn[data-tab="career"]');
   await page.waitForFunction((t) => document.getElementById('career-body').textContent === t, text);
   await page.click('.nav-btn[data-tab="settings"]');
-  assert.equal(await page.textContent('#settings-list'), text);
+  await page.waitForSelector('#settings-le-error');
+  assert.equal(await page.textContent('#settings-le-error'), text);
   const rejected = await page.evaluate(() => window.VNKApi.call('get_settings').then(() => null, (e) => e.message));
   assert.equal(rejected, text);
   // Subscriptions give a do-nothing unsubscribe.
