@@ -208,6 +208,39 @@ function fixtureMachine() {
   return m;
 }
 
+// Registers, in the calling suite, the program on a fixture machine: scripted dialog answers
+// (`answerDialogs`), with `runner` a VNK_EXE_RUNNER that notes each program it is given in
+// `seen`, with `noPack` no VNK_PACK. `open(fx, query)` answers a ready page of the program.
+function useMachineProgram(options) {
+  const { before, after } = require('node:test');
+  const opts = options || {};
+  const m = {};
+  before(async () => {
+    m.machine = fixtureMachine();
+    const dialogs = path.join(m.machine.dir, 'dialogs.json');
+    m.answerDialogs = (answers) => fs.writeFileSync(dialogs, JSON.stringify(answers));
+    const env = Object.assign({}, m.machine.env, { VNK_DIALOG_ANSWERS: dialogs });
+    if (opts.noPack) delete env.VNK_PACK;
+    if (opts.runner) {
+      m.seen = path.join(m.machine.dir, 'seen.txt');
+      env.VNK_EXE_RUNNER = path.join(m.machine.dir, 'runner.sh');
+      fs.writeFileSync(env.VNK_EXE_RUNNER, `#!/bin/sh\necho "$1" >> '${m.seen}'\n`, { mode: 0o755 });
+    }
+    m.program = await startProgram(env);
+  });
+  after(async () => { if (m.program) await m.program.stop(); });
+  m.open = async (fx, query) => {
+    const context = await fx.browser.newContext({ viewport: { width: 1180, height: 760 } });
+    const page = await context.newPage();
+    const url = new URL(m.program.address);
+    for (const [k, v] of new URLSearchParams(query || '')) url.searchParams.set(k, v);
+    await page.goto(url.href);
+    await waitReady(page);
+    return { context, page };
+  };
+  return m;
+}
+
 // Archives the folder `source` (as one top-level folder) with the real rar into `archive`;
 // with `volumeKiB`, as volumes of that size. Answers the volume files in order.
 function makeRar(source, archive, volumeKiB) {
@@ -313,5 +346,5 @@ function screenshotPath(name) {
 module.exports = {
   ROOT, UI_DIR, PROGRAM, SITE_HOST,
   launchBrowser, startStaticServer, startProgram, stopChild, programEnv, waitReady, screenshotPath, freshAppData, useFixtures,
-  previewPage, openPreview, mockCalls, fixtureMachine, makeRar, bridgeCall, shootSizes
+  previewPage, openPreview, mockCalls, fixtureMachine, useMachineProgram, makeRar, bridgeCall, shootSizes
 };

@@ -4,24 +4,13 @@
 // the program on its loopback host with the fixture machine, and the keys of the answers
 // (objects at every depth, the first item of lists) are compared.
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 const path = require('node:path');
-const { useFixtures, waitReady, startProgram, fixtureMachine, makeRar, bridgeCall } = require('../lib/harness');
+const { useFixtures, useMachineProgram, makeRar, bridgeCall } = require('../lib/harness');
 
 const fx = useFixtures({ server: true });
-let machine;
-let program;
-
-before(async () => {
-  machine = fixtureMachine();
-  machine.archive = makeRar(machine.source, path.join(machine.dir, 'Ngôi Sao FC 27.rar'))[0];
-  const dialogs = path.join(machine.dir, 'dialogs.json');
-  fs.writeFileSync(dialogs, JSON.stringify([machine.live_editor]));
-  program = await startProgram(Object.assign({ VNK_DIALOG_ANSWERS: dialogs }, machine.env));
-});
-after(async () => { if (program) await program.stop(); });
+const m = useMachineProgram();
 
 // Keys only one side has on purpose: [command (or '*'), path of the key, reason].
 const KNOWN = [
@@ -38,7 +27,7 @@ const KNOWN = [
 ];
 
 // [command, preview arguments, program arguments]
-function calls() {
+function calls(machine) {
   const [fc27, fc26] = machine.packs;
   return [
     ['get_settings', {}, {}],
@@ -92,17 +81,18 @@ async function previewAnswer(page, cmd, args) {
 }
 
 test('the preview answers with the program\'s keys', { timeout: 120000 }, async () => {
+  const machine = m.machine;
+  machine.archive = makeRar(machine.source, path.join(machine.dir, 'Ngôi Sao FC 27.rar'))[0];
+  m.answerDialogs([machine.live_editor]);
   const context = await fx.browser.newContext();
   const preview = await context.newPage();
   await preview.clock.install();
   await preview.route('**/app.js', (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
   await preview.goto(fx.server.base + '/index.html');
-  const app = await context.newPage();
-  await app.goto(program.address);
-  await waitReady(app);
+  const { context: appContext, page: app } = await m.open(fx);
 
   const drift = [];
-  for (const [cmd, previewArgs, programArgs] of calls()) {
+  for (const [cmd, previewArgs, programArgs] of calls(machine)) {
     const a = await previewAnswer(preview, cmd, previewArgs);
     const b = await bridgeCall(app, cmd, programArgs);
     assert.ok(a && a.ok, `${cmd} in the preview: ${a && a.error}`);
@@ -116,4 +106,5 @@ test('the preview answers with the program\'s keys', { timeout: 120000 }, async 
   assert.deepEqual(drift, []);
   assert.deepEqual(KNOWN.filter((k) => !used.has(k)), [], 'known differences that no longer occur');
   await context.close();
+  await appContext.close();
 });

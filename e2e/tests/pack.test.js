@@ -3,12 +3,12 @@
 // deletions, folder addition, removal), the add menu, the keyboard and window drops: on the
 // preview backend, and in the program with archives made by rar.
 
-const { test, describe, before, after } = require('node:test');
+const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  useFixtures, openPreview, mockCalls, startProgram, fixtureMachine, makeRar, bridgeCall, waitReady, shootSizes
+  useFixtures, openPreview, mockCalls, useMachineProgram, makeRar, bridgeCall, shootSizes
 } = require('../lib/harness');
 
 const fx = useFixtures({ server: true });
@@ -333,27 +333,15 @@ describe('preview', { concurrency: 4 }, () => {
 });
 
 describe('program', () => {
-  let machine;
-  let program;
-  let dialogs;
-
-  before(async () => {
-    machine = fixtureMachine();
-    dialogs = path.join(machine.dir, 'dialogs.json');
-    program = await startProgram(Object.assign({ VNK_DIALOG_ANSWERS: dialogs }, machine.env));
-  });
-  after(async () => { if (program) await program.stop(); });
+  const m = useMachineProgram();
 
   test('a RAR made by rar: checked, extracted with progress, current, its volumes deleted', { timeout: 60000 }, async () => {
-    const downloads = path.join(machine.dir, 'downloads');
+    const downloads = path.join(m.machine.dir, 'downloads');
     fs.mkdirSync(downloads);
-    const volumes = makeRar(machine.source, path.join(downloads, 'Ngôi Sao FC 27.rar'), 1024);
+    const volumes = makeRar(m.machine.source, path.join(downloads, 'Ngôi Sao FC 27.rar'), 1024);
     assert.ok(volumes.length > 2);
-    const context = await fx.browser.newContext({ viewport: { width: 1180, height: 760 } });
-    const page = await context.newPage();
-    await page.goto(program.address);
-    await waitReady(page);
-    fs.writeFileSync(dialogs, JSON.stringify([volumes[0]]));
+    const { context, page } = await m.open(fx);
+    m.answerDialogs([volumes[0]]);
     await openConfirm(page);
     assert.match(await text(page, '.rar-summary'), /^Ngôi Sao FC 27FC 27RAR nhiều phần\d+ fileSau giải nén0,0 GB$/);
     await page.evaluate(() => {
@@ -379,15 +367,12 @@ describe('program', () => {
   });
 
   test('a cut-short archive is refused with the program\'s text', { timeout: 30000 }, async () => {
-    const archive = makeRar(machine.source, path.join(machine.dir, 'Cụt.rar'))[0];
+    const archive = makeRar(m.machine.source, path.join(m.machine.dir, 'Cụt.rar'))[0];
     fs.truncateSync(archive, Math.floor(fs.statSync(archive).size / 2));
-    const context = await fx.browser.newContext();
-    const page = await context.newPage();
-    await page.goto(program.address);
-    await waitReady(page);
+    const { context, page } = await m.open(fx);
     const direct = await bridgeCall(page, 'inspect_rar', { path: archive });
     assert.equal(direct.ok, false);
-    fs.writeFileSync(dialogs, JSON.stringify([archive]));
+    m.answerDialogs([archive]);
     await page.click('#btn-add-pack');
     await page.click('#menu-add-rar');
     await page.waitForSelector('#btn-modal-close');

@@ -2,12 +2,12 @@
 // The play view: on the preview backend (its answers overridden where a case needs it), and in
 // the program on the fixture machine, where packs are added, switched and launched.
 
-const { test, describe, before, after } = require('node:test');
+const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  useFixtures, openPreview, mockCalls, startProgram, fixtureMachine, waitReady, screenshotPath, shootSizes
+  useFixtures, openPreview, mockCalls, useMachineProgram, waitReady, screenshotPath, shootSizes
 } = require('../lib/harness');
 
 const fx = useFixtures({ server: true });
@@ -255,32 +255,15 @@ describe('preview', { concurrency: 4 }, () => {
 });
 
 describe('program', () => {
-  let machine;
-  let program;
-  let seen;
-  let dialogs;
-
-  before(async () => {
-    machine = fixtureMachine();
-    dialogs = path.join(machine.dir, 'dialogs.json');
-    seen = path.join(machine.dir, 'seen.txt');
-    const runner = path.join(machine.dir, 'runner.sh');
-    fs.writeFileSync(runner, `#!/bin/sh\necho "$1" >> '${seen}'\n`, { mode: 0o755 });
-    const env = Object.assign({}, machine.env, { VNK_DIALOG_ANSWERS: dialogs, VNK_EXE_RUNNER: runner });
-    delete env.VNK_PACK;
-    program = await startProgram(env);
-  });
-  after(async () => { if (program) await program.stop(); });
+  const m = useMachineProgram({ noPack: true, runner: true });
 
   test('two pack folders added through the menu, switched, then launched with Live Editor', { timeout: 60000 }, async () => {
-    const context = await fx.browser.newContext({ viewport: { width: 1180, height: 760 } });
-    const page = await context.newPage();
-    await page.goto(program.address);
-    await waitReady(page);
+    const { context, page } = await m.open(fx);
+    const machine = m.machine;
     await page.waitForSelector('.play-empty');
     const [fc27, fc26] = machine.packs;
     for (const [folder, name] of [[fc27, 'Sao Khuê FC 27'], [fc26, 'Biển Xanh']]) {
-      fs.writeFileSync(dialogs, JSON.stringify([folder]));
+      m.answerDialogs([folder]);
       await page.click('#btn-add-pack, #btn-empty-pick-folder');
       if (await page.isVisible('#menu-add-folder')) await page.click('#menu-add-folder');
       await page.waitForSelector(`.play-notice >> text=Đã thêm bản Mod ${name}.`);
@@ -307,7 +290,7 @@ describe('program', () => {
     assert.equal(lines[0], 'Đang chuẩn bị…');
     assert.ok(lines.includes('Xong: Mở Live Editor. Đang làm bước tiếp theo…'), JSON.stringify(lines));
     assert.equal(await text(page, '#play-result .alert-banner.is-ok'), 'Đã mở Mod Manager. Bấm Launch trong Mod Manager để vào game.');
-    const started = fs.readFileSync(seen, 'utf8').trim().split('\n');
+    const started = fs.readFileSync(m.seen, 'utf8').trim().split('\n');
     assert.deepEqual(started.map((p) => path.basename(p)), ['Launcher.exe', 'FIFA Mod Manager.exe']);
     assert.ok(started[0].startsWith(fc27));
 

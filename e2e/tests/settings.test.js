@@ -2,12 +2,12 @@
 // The settings view: on the preview backend (its answers overridden where a case needs it),
 // and in the program, where settings.json shows each change or refuses it.
 
-const { test, describe, before, after } = require('node:test');
+const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  useFixtures, waitReady, previewPage, openPreview, mockCalls, startProgram, fixtureMachine, bridgeCall, shootSizes
+  useFixtures, waitReady, previewPage, openPreview, mockCalls, useMachineProgram, bridgeCall, shootSizes
 } = require('../lib/harness');
 
 const fx = useFixtures({ server: true });
@@ -207,33 +207,19 @@ describe('preview', { concurrency: 4 }, () => {
 });
 
 describe('program', () => {
-  let machine;
-  let program;
-  let dialogs;
-
-  before(async () => {
-    machine = fixtureMachine();
-    dialogs = path.join(machine.dir, 'dialogs.json');
-    program = await startProgram(Object.assign({ VNK_DIALOG_ANSWERS: dialogs }, machine.env));
-  });
-  after(async () => { if (program) await program.stop(); });
+  const m = useMachineProgram();
 
   test('a change shows in settings.json; a refused write flips the switch back with the program\'s text', { timeout: 30000 }, async () => {
-    const file = path.join(machine.local_app_data, 'vn.vantora.app', 'settings.json');
-    const context = await fx.browser.newContext();
-    const page = await context.newPage();
-    const url = new URL(program.address);
-    url.searchParams.set('tab', 'settings');
-    await page.goto(url.href);
-    await waitReady(page);
+    const file = path.join(m.machine.local_app_data, 'vn.vantora.app', 'settings.json');
+    const { context, page } = await m.open(fx, '?tab=settings');
     await page.click('[aria-labelledby="lbl-watch-saves"]');
     await page.waitForSelector('#settings-saved-toast:not([hidden])');
     assert.equal(JSON.parse(fs.readFileSync(file, 'utf8')).watch_saves, false);
 
-    fs.writeFileSync(dialogs, JSON.stringify([machine.live_editor]));
+    m.answerDialogs([m.machine.live_editor]);
     await page.click('#btn-le-pick');
     await page.waitForSelector('.le-item >> text=Live Editor v27.2.4');
-    assert.equal(JSON.parse(fs.readFileSync(file, 'utf8')).le_custom_dir, machine.live_editor);
+    assert.equal(JSON.parse(fs.readFileSync(file, 'utf8')).le_custom_dir, m.machine.live_editor);
 
     fs.rmSync(file);
     fs.mkdirSync(file);
