@@ -297,16 +297,21 @@ async function openPreview(fx, query, options) {
   if (opts.paused) await (p.context.installClock ? p.context.installClock() : p.page.clock.install());
   await p.go();
   await waitReady(p.page);
-  // The page's time keeps flowing until paused; under load it may pass the mark meanwhile.
-  for (let ahead = 50; opts.paused; ahead *= 4) {
+  if (opts.paused) await pauseClock(p.page);
+  return p;
+}
+
+// Stops the installed page clock: from then on time moves only by page.clock.runFor. The
+// page's time keeps flowing until paused, and under load it may pass the mark meanwhile.
+async function pauseClock(page) {
+  for (let ahead = 50; ; ahead *= 4) {
     try {
-      await p.page.clock.pauseAt(await p.page.evaluate((ms) => Date.now() + ms, ahead));
-      break;
+      await page.clock.pauseAt(await page.evaluate((ms) => Date.now() + ms, ahead));
+      return;
     } catch (err) {
       if (ahead > 10000 || !/past/.test(String(err && err.message))) throw err;
     }
   }
-  return p;
 }
 
 // The commands the page sent to the preview backend, in order, with their arguments.
@@ -346,5 +351,5 @@ function screenshotPath(name) {
 module.exports = {
   ROOT, UI_DIR, PROGRAM, SITE_HOST,
   launchBrowser, startStaticServer, startProgram, stopChild, programEnv, waitReady, screenshotPath, freshAppData, useFixtures,
-  previewPage, openPreview, mockCalls, fixtureMachine, useMachineProgram, makeRar, bridgeCall, shootSizes
+  previewPage, openPreview, pauseClock, mockCalls, fixtureMachine, useMachineProgram, makeRar, bridgeCall, shootSizes
 };

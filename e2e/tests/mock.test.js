@@ -3,13 +3,13 @@
 
 const { describe, test: serial } = require('node:test');
 const assert = require('node:assert/strict');
-const { useFixtures } = require('../lib/harness');
+const { useFixtures, pauseClock } = require('../lib/harness');
 
 const fx = useFixtures({ server: true });
 
 // A page with the scripts but without the controller, so nothing else calls the backend. Its
-// clock is the page clock: `run` moves it on while the page works, so the backend's waits pass
-// at once while the page still measures them.
+// clock is the stopped page clock: `run` moves it on while the page works, so the backend's
+// waits pass at once while the page still measures them.
 async function mockPage(query, init) {
   const context = await fx.browser.newContext();
   const page = await context.newPage();
@@ -17,6 +17,7 @@ async function mockPage(query, init) {
   if (init) await page.addInitScript(init);
   await page.clock.install();
   await page.goto(fx.server.base + '/index.html' + (query || ''));
+  await pauseClock(page);
   return { context, page };
 }
 
