@@ -517,7 +517,7 @@ TEST(ImportProgram, InspectImportWithProgressCancelAndDeleteOverTheLoopbackHost)
   httplib::Client apart("127.0.0.1", p.port());
   apart.set_read_timeout(60, 0);
   auto cancelled = std::async(std::launch::async, [&] {
-    return apart.Post("/ipc/import_rar", {{"Cookie", "vnk_token=" + p.token()}}, import_body(dest_parent),
+    return apart.Post("/ipc/import_rar", p.auth(), import_body(dest_parent),
                       "application/json");
   });
   ASSERT_TRUE(stream.wait_for([](const auto& events) { return !progress_of(events).empty(); }));

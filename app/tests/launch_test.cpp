@@ -205,7 +205,7 @@ class StepStream {
       httplib::Client c("127.0.0.1", port);
       c.set_read_timeout(120, 0);
       std::string buffer;
-      c.Get("/events?window=main", {{"Cookie", "vnk_token=" + token}}, [&](const char* data, std::size_t n) {
+      c.Get("/events?window=main", test::token_header(token), [&](const char* data, std::size_t n) {
         buffer.append(data, n);
         if (!connected_set_ && buffer.find(": connected") != std::string::npos) {
           connected_set_ = true;

@@ -109,7 +109,7 @@ function startProgram(extraEnv) {
     }, 30000);
     child.stdout.on('data', (d) => {
       out += d.toString();
-      const m = /^(http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+))$/m.exec(out);
+      const m = /^(http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]+))$/m.exec(out);
       if (m) {
         clearTimeout(timer);
         resolve({

@@ -22,7 +22,7 @@ function request(method, url, headers, body) {
     const req = http.request(url, { method, headers }, (res) => {
       let data = '';
       res.on('data', (d) => { data += d; });
-      res.on('end', () => resolve({ status: res.statusCode, body: data }));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: data }));
     });
     req.on('error', reject);
     req.end(body);
@@ -81,14 +81,67 @@ test('the policy blocks a foreign image and a foreign fetch', async () => {
   await context.close();
 });
 
-test('a request without the token is refused', async () => {
-  const refused = await request('POST', fx.program.origin + '/ipc/get_settings', { 'Content-Type': 'application/json' }, '{}');
+test('commands take the token only from its header; pages need none and no cookie is set', async () => {
+  const json = { 'Content-Type': 'application/json' };
+  const refused = await request('POST', fx.program.origin + '/ipc/get_settings', json, '{}');
   assert.equal(refused.status, 403);
+  const cookie = await request('POST', fx.program.origin + '/ipc/get_settings',
+    Object.assign({ Cookie: 'vnk_token=' + fx.program.token }, json), '{}');
+  assert.equal(cookie.status, 403);
   const page = await request('GET', fx.program.origin + '/', {});
-  assert.equal(page.status, 403);
+  assert.equal(page.status, 200);
+  assert.equal(page.headers['set-cookie'], undefined);
   const ok = await request('POST', fx.program.origin + '/ipc/get_settings',
-    { 'Content-Type': 'application/json', Cookie: 'vnk_token=' + fx.program.token }, '{}');
+    Object.assign({ 'X-Vantora-Token': fx.program.token }, json), '{}');
   assert.equal(ok.status, 200);
+});
+
+test('the page keeps the token in its tab, off the address, and reads events with it', async () => {
+  // The shell's own stream: the token goes with it, and its frames reach the listeners.
+  const context = await fx.browser.newContext({ viewport: { width: 1180, height: 760 } });
+  const streamTokens = [];
+  await context.route(/\/events\?/, (route) => {
+    streamTokens.push(route.request().headers()['x-vantora-token']);
+    route.fulfill({
+      status: 200,
+      headers: { 'Content-Type': 'text/event-stream' },
+      body: ': connected\n\nevent: import-progress\ndata: {"done_bytes":1}\n\n'
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(fx.program.address);
+  await waitReady(page);
+  assert.equal(new URL(page.url()).hash, '');
+  const r = await page.evaluate(async () => {
+    const got = new Promise((resolve) => window.__VNK_SHELL__.listen('import-progress', (e) => resolve(e.payload)));
+    const payload = await Promise.race([got, new Promise((resolve) => setTimeout(() => resolve('no event'), 10000))]);
+    return { stored: sessionStorage.getItem('vnk-token'), cookie: document.cookie, payload };
+  });
+  assert.equal(r.stored, fx.program.token);
+  assert.equal(r.cookie, '');
+  assert.deepEqual(r.payload, { done_bytes: 1 });
+  assert.equal(streamTokens[0], fx.program.token);
+  await context.unroute(/\/events\?/);
+  // The host's stream opens for the stored token only; a reload in the same tab still
+  // carries the commands.
+  const opened = await page.evaluate(async () => {
+    async function open(headers) {
+      const res = await fetch('/events?window=probe', { headers });
+      if (!res.ok) return res.status;
+      const reader = res.body.getReader();
+      const first = new TextDecoder().decode((await reader.read()).value);
+      await reader.cancel();
+      return first;
+    }
+    return { withToken: await open({ 'X-Vantora-Token': sessionStorage.getItem('vnk-token') }), without: await open({}) };
+  });
+  assert.equal(opened.withToken, ': connected\n\n');
+  assert.equal(opened.without, 403);
+  await page.goto(fx.program.origin + '/');
+  await waitReady(page);
+  const settings = await page.evaluate(() => window.VNKApi.call('get_settings'));
+  assert.equal(settings.theme, 'system');
+  await context.close();
 });
 
 test('files dragged onto the window reach the page as drag events', async () => {

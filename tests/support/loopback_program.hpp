@@ -21,6 +21,9 @@
 
 namespace vnk::test {
 
+// The header that carries the run's token with a command or an event-stream request.
+inline httplib::Headers token_header(const std::string& token) { return {{"X-Vantora-Token", token}}; }
+
 class LoopbackProgram {
  public:
   // Starts `exe` with VNK_SHELL=http, LOCALAPPDATA and the given variables (an empty value
@@ -67,17 +70,19 @@ class LoopbackProgram {
   bool started() const { return address_.starts_with("http://127.0.0.1:"); }
   const std::string& address() const { return address_; }
   int port() const { return std::stoi(address_.substr(address_.rfind(':') + 1)); }
-  std::string token() const { return address_.substr(address_.find("token=") + 6); }
+  // The address is http://127.0.0.1:<port>/#token=<token>.
+  std::string token() const { return address_.substr(address_.find("#token=") + 7); }
+  httplib::Headers auth() const { return token_header(token()); }
+  pid_t pid() const { return pid_; }
 
   struct Reply {
     int status = 0;
     std::string body;
   };
-  // POST /ipc/<name> with the session cookie; status 0 when the request failed.
+  // POST /ipc/<name> with the token; status 0 when the request failed.
   Reply call(const std::string& name, const std::string& json_body = "{}") {
     if (!client_) return {};
-    httplib::Headers auth = {{"Cookie", "vnk_token=" + token()}};
-    auto r = client_->Post("/ipc/" + name, auth, json_body, "application/json");
+    auto r = client_->Post("/ipc/" + name, auth(), json_body, "application/json");
     if (!r) return {};
     return {r->status, r->body};
   }
@@ -108,7 +113,7 @@ class EventStream {
   EventStream(const LoopbackProgram& program, std::string window = "main")
       : client_("127.0.0.1", program.port()) {
     client_.set_read_timeout(60, 0);
-    httplib::Headers auth = {{"Cookie", "vnk_token=" + program.token()}};
+    httplib::Headers auth = program.auth();
     thread_ = std::thread([this, auth, window] {
       client_.Get("/events?window=" + window, auth, [this](const char* data, std::size_t size) {
         take(std::string_view(data, size));

@@ -1,11 +1,12 @@
 // The loopback HTTP host. Windows are records: a page opened in a browser names its window
-// with ?window=<label>; events reach every event stream of that window.
+// with ?window=<label>; events reach every event stream of that window. The page takes the
+// run's token from its start address's fragment and sends it in a header with every command
+// and on its event stream; no cookie carries it.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -14,10 +15,12 @@
 
 #include <fmt/format.h>
 #include <httplib.h>
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include "event_streams.hpp"
 #include "host_common.hpp"
+#include "loopback_server.hpp"
+#include "request_guard.hpp"
 #include "shell_script.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
@@ -28,8 +31,6 @@
 
 namespace vnk::shell {
 namespace {
-
-constexpr const char* kTokenCookie = "vnk_token";
 
 std::string random_token() {
   unsigned char raw[24];
@@ -42,33 +43,6 @@ std::string random_token() {
   }
   return out;
 }
-
-bool same_secret(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string cookie_value(const httplib::Request& req, std::string_view name) {
-  auto header = req.get_header_value("Cookie");
-  std::string_view rest = header;
-  while (!rest.empty()) {
-    auto semi = rest.find(';');
-    std::string_view part = rest.substr(0, semi);
-    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-    if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=')
-      return std::string(part.substr(name.size() + 1));
-    if (semi == std::string_view::npos) break;
-    rest.remove_prefix(semi + 1);
-  }
-  return {};
-}
-
-struct EventClient {
-  std::string window;
-  std::mutex m;
-  std::condition_variable cv;
-  std::deque<std::string> queue;
-  bool closed = false;
-};
 
 struct WindowRecord {
   WindowSpec spec;
@@ -218,12 +192,13 @@ class HttpHost final : public Host {
       std::fprintf(stderr, "%s\n", texts::cannot_listen(options_.bind_address).c_str());
       return 101;
     }
+    server_.widen_backlog();
     auto listener = core::spawn_thread(std::string("http-host"), core::kDefaultThreadStack,
                                        [this] { server_.listen_after_bind(); });
     if (!listener) core::panic(listener.error());
     // stop() only reaches a server that already listens.
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::string address = fmt::format("http://{}:{}/?token={}", options_.bind_address, port_, options_.token);
+    std::string address = fmt::format("http://{}:{}/#token={}", options_.bind_address, port_, options_.token);
     if (options_.announce)
       options_.announce(address);
     else {
@@ -232,9 +207,10 @@ class HttpHost final : public Host {
     }
     if (config_.setup) config_.setup(*this);
     int code = loop();
-    close_event_clients();
+    events_.close_all();
     server_.stop();
     listener->join();
+    server_.shut_down();
     return code;
   }
 
@@ -286,28 +262,9 @@ class HttpHost final : public Host {
   std::expected<void, std::string> deliver(const std::string* window, std::string_view event, std::string_view payload) {
     if (!valid_event_name(event)) return std::unexpected(std::string(texts::kInvalidEventName));
     std::string frame = fmt::format("event: {}\ndata: {}\n\n", event, payload);
-    std::vector<std::shared_ptr<EventClient>> clients;
-    {
-      std::lock_guard l(clients_m_);
-      clients = clients_;
-    }
-    for (auto& c : clients) {
-      if (window && c->window != *window) continue;
-      std::lock_guard l(c->m);
-      c->queue.push_back(frame);
-      c->cv.notify_one();
-    }
+    events_.deliver(window, frame);
     if (!window) listeners_.deliver(event, payload);
     return {};
-  }
-
-  void close_event_clients() {
-    std::lock_guard l(clients_m_);
-    for (auto& c : clients_) {
-      std::lock_guard cl(c->m);
-      c->closed = true;
-      c->cv.notify_all();
-    }
   }
 
   std::optional<std::string> scripted_dialog_answer() {
@@ -325,20 +282,13 @@ class HttpHost final : public Host {
     return std::nullopt;
   }
 
-  bool host_allowed(const httplib::Request& req) const {
-    std::string host = req.get_header_value("Host");
-    return host == fmt::format("127.0.0.1:{}", port_) || host == fmt::format("localhost:{}", port_);
-  }
-  bool origin_allowed(const httplib::Request& req) const {
-    if (!req.has_header("Origin")) return true;
-    std::string origin = req.get_header_value("Origin");
-    return origin == fmt::format("http://127.0.0.1:{}", port_) || origin == fmt::format("http://localhost:{}", port_);
-  }
-
   void setup_routes() {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
     server_.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+    // A body announced with 100-continue is asked for only once the request passes.
+    server_.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+      return guard(req, res) == httplib::Server::HandlerResponse::Handled ? res.status : 100;
+    });
     server_.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { serve_command(req, res); });
     server_.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { serve_events(req, res); });
     server_.Get("/__vnk/shell.js",
@@ -351,20 +301,17 @@ class HttpHost final : public Host {
     return label_or_main(req.has_param("window") ? std::optional(req.get_param_value("window")) : std::nullopt);
   }
 
-  // Every request: the Host and Origin checks and the token (a page address carrying it
-  // sets the session cookie).
+  // Every request, before its body is read: a refused one is answered here, and its
+  // connection closes when it carries a body left unread.
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-    bool token_ok = same_secret(cookie_value(req, kTokenCookie), options_.token);
-    if (!token_ok && req.method == "GET" && req.has_param("token") &&
-        same_secret(req.get_param_value("token"), options_.token)) {
-      token_ok = true;
-      res.set_header("Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", kTokenCookie, options_.token));
+    Refusal refusal = check_request(req, GuardRules{port_, options_.token, server_.limits().max_body});
+    if (refusal.status == 0) return httplib::Server::HandlerResponse::Unhandled;
+    if (refusal.close) {
+      LoopbackServer::close_after_answer();
+      res.set_header("Connection", "close");
     }
-    if (!host_allowed(req) || !origin_allowed(req) || !token_ok) {
-      reply_error(res, 403, std::string(texts::kForbidden));
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
+    reply_error(res, refusal.status, std::string(refusal.status == 403 ? texts::kForbidden : texts::kRefusedBody));
+    return httplib::Server::HandlerResponse::Handled;
   }
 
   // POST /ipc/<name>: the JSON body is the argument object; the handler runs on the main
@@ -401,45 +348,28 @@ class HttpHost final : public Host {
     }
   }
 
-  // GET /events: the window's event stream, open until the client or the host ends it.
+  // GET /events: the window's event stream, open until the client, the host or a newer
+  // stream past the bounds ends it; a ping keeps it alive through quiet times.
   void serve_events(const httplib::Request& req, httplib::Response& res) {
-    auto client = std::make_shared<EventClient>();
-    client->window = window_of(req);
-    {
-      std::lock_guard l(clients_m_);
-      clients_.push_back(client);
-    }
+    auto stream = events_.open(window_of(req));
     res.set_header("Cache-Control", "no-store");
     res.set_chunked_content_provider(
-        "text/event-stream", [client](size_t, httplib::DataSink& sink) { return stream_events(*client, sink); },
-        [this, client](bool) {
-          std::lock_guard l(clients_m_);
-          std::erase(clients_, client);
-        });
-    // The stream opens with a comment so the browser reports it connected.
-    std::lock_guard l(client->m);
-    client->queue.push_front(": connected\n\n");
-  }
-
-  // One turn of an event stream: the queued frames, a ping after 15 quiet seconds, or the end.
-  static bool stream_events(EventClient& client, httplib::DataSink& sink) {
-    std::unique_lock l(client.m);
-    if (client.queue.empty() && !client.closed)
-      client.cv.wait_for(l, std::chrono::seconds(15), [&] { return !client.queue.empty() || client.closed; });
-    if (client.closed) {
-      sink.done();
-      return true;
-    }
-    if (client.queue.empty()) {
-      const char ping[] = ": ping\n\n";
-      return sink.write(ping, sizeof ping - 1);
-    }
-    while (!client.queue.empty()) {
-      std::string frame = std::move(client.queue.front());
-      client.queue.pop_front();
-      if (!sink.write(frame.data(), frame.size())) return false;
-    }
-    return true;
+        "text/event-stream",
+        [stream](size_t, httplib::DataSink& sink) {
+          auto frames = stream->next(std::chrono::seconds(15));
+          if (!frames) {
+            sink.done();
+            return true;
+          }
+          if (frames->empty()) {
+            constexpr std::string_view kPing = ": ping\n\n";
+            return sink.write(kPing.data(), kPing.size());
+          }
+          for (const auto& frame : *frames)
+            if (!sink.write(frame.data(), frame.size())) return false;
+          return true;
+        },
+        [this, stream](bool) { events_.remove(stream); });
   }
 
   void serve_shell_script(const httplib::Request& req, httplib::Response& res) {
@@ -513,7 +443,8 @@ class HttpHost final : public Host {
 
   HttpHostOptions options_;
   HostConfig config_;
-  httplib::Server server_;
+  EventStreams events_;  // before the server: its threads end before the streams go
+  LoopbackServer server_;
   int port_ = 0;
   std::thread::id main_id_;
 
@@ -526,9 +457,6 @@ class HttpHost final : public Host {
   std::mutex windows_m_;
   std::map<std::string, WindowRecord> windows_;
   std::optional<TraySpec> tray_;
-
-  std::mutex clients_m_;
-  std::vector<std::shared_ptr<EventClient>> clients_;
 
   ListenerTable listeners_;
 

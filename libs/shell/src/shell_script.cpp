@@ -24,20 +24,64 @@ std::string js_string(std::string_view text) {
   return out;
 }
 
-// Commands by fetch, events by one event stream per page, drops read from the page's own
-// drag events (a browser gives file names, not paths).
+// Commands by fetch, events by one event stream per page (read with fetch, as it carries
+// the token header), drops read from the page's own drag events (a browser gives file
+// names, not paths). The token comes from the start address's fragment once and then from
+// the tab's session storage; the fragment leaves the address bar and the history.
 constexpr std::string_view kHttpTransport = R"JS(
-  var source = null;
+  var tokenKey = 'vnk-token';
+  var token = (function () {
+    var found = /(?:^#|&)token=([0-9a-f]+)/.exec(location.hash);
+    if (!found) {
+      try { return sessionStorage.getItem(tokenKey) || ''; } catch (err) { return ''; }
+    }
+    try { sessionStorage.setItem(tokenKey, found[1]); } catch (err) {}
+    try { history.replaceState(history.state, '', location.pathname + location.search); } catch (err) {}
+    return found[1];
+  })();
+  var streaming = false;
+  function frame(text) {
+    var name = 'message';
+    var data = [];
+    text.split('\n').forEach(function (line) {
+      if (line.indexOf('event: ') === 0) name = line.slice(7);
+      else if (line.indexOf('data: ') === 0) data.push(line.slice(6));
+    });
+    if (!data.length) return;
+    var payload = null;
+    try { payload = JSON.parse(data.join('\n')); } catch (err) { payload = data.join('\n'); }
+    dispatch(name, payload);
+  }
+  // The stream comes back a second after it ends; a refusal ends it for good.
+  function stream() {
+    fetch('/events?window=' + encodeURIComponent(label), { headers: { 'X-Vantora-Token': token }, cache: 'no-store' })
+      .then(function (res) {
+        if (!res.ok || !res.body) return false;
+        var reader = res.body.getReader();
+        var decoder = new TextDecoder();
+        var buffer = '';
+        function pump() {
+          return reader.read().then(function (chunk) {
+            if (chunk.done) return true;
+            buffer += decoder.decode(chunk.value, { stream: true });
+            for (var end = buffer.indexOf('\n\n'); end >= 0; end = buffer.indexOf('\n\n')) {
+              frame(buffer.slice(0, end));
+              buffer = buffer.slice(end + 2);
+            }
+            return pump();
+          });
+        }
+        return pump();
+      })
+      .catch(function () { return true; })
+      .then(function (again) { if (again) setTimeout(stream, 1000); });
+  }
   function attach(name) {
     if (handlers[name]) return;
     handlers[name] = [];
-    if (dragEvents.indexOf(name) >= 0) return;
-    if (!source) source = new EventSource('/events?window=' + encodeURIComponent(label));
-    source.addEventListener(name, function (e) {
-      var payload = null;
-      try { payload = JSON.parse(e.data); } catch (err) { payload = e.data; }
-      dispatch(name, payload);
-    });
+    if (dragEvents.indexOf(name) >= 0 || streaming) return;
+    streaming = true;
+    stream();
   }
   function paths(e) {
     var out = [];
@@ -55,8 +99,7 @@ constexpr std::string_view kHttpTransport = R"JS(
   function send(cmd, args) {
     return fetch('/ipc/' + encodeURIComponent(cmd), {
       method: 'POST',
-      credentials: 'same-origin',
-      headers: { 'Content-Type': 'application/json' },
+      headers: { 'Content-Type': 'application/json', 'X-Vantora-Token': token },
       body: JSON.stringify(args)
     }).then(function (res) {
       return res.text().then(function (text) {

@@ -12,6 +12,7 @@ namespace vnk::shell::texts {
 inline std::string command_not_found(std::string_view name) { return fmt::format("Command {} not found", name); }
 inline constexpr std::string_view kClosing = "the program is closing";
 inline constexpr std::string_view kForbidden = "forbidden";
+inline constexpr std::string_view kRefusedBody = "request body refused";
 inline std::string invalid_json_body(std::string_view detail) { return fmt::format("invalid JSON body: {}", detail); }
 
 // Windows and events.

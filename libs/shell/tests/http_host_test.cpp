@@ -5,87 +5,46 @@
 
 #include <httplib.h>
 
+#include "running_host.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/shell/host.hpp"
 #include "vnk/shell/ui_assets.hpp"
 
 using namespace vnk;
 using namespace vnk::shell;
-
-namespace {
-
-// Runs a loopback host on its own thread for one test.
-struct RunningHost {
-  std::unique_ptr<Host> host;
-  std::thread loop;
-  std::string address;
-  int port = 0;
-  std::string token;
-  std::promise<void> ready;
-
-  explicit RunningHost(SchemeHandler on_scheme = {}) {
-    host = make_http_host(HttpHostOptions{"127.0.0.1", 0, "", [this](const std::string& a) {
-                                            address = a;
-                                            ready.set_value();
-                                          }});
-    HostConfig config;
-    config.app_version = "0.1.24";
-    config.csp = "default-src 'self'; connect-src ipc: http://ipc.localhost";
-    config.windows = {WindowSpec{.label = "main"}};
-    config.on_command = [](CommandCall&& call) {
-      if (call.name == "echo") {
-        call.respond(core::json_compact(call.args));
-        return true;
-      }
-      if (call.name == "fail") {
-        call.respond(std::unexpected(std::string("Lỗi rồi")));
-        return true;
-      }
-      return false;
-    };
-    config.on_scheme = std::move(on_scheme);
-    auto f = ready.get_future();
-    loop = std::thread([this, c = std::move(config)]() mutable { host->run(std::move(c)); });
-    f.wait();
-    port = std::stoi(address.substr(address.rfind(':') + 1));
-    token = address.substr(address.find("token=") + 6);
-  }
-  ~RunningHost() {
-    host->request_exit(0);
-    loop.join();
-  }
-  httplib::Client client() const { return httplib::Client("127.0.0.1", port); }
-  httplib::Headers auth() const { return {{"Cookie", "vnk_token=" + token}}; }
-};
-
-}  // namespace
+using vnk::shell::test::RunningHost;
 
 TEST(LoopbackHost, AnnouncesItsAddress) {
   RunningHost h;
-  EXPECT_TRUE(h.address.starts_with("http://127.0.0.1:"));
+  EXPECT_TRUE(h.address.starts_with("http://127.0.0.1:" + std::to_string(h.port) + "/#token=")) << h.address;
   EXPECT_EQ(h.token.size(), 48u);
 }
 
+// Commands take the token from its header only; a cookie or the address does not count.
 TEST(LoopbackHost, RefusesStrangers) {
   RunningHost h;
   auto c = h.client();
   struct Case {
     const char* name;
     httplib::Headers headers;
+    std::string path = "/ipc/echo";
   } cases[] = {
       {"no token", {}},
-      {"wrong token", {{"Cookie", "vnk_token=" + std::string(48, 'a')}}},
-      {"foreign origin", {{"Cookie", "vnk_token=" + h.token}, {"Origin", "http://evil.example"}}},
-      {"foreign host", {{"Cookie", "vnk_token=" + h.token}, {"Host", "evil.example:" + std::to_string(h.port)}}},
+      {"wrong token", {{"X-Vantora-Token", std::string(48, 'a')}}},
+      {"token in a cookie", {{"Cookie", "vnk_token=" + h.token}}},
+      {"token in the address", {}, "/ipc/echo?token=" + h.token},
+      {"foreign origin", {{"X-Vantora-Token", h.token}, {"Origin", "http://evil.example"}}},
+      {"foreign host", {{"X-Vantora-Token", h.token}, {"Host", "evil.example:" + std::to_string(h.port)}}},
+      {"other local port", {{"X-Vantora-Token", h.token}, {"Origin", "http://127.0.0.1:1"}}},
   };
   for (auto& cs : cases) {
-    auto r = c.Post("/ipc/echo", cs.headers, "{}", "application/json");
+    auto r = c.Post(cs.path.c_str(), cs.headers, "{}", "application/json");
     ASSERT_TRUE(r) << cs.name;
     EXPECT_EQ(r->status, 403) << cs.name;
   }
-  // The token in a command's query is not enough: only pages take it.
-  auto r = c.Post(("/ipc/echo?token=" + h.token).c_str(), "{}", "application/json");
-  EXPECT_EQ(r->status, 403);
+  auto events = c.Get("/events?window=main", {{"Cookie", "vnk_token=" + h.token}});
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->status, 403);
 }
 
 TEST(LoopbackHost, CommandsAnswerValuesAndErrors) {
@@ -107,20 +66,28 @@ TEST(LoopbackHost, CommandsAnswerValuesAndErrors) {
   EXPECT_EQ(dup->status, 400);
 }
 
-TEST(LoopbackHost, PagesTakeTheTokenAndCarryThePolicy) {
+// Pages and images need no token, and no answer ever sets a cookie.
+TEST(LoopbackHost, PagesNeedNoTokenAndCarryThePolicy) {
   RunningHost h;
   auto c = h.client();
-  auto r = c.Get(("/?token=" + h.token).c_str());
+  for (const std::string& path : {std::string("/"), std::string("/index.html"), "/?token=" + h.token,
+                                  std::string("/__vnk/shell.js"), std::string("/vnk/face/1")}) {
+    auto r = c.Get(path.c_str());
+    ASSERT_TRUE(r) << path;
+    EXPECT_NE(r->status, 403) << path;
+    EXPECT_FALSE(r->has_header("Set-Cookie")) << path;
+  }
+  auto r = c.Get("/");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_NE(r->get_header_value("Set-Cookie").find("vnk_token=" + h.token), std::string::npos);
-  EXPECT_NE(r->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  EXPECT_EQ(r->body.find(h.token), std::string::npos);
   std::string csp = r->get_header_value("Content-Security-Policy");
   EXPECT_NE(csp.find("connect-src ipc: http://ipc.localhost http://127.0.0.1:" + std::to_string(h.port)), std::string::npos) << csp;
   EXPECT_NE(csp.find("; script-src 'self'"), std::string::npos) << csp;
   EXPECT_NE(r->body.find("<script src=\"/__vnk/shell.js?window=main\"></script>"), std::string::npos);
-  auto js = c.Get("/__vnk/shell.js", h.auth());
+  auto js = c.Get("/__vnk/shell.js");
   EXPECT_NE(js->body.find("window.__VNK_SHELL__"), std::string::npos);
+  EXPECT_EQ(js->body.find(h.token), std::string::npos);
 }
 
 TEST(LoopbackHost, EventsStreamToPages) {
@@ -163,14 +130,14 @@ TEST(LoopbackHost, ImageAnswersCarryTheirOwnHeaders) {
       respond(SchemeResponse{.status = 404});
   });
   auto c = h.client();
-  auto png = c.Get("/vnk/face/7", h.auth());
+  auto png = c.Get("/vnk/face/7");
   ASSERT_TRUE(png);
   EXPECT_EQ(png->status, 200);
   EXPECT_EQ(png->body, "\x89PNG");
   EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(png->get_header_value("Cache-Control"), "max-age=86400");
   EXPECT_EQ(png->get_header_value("Access-Control-Allow-Origin"), "*");
-  auto missing = c.Get("/vnk/face/8", h.auth());
+  auto missing = c.Get("/vnk/face/8");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
   EXPECT_EQ(missing->body, "");

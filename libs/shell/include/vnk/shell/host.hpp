@@ -32,12 +32,15 @@ struct HttpHostOptions {
   std::string bind_address = "127.0.0.1";
   int port = 0;       // 0: a free port
   std::string token;  // empty: a fresh random token
-  // Receives the start address line; default prints it on stdout.
+  // Receives the start address, http://<address>:<port>/#token=<token>; default prints it
+  // on stdout.
   std::function<void(const std::string&)> announce;
 };
 
 // The loopback HTTP host: pages, commands (POST /ipc/<name>), events (GET /events, SSE),
-// images (/vnk/...), guarded by a per-run token, the Host and the Origin checks.
+// images (/vnk/...). Every request must name this host (Host, Origin); commands and events
+// also need the per-run token in the X-Vantora-Token header. Bodies, open event streams and
+// idle or slow connections are bounded.
 std::unique_ptr<Host> make_http_host(HttpHostOptions options = {});
 
 // The desktop host (GTK windows with WebKitGTK); nullptr when this build or machine has none.
