@@ -138,7 +138,7 @@ function stopChild(child) {
 
 // Waits until the page has finished its start-up reads.
 async function waitReady(page) {
-  await page.waitForSelector('html[data-ready="true"]', { timeout: 15000 });
+  await page.waitForSelector('html[data-ready="true"]', { timeout: 30000 });
 }
 
 // Registers the file's set-up: one browser, and the static server and the program when

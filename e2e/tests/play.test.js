@@ -126,8 +126,8 @@ describe('preview', { concurrency: 4 }, () => {
     assert.equal(await text(page, '.display-warn-err'), 'Game đang mở. Hãy thoát game rồi bấm lại.');
     await page.evaluate(() => { delete window.__vnkTest.answers.fix_display_mode; });
     await page.click('#btn-fix-display');
+    await page.waitForSelector('.play-notice >> text="Đã chuyển game sang chế độ cửa sổ không viền. Vào game là lớp phủ hiện được."');
     await page.waitForSelector('.display-warn', { state: 'detached' });
-    assert.equal(await text(page, '.play-notice'), 'Đã chuyển game sang chế độ cửa sổ không viền. Vào game là lớp phủ hiện được.');
 
     // With the overlay switched off there is no warning, even in full screen.
     await page.goto(page.url());

@@ -45,6 +45,13 @@ const answer = (page, cmd, value) => page.evaluate(([c, v]) => { window.__vnkTes
 const focusedId = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
 const checked = (page, label) => page.getAttribute(`[aria-labelledby="${label}"]`, 'aria-checked');
 const seed = (settings) => `localStorage.setItem('vnk-mock-settings-v1', ${JSON.stringify(JSON.stringify(settings))});`;
+// Counts the showings of the "saved" toast, which hides itself 2 s after its last showing.
+const watchToast = (page) => page.evaluate(() => {
+  const toast = document.getElementById('settings-saved-toast');
+  window.__toasts = 0;
+  new MutationObserver(() => { if (!toast.hidden) window.__toasts += 1; }).observe(toast, { attributes: true });
+});
+const toastShown = (page) => page.waitForFunction(() => window.__toasts > 0);
 const SETTINGS_KEYS = ['default_mode', 'le_choice', 'le_custom_dir', 'minimize_to_tray_on_launch', 'overlay', 'overlay_key',
   'overlay_pad', 'settings_dir', 'theme', 'watch_saves'];
 
@@ -111,10 +118,11 @@ describe('preview', { concurrency: 4 }, () => {
     await custom.page.click('#btn-le-rescan');
     await custom.page.waitForSelector('.le-empty');
     assert.equal(await exists(custom.page, '#btn-le-forget'), true, 'the setting alone shows it');
+    await watchToast(custom.page);
     await custom.page.click('#btn-le-forget');
     await custom.page.waitForSelector('#btn-le-forget', { state: 'detached' });
     assert.equal(await focusedId(custom.page), 'btn-le-pick');
-    assert.equal(await custom.page.isVisible('#settings-saved-toast'), true);
+    await toastShown(custom.page);
     await custom.context.close();
 
     const listed = await openPreview(fx, '?tab=settings', {
@@ -128,11 +136,12 @@ describe('preview', { concurrency: 4 }, () => {
   test('picking a Live Editor folder; its failures; the list items', async () => {
     const { context, page } = await openPreview(fx, '?tab=settings');
     await page.waitForSelector('.le-item');
+    await watchToast(page);
     await page.click('#btn-le-pick');
     await page.waitForSelector('#btn-le-forget');
     const last = await page.$eval('.le-item:last-child', (n) => n.textContent);
     assert.equal(last, 'Live Editor v27.2.4Thư mục bạn chọnFC 27Hỗ trợ gameĐang dùngC:\\Users\\<Đã che>\\Desktop\\FC 27 Live Editor 27.2.4Mở thư mục');
-    assert.equal(await page.isVisible('#settings-saved-toast'), true);
+    await toastShown(page);
     await page.click('.le-item:last-child .btn');
     assert.deepEqual((await mockCalls(page, 'reveal')).pop()[1], { path: 'C:\\Users\\<Đã che>\\Desktop\\FC 27 Live Editor 27.2.4' });
 
@@ -187,8 +196,9 @@ describe('preview', { concurrency: 4 }, () => {
   test('a Live Editor choice saves and then refreshes the pack status and the list', async () => {
     const { context, page } = await openPreview(fx, '?tab=settings');
     await page.waitForSelector('.le-item');
+    await watchToast(page);
     await page.click('#seg-le-choice-pack');
-    await page.waitForSelector('#settings-saved-toast:not([hidden])');
+    await toastShown(page);
     const calls = (await mockCalls(page)).map((c) => c[0]);
     const at = calls.lastIndexOf('set_settings');
     assert.deepEqual(calls.slice(at).sort(), ['list_live_editors', 'pack_info', 'set_settings']);
@@ -212,8 +222,9 @@ describe('program', () => {
   test('a change shows in settings.json; a refused write flips the switch back with the program\'s text', { timeout: 30000 }, async () => {
     const file = path.join(m.machine.local_app_data, 'vn.vantora.app', 'settings.json');
     const { context, page } = await m.open(fx, '?tab=settings');
+    await watchToast(page);
     await page.click('[aria-labelledby="lbl-watch-saves"]');
-    await page.waitForSelector('#settings-saved-toast:not([hidden])');
+    await toastShown(page);
     assert.equal(JSON.parse(fs.readFileSync(file, 'utf8')).watch_saves, false);
 
     m.answerDialogs([m.machine.live_editor]);
