@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <string>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include "connection_stream.hpp"
@@ -40,6 +42,9 @@ void LoopbackServer::widen_backlog() {
 void LoopbackServer::close_after_answer() { t_close_after = true; }
 
 bool LoopbackServer::process_and_close_socket(socket_t sock) {
+  // Answers go out at once, not held back waiting for the peer's acknowledgement.
+  int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   gate_->park(Connection(sock));
   return true;
 }
