@@ -1,0 +1,37 @@
+// Bounds tests and fixed-width number reads over byte buffers. Every read is preceded by a
+// `fits` test; positions and lengths are 64-bit so sums of file fields cannot wrap unseen.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vnk::assets::bytes {
+
+// Whether `n` bytes from `pos` lie within the buffer.
+inline bool fits(std::string_view d, std::uint64_t pos, std::uint64_t n) {
+  return pos <= d.size() && n <= d.size() - pos;
+}
+
+// a + b, or false when the sum overflows 64 bits.
+inline bool add(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_add_overflow(a, b, &out); }
+
+inline std::uint8_t u8(std::string_view d, std::uint64_t pos) { return static_cast<std::uint8_t>(d[pos]); }
+
+inline std::uint64_t le(std::string_view d, std::uint64_t pos, unsigned width) {
+  std::uint64_t v = 0;
+  for (unsigned i = width; i-- > 0;) v = (v << 8) | u8(d, pos + i);
+  return v;
+}
+inline std::uint64_t be(std::string_view d, std::uint64_t pos, unsigned width) {
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < width; ++i) v = (v << 8) | u8(d, pos + i);
+  return v;
+}
+inline std::uint16_t le16(std::string_view d, std::uint64_t pos) { return static_cast<std::uint16_t>(le(d, pos, 2)); }
+inline std::uint32_t le32(std::string_view d, std::uint64_t pos) { return static_cast<std::uint32_t>(le(d, pos, 4)); }
+inline std::uint64_t le64(std::string_view d, std::uint64_t pos) { return le(d, pos, 8); }
+inline std::uint16_t be16(std::string_view d, std::uint64_t pos) { return static_cast<std::uint16_t>(be(d, pos, 2)); }
+inline std::uint32_t be32(std::string_view d, std::uint64_t pos) { return static_cast<std::uint32_t>(be(d, pos, 4)); }
+inline std::uint64_t be64(std::string_view d, std::uint64_t pos) { return be(d, pos, 8); }
+
+}  // namespace vnk::assets::bytes

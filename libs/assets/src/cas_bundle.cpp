@@ -1,0 +1,78 @@
+#include <fmt/format.h>
+
+#include "bytes.hpp"
+#include "fail.hpp"
+#include "vnk/assets/dbobject.hpp"
+#include "vnk/assets/toc.hpp"
+
+namespace vnk::assets {
+namespace {
+
+using namespace bytes;
+
+
+bool magic_at(std::string_view d, std::uint64_t pos) { return fits(d, pos, 4) && le32(d, pos) == kBinarySbMagic; }
+
+}  // namespace
+
+AssetResult<std::vector<ChunkLocation>> read_cas_bundle(std::string_view record) {
+  constexpr const char* ctx = "CasBundle";
+  if (record.size() < 36) return format_error(ctx, fmt::format("header quá ngắn: {} byte", record.size()));
+  std::uint64_t flags = be32(record, 0x08), nflags = be32(record, 0x0C);
+  std::uint64_t p = be32(record, 0x10);
+  if (flags + nflags > record.size()) return format_error(ctx, "bảng cờ vượt cuối CasBundle");
+  std::vector<ChunkLocation> items;
+  items.reserve(nflags);
+  std::optional<ChunkLocation> cas;
+  for (std::uint64_t i = 0; i < nflags; ++i) {
+    if (u8(record, flags + i) & 0x80) {
+      if (!fits(record, p, 2)) return format_error(ctx, "thiếu is_patch");
+      if (!fits(record, p + 2, 4)) return format_error(ctx, "thiếu catalog_id");
+      if (!fits(record, p + 6, 2)) return format_error(ctx, "thiếu cas_num");
+      cas = ChunkLocation{be32(record, p + 2), 0, 0, be16(record, p + 6), be16(record, p) != 0};
+      p += 8;
+    }
+    if (!cas) return format_error(ctx, "mục đầu tiên không có thông tin file cas");
+    if (!fits(record, p, 4)) return format_error(ctx, "thiếu offset mục");
+    if (!fits(record, p + 4, 4)) return format_error(ctx, "thiếu size mục");
+    ChunkLocation item = *cas;
+    item.offset = be32(record, p);
+    item.cas_size = be32(record, p + 4);
+    items.push_back(item);
+    p += 8;
+  }
+  return items;
+}
+
+AssetResult<std::string> open_binary_sb(std::string_view stored, OodleDecompressFn oodle) {
+  std::string sb;
+  if (stored.size() >= 8 && magic_at(stored, 4)) {
+    sb.assign(stored.substr(4));
+  } else {
+    auto decoded = decode_blocks(oodle, stored);
+    if (!decoded) return std::unexpected(decoded.error());
+    if (decoded->size() >= 8 && magic_at(*decoded, 4))
+      sb = decoded->substr(4);
+    else if (magic_at(*decoded, 0))
+      sb = std::move(*decoded);
+    else
+      return format_error("BinarySb", "không nhận diện được header BinarySb (0x9d798ed6)");
+  }
+  if (sb.size() < 32) return format_error("BinarySb", "header BinarySb ngắn hơn 32 byte");
+  return sb;
+}
+
+std::vector<SbEbx> binary_sb_ebx(std::string_view sb) {
+  std::vector<SbEbx> out;
+  if (sb.size() < 32) return out;
+  std::uint64_t total = le32(sb, 0x04), count = le32(sb, 0x08), strings = le32(sb, 0x14);
+  std::uint64_t table = 0x20 + 20 * total;
+  for (std::uint64_t i = 0; i < count && fits(sb, table + 8 * i, 8); ++i) {
+    std::uint64_t e = table + 8 * i;
+    auto name = read_cstring(sb, strings + le32(sb, e));
+    if (name) out.push_back(SbEbx{static_cast<std::uint32_t>(i), std::move(name->first), le32(sb, e + 4)});
+  }
+  return out;
+}
+
+}  // namespace vnk::assets

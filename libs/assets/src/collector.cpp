@@ -1,0 +1,98 @@
+#include <fmt/format.h>
+
+#include "bytes.hpp"
+#include "fail.hpp"
+#include "vnk/assets/collector.hpp"
+#include "vnk/assets/dbobject.hpp"
+
+namespace vnk::assets {
+namespace {
+
+using namespace bytes;
+
+
+struct RiffChunks {
+  std::optional<std::string_view> ebxd;  // the instance data
+  std::optional<std::string_view> efix;
+};
+
+RiffChunks walk_riff(std::string_view f) {
+  RiffChunks out;
+  std::uint64_t pos = 12;
+  while (pos + 8 <= f.size()) {
+    std::string_view tag = f.substr(pos, 4);
+    std::uint64_t data = pos + 8;
+    std::uint64_t end = data + le32(f, pos + 4);
+    if (end > f.size()) break;
+    if (tag == "EBXD") {
+      std::uint64_t payload = (data + 15) / 16 * 16;
+      out.ebxd = payload > end ? std::nullopt : std::optional(f.substr(payload, end - payload));
+    } else if (tag == "EFIX") {
+      out.efix = f.substr(data, end - data);
+    }
+    pos = (end + 1) / 2 * 2;
+  }
+  return out;
+}
+
+// The offset of instance 0 in the instance data, from the fixup tables.
+AssetResult<std::uint32_t> first_instance(std::string_view name, std::string_view efix) {
+  if (efix.size() < 20) return format_error("EFIX", "thiếu n1");
+  std::uint64_t p = 24 + 16 * std::uint64_t{le32(efix, 0x10)};
+  if (!fits(efix, p - 4, 4)) return format_error("EFIX", "thiếu n2");
+  p += 4 * std::uint64_t{le32(efix, p - 4)};
+  if (!fits(efix, p, 4)) return format_error("EFIX", "thiếu n3");
+  if (le32(efix, p) == 0) return format_error("EFIX", fmt::format("{}: không có instance nào", name));
+  if (!fits(efix, p + 4, 4)) return format_error("EFIX", "thiếu offset instance 0");
+  return le32(efix, p + 4);
+}
+
+}  // namespace
+
+AssetResult<ChunkFileCollector> read_chunk_file_collector(std::string_view name, std::string_view ebx) {
+  if (ebx.size() < 12 || !ebx.starts_with("RIFF") || ebx.substr(8, 4) != std::string_view("EBX\0", 4))
+    return format_error("RIFF EBX", fmt::format("{}: sai magic RIFF/EBX", name));
+  if (ebx.size() < 20) return format_error("RIFF EBX", fmt::format("{}: thiếu chunk EBXD", name));
+  RiffChunks chunks = walk_riff(ebx);
+  if (!chunks.ebxd) return format_error("RIFF EBX", fmt::format("{}: thiếu chunk EBXD", name));
+  if (!chunks.efix) return format_error("RIFF EBX", fmt::format("{}: thiếu chunk EFIX", name));
+  auto inst_offset = first_instance(name, *chunks.efix);
+  if (!inst_offset) return std::unexpected(inst_offset.error());
+  const std::string_view data = *chunks.ebxd;
+  const std::uint64_t inst = *inst_offset;
+
+  ChunkFileCollector c{std::string(name)};
+  if (fits(data, inst, 0x30)) {
+    std::uint64_t rel = le64(data, inst + 0x28), at;
+    if (rel != 0 && add(inst + 0x28, rel, at))
+      if (auto s = read_cstring(data, at)) c.superbundle = std::move(s->first);
+  }
+  if (!fits(data, inst, 0x40)) return format_error("ChunkFileCollector", fmt::format("{}: EBXD quá ngắn cho Manifest.ChunkId", name));
+  if (!fits(data, inst, 0x44)) return format_error("ChunkFileCollector", fmt::format("{}: thiếu FixupSize", name));
+  if (!fits(data, inst, 0x48)) return format_error("ChunkFileCollector", fmt::format("{}: thiếu DataSize", name));
+  c.manifest_chunk_id = guid_at(data, inst + 0x30);
+  c.manifest_size = std::uint64_t{le32(data, inst + 0x40)} + le32(data, inst + 0x44);
+  return c;
+}
+
+std::vector<ManifestEntry> read_manifest_entries(std::string_view m) {
+  std::vector<ManifestEntry> out;
+  if (m.size() < 56) return out;
+  std::uint64_t count = le32(m, 0x0C), table = le32(m, 0x10), guids = le64(m, 0x30);
+  std::uint64_t fitting = table <= m.size() ? (m.size() - table) / 28 : 0;
+  out.reserve(std::min(count, fitting));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t e = table + 28 * i;
+    if (!fits(m, e, 28)) break;
+    ManifestEntry me{le64(m, e), le32(m, e + 8), le32(m, e + 12), le32(m, e + 16), le32(m, e + 20), std::nullopt};
+    std::uint64_t g;
+    if (add(guids, 16 * std::uint64_t{le32(m, e + 24)}, g) && fits(m, g, 16)) {
+      Guid id = guid_at(m, g);
+      if (id != Guid{}) me.chunk = id;
+    }
+    out.push_back(me);
+  }
+  return out;
+}
+
+}  // namespace vnk::assets

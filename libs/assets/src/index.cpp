@@ -1,0 +1,79 @@
+#include "vnk/assets/index.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "vnk/assets/cache.hpp"
+#include "vnk/assets/scan.hpp"
+#include "vnk/core/files.hpp"
+
+namespace vnk::assets {
+namespace {
+
+struct Oodle {
+  std::unique_ptr<platform::LoadedLibrary> library;
+  OodleDecompressFn decompress;
+};
+
+AssetResult<Oodle> load_oodle(const fs::path& game_dir, const platform::DynamicLibrary& loader) {
+  fs::path path = game_dir / std::string(kOodleLibraryName);
+  if (!core::is_file(path)) return std::unexpected(AssetError::oodle_load(path, "file không tồn tại"));
+  auto lib = loader.load(path);
+  if (!lib) return std::unexpected(AssetError::oodle_load(path, fmt::format("LoadLibraryW lỗi mã Windows {}", lib.error())));
+  auto fn = (*lib)->symbol("OodleLZ_Decompress");
+  if (!fn) {
+    std::uint32_t code = fn.error();
+    lib->reset();
+    return std::unexpected(
+        AssetError::oodle_load(path, fmt::format("không tìm thấy hàm OodleLZ_Decompress (mã lỗi {})", code)));
+  }
+  return Oodle{std::move(*lib), reinterpret_cast<OodleDecompressFn>(*fn)};
+}
+
+GameRoots roots_of(const fs::path& game_dir, IndexMode mode) {
+  if (mode == IndexMode::Game) return GameRoots{game_dir, std::nullopt};
+  return GameRoots{game_dir / std::string(kModDataFolder), game_dir};
+}
+
+}  // namespace
+
+std::string_view asset_cache_name(IndexMode mode) {
+  return mode == IndexMode::Game ? "vnk_assets_v1_game.bin" : "vnk_assets_v1_moddata.bin";
+}
+
+AssetResult<AssetIndex> build_asset_index(const fs::path& game_dir, const fs::path& cache_dir, IndexMode mode,
+                                          const platform::DynamicLibrary& loader) {
+  auto oodle = load_oodle(game_dir, loader);
+  if (!oodle) return std::unexpected(oodle.error());
+  AssetIndex index{roots_of(game_dir, mode), {}, {}, oodle->decompress, std::move(oodle->library), mode};
+  CacheHeader header = make_cache_header(game_dir, mode);
+  fs::path cache_file = cache_dir / std::string(asset_cache_name(mode));
+  if (auto cached = read_asset_cache(cache_file, header)) {
+    index.cas_paths = std::move(cached->cas_paths);
+    index.entries = std::move(cached->entries);
+    return index;
+  }
+  // On error the index, and with it the library, is released before the error is given.
+  auto scan = scan_game_data(index.roots, index.oodle_decompress);
+  if (!scan) return std::unexpected(scan.error());
+  if (scan->entries.empty()) return std::unexpected(AssetError::no_legacy_manifest());
+  std::sort(scan->entries.begin(), scan->entries.end(),
+            [](const AssetEntry& a, const AssetEntry& b) { return a.key < b.key; });
+  write_asset_cache(cache_file, header, scan->cas_paths, scan->entries);
+  index.cas_paths = std::move(scan->cas_paths);
+  index.entries = std::move(scan->entries);
+  return index;
+}
+
+AssetResult<AssetIndex> open_asset_index(const fs::path& game_dir, const fs::path& cache_dir,
+                                         const platform::DynamicLibrary& loader) {
+  fs::path mod_data = game_dir / std::string(kModDataFolder);
+  bool mod_mode = core::is_file(mod_data / "Patch" / "layout.toc") || core::is_file(mod_data / "Data" / "layout.toc");
+  if (!mod_mode) return build_asset_index(game_dir, cache_dir, IndexMode::Game, loader);
+  auto index = build_asset_index(game_dir, cache_dir, IndexMode::ModData, loader);
+  if (index) return index;
+  return build_asset_index(game_dir, cache_dir, IndexMode::Game, loader);
+}
+
+}  // namespace vnk::assets

@@ -1,0 +1,72 @@
+#include "vnk/assets/roots.hpp"
+
+#include <system_error>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+
+namespace vnk::assets {
+namespace {
+
+enum class Want { File, Dir };
+
+bool is(const fs::path& p, Want want) { return want == Want::File ? core::is_file(p) : core::is_dir(p); }
+
+// `rel` under `root`, each part taken as written when it exists, else the first entry of its
+// folder that equals it ignoring ASCII case.
+std::optional<fs::path> match(const fs::path& root, std::string_view rel, Want want) {
+  fs::path exact = root / fs::path(std::string(rel));
+  if (is(exact, want)) return exact;
+  fs::path cur = root;
+  auto parts = core::split(rel, '/');
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    if (part.empty() || part == ".") continue;
+    fs::path next = cur / fs::path(std::string(part));
+    std::error_code ec;
+    if (!fs::exists(next, ec)) {
+      bool found = false;
+      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
+        if (core::ascii_iequals(it->path().filename().native(), part)) {
+          next = it->path();
+          found = true;
+          break;
+        }
+      }
+      if (!found) return std::nullopt;
+    }
+    cur = std::move(next);
+  }
+  if (is(cur, want)) return cur;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_safe_relative(std::string_view rel) {
+  if (rel.find('\0') != std::string_view::npos) return false;
+  if (rel.starts_with('/') || rel.starts_with('\\')) return false;
+  if (rel.size() >= 2 && rel[1] == ':' && core::is_ascii_alpha(rel[0])) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rel.size(); ++i) {
+    if (i == rel.size() || rel[i] == '/' || rel[i] == '\\') {
+      if (rel.substr(start, i - start) == "..") return false;
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+std::optional<fs::path> resolve_game_file(const GameRoots& roots, std::string_view rel) {
+  if (!is_safe_relative(rel)) return std::nullopt;
+  if (auto p = match(roots.root1, rel, Want::File)) return p;
+  if (roots.root2) return match(*roots.root2, rel, Want::File);
+  return std::nullopt;
+}
+
+std::optional<fs::path> resolve_dir(const fs::path& root, std::string_view rel) {
+  if (!is_safe_relative(rel)) return std::nullopt;
+  return match(root, rel, Want::Dir);
+}
+
+}  // namespace vnk::assets

@@ -1,0 +1,62 @@
+// Catalogs of layout.toc, chunk bytes in cas archives and the entries placed in them.
+#include <fmt/format.h>
+
+#include "cas_file.hpp"
+#include "vnk/assets/dbobject.hpp"
+#include "vnk/assets/scan.hpp"
+
+namespace vnk::assets {
+
+AssetResult<void> read_layout_catalogs(std::string_view file, CatalogMap& catalogs) {
+  std::string_view body = skip_signed_header(file);
+  if (body.empty()) return std::unexpected(AssetError::format("layout.toc", "file rỗng sau header chữ ký"));
+  auto root = read_db_buffer(body);
+  if (!root) return std::unexpected(root.error());
+  const DbObject* manifest = lookup_field(*root, "installManifest");
+  const DbObject* chunks = manifest ? lookup_field(*manifest, "installChunks") : nullptr;
+  if (!chunks || !chunks->list())
+    return std::unexpected(AssetError::format("layout.toc", "thiếu trường installManifest.installChunks"));
+  for (const DbObject& chunk : *chunks->list()) {
+    const DbObject* index = lookup_field(chunk, "persistentIndex");
+    const DbObject* bundle = lookup_field(chunk, "installBundle");
+    if (!index || !index->int32() || !bundle || !bundle->string() || bundle->string()->empty()) continue;
+    catalogs.insert_or_assign(*index->int32(), *bundle->string());
+  }
+  return {};
+}
+
+std::optional<std::string> cas_path_of(const CatalogMap& catalogs, const ChunkLocation& loc) {
+  auto it = catalogs.find(static_cast<std::int32_t>(loc.catalog_id));
+  if (it == catalogs.end()) return std::nullopt;
+  return fmt::format("{}/{}/cas_{:02}.cas", loc.is_patch ? "Patch" : "Data", it->second, loc.cas_num);
+}
+
+AssetResult<std::string> read_chunk_bytes(const GameRoots& roots, const CatalogMap& catalogs, const ChunkLocation& loc) {
+  auto rel = cas_path_of(catalogs, loc);
+  if (!rel)
+    return std::unexpected(
+        AssetError::format("Catalog", fmt::format("không tìm thấy catalog persistentIndex {:#010x}", loc.catalog_id)));
+  auto path = resolve_game_file(roots, *rel);
+  if (!path) return std::unexpected(AssetError::format("CAS", fmt::format("không tìm thấy file cas: {}", *rel)));
+  auto file = DataFile::open(*path);
+  if (!file) return std::unexpected(file.error());
+  return file->read(loc.offset, loc.cas_size);
+}
+
+std::optional<AssetEntry> register_chunk_asset(const CatalogMap& catalogs, CasPaths& cas, const ManifestEntry& e,
+                                               const ChunkLocation& loc) {
+  auto rel = cas_path_of(catalogs, loc);
+  if (!rel || !is_safe_relative(*rel)) return std::nullopt;
+  std::uint16_t id;
+  if (auto it = cas.ids.find(*rel); it != cas.ids.end()) {
+    id = it->second;
+  } else {
+    if (cas.paths.size() >= kMaxCasPaths) return std::nullopt;
+    id = static_cast<std::uint16_t>(cas.paths.size());
+    cas.ids.emplace(*rel, id);
+    cas.paths.push_back(std::move(*rel));
+  }
+  return AssetEntry{e.key, loc.offset, loc.cas_size, e.range_start, e.range_end, e.logical_offset, e.logical_size, id};
+}
+
+}  // namespace vnk::assets

@@ -1,0 +1,113 @@
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "bytes.hpp"
+#include "fail.hpp"
+#include "vnk/assets/dbobject.hpp"
+#include "vnk/assets/toc.hpp"
+
+namespace vnk::assets {
+namespace {
+
+using namespace bytes;
+
+
+// Walks the Huffman code of one bundle name and compares it with `wanted` as it goes. False
+// when the name differs, or when the code leaves the tables or runs past 8,192 bits.
+bool name_equals(const BinaryToc& toc, std::uint64_t bit_pos, std::string_view wanted) {
+  const auto& h = toc.header;
+  const std::uint64_t root = h.name_node_count / 2 - 1;
+  std::uint64_t node = root;
+  std::size_t matched = 0;
+  for (std::uint64_t k = 0; k < 8192; ++k) {
+    std::uint64_t p = bit_pos + k;
+    if (p / 32 >= h.name_bits_count) return false;
+    std::uint32_t word = be32(toc.body, h.name_bits_offset + 4 * (p / 32));
+    std::uint64_t child = 2 * node + ((word >> (p % 32)) & 1);
+    if (child >= h.name_node_count) return false;
+    std::uint32_t v = be32(toc.body, h.name_node_offset + 4 * child);
+    if (!(v & 0x80000000u)) {
+      node = v;
+      continue;
+    }
+    if ((v & 0xFF) == 0xFF) return matched == wanted.size();
+    char c = static_cast<char>(~v & 0xFF);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (matched >= wanted.size() || wanted[matched] != c) return false;
+    ++matched;
+    node = root;
+  }
+  return false;
+}
+
+}  // namespace
+
+AssetResult<BinaryToc> read_binary_toc_header(std::string_view file) {
+  BinaryToc toc{skip_signed_header(file), {}};
+  const auto b = toc.body;
+  if (b.size() < 60) return format_error("BinaryToc", fmt::format("file quá ngắn ({} byte)", b.size()));
+  std::uint32_t size = be32(b, 0);
+  if (size != 0x3C) return format_error("BinaryToc", fmt::format("magic/header size không phải 0x3c: {:#x}", size));
+  auto& h = toc.header;
+  h.bundle_table_offset = be32(b, 0x04);
+  h.bundle_count = be32(b, 0x08);
+  h.chunk_guid_table_offset = be32(b, 0x10);
+  h.chunk_count = be32(b, 0x14);
+  h.chunk_data_offset = be32(b, 0x18);
+  h.name_bits_offset = be32(b, 0x20);
+  h.name_bits_count = be32(b, 0x30);
+  h.name_node_count = be32(b, 0x34);
+  h.name_node_offset = be32(b, 0x38);
+  return toc;
+}
+
+AssetResult<void> read_toc_chunks(const BinaryToc& toc, ChunkMap& map) {
+  const auto b = toc.body;
+  const auto& h = toc.header;
+  constexpr const char* ctx = "BinaryToc::chunks";
+  for (std::uint64_t i = 0; i < h.chunk_count; ++i) {
+    std::uint64_t e = h.chunk_guid_table_offset + 20 * i;
+    if (!fits(b, e, 16)) return format_error(ctx, "bảng GUID chunk vượt cuối file");
+    if (!fits(b, e + 16, 4)) return format_error(ctx, "thiếu trường chỉ số chunk");
+    std::uint32_t word = be32(b, e + 16);
+    if ((word & 0xF0000003u) != 0x80000000u) continue;
+    std::uint64_t record = (word >> 2) & 0x03FFFFFFu;
+    if (record >= h.chunk_count) continue;
+    std::uint64_t r = h.chunk_data_offset + 16 * record;
+    if (!fits(b, r, 2)) return format_error(ctx, "thiếu is_patch");
+    if (!fits(b, r + 2, 4)) return format_error(ctx, "thiếu catalog_id");
+    if (!fits(b, r + 6, 2)) return format_error(ctx, "thiếu cas_num");
+    if (!fits(b, r + 8, 4)) return format_error(ctx, "thiếu offset");
+    if (!fits(b, r + 12, 4)) return format_error(ctx, "thiếu cas_size");
+    ChunkLocation loc{be32(b, r + 2), be32(b, r + 8), be32(b, r + 12), be16(b, r + 6), be16(b, r) != 0};
+    Guid g = guid_at(b, e);
+    std::reverse(g.begin(), g.end());
+    map.insert_or_assign(g, loc);
+  }
+  return {};
+}
+
+AssetResult<std::optional<std::string_view>> find_toc_bundle(const BinaryToc& toc, std::string_view name) {
+  const auto b = toc.body;
+  const auto& h = toc.header;
+  if (h.bundle_count == 0 || h.name_node_count < 2) return std::nullopt;
+  if (!fits(b, h.name_node_offset, 4ull * h.name_node_count))
+    return format_error("BinaryToc::Huffman", "bảng nút Huffman vượt cuối file");
+  if (!fits(b, h.name_bits_offset, 4ull * h.name_bits_count))
+    return format_error("BinaryToc::Huffman", "dữ liệu bit Huffman vượt cuối file");
+  for (std::uint64_t i = 0; i < h.bundle_count; ++i) {
+    std::uint64_t e = h.bundle_table_offset + 16 * i;
+    if (!fits(b, e, 16)) return std::nullopt;
+    if (!name_equals(toc, be32(b, e), name)) continue;
+    std::uint64_t size = be32(b, e + 4) & 0x3FFFFFFFu;
+    std::uint64_t offset = be64(b, e + 8);
+    std::uint64_t end;
+    if (!add(offset, size, end)) return format_error("BinaryToc::Bundle", "tràn kích thước CasBundle");
+    if (end > b.size()) return format_error("BinaryToc::Bundle", "CasBundle vượt cuối file");
+    return b.substr(offset, size);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vnk::assets

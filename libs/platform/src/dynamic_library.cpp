@@ -1,0 +1,49 @@
+#include "vnk/platform/dynamic_library.hpp"
+
+#include <cerrno>
+#include <dlfcn.h>
+#include <string>
+
+namespace vnk::platform {
+namespace {
+
+class DlLibrary final : public LoadedLibrary {
+ public:
+  explicit DlLibrary(void* handle) : handle_(handle) {}
+  ~DlLibrary() override { ::dlclose(handle_); }
+  DlLibrary(const DlLibrary&) = delete;
+  DlLibrary& operator=(const DlLibrary&) = delete;
+
+  std::expected<void*, std::uint32_t> symbol(std::string_view name) const override {
+    std::string n(name);
+    errno = 0;
+    ::dlerror();
+    void* p = ::dlsym(handle_, n.c_str());
+    if (::dlerror() != nullptr || p == nullptr) return std::unexpected(static_cast<std::uint32_t>(errno));
+    return p;
+  }
+
+ private:
+  void* handle_;
+};
+
+class DlLoader final : public DynamicLibrary {
+ public:
+  std::expected<std::unique_ptr<LoadedLibrary>, std::uint32_t> load(const std::filesystem::path& path) const override {
+    errno = 0;
+    // A path with no slash would be searched for on the library path: name the file itself.
+    std::filesystem::path p = path.has_parent_path() ? path : std::filesystem::path(".") / path;
+    void* h = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return std::unexpected(static_cast<std::uint32_t>(errno));
+    return std::make_unique<DlLibrary>(h);
+  }
+};
+
+}  // namespace
+
+const DynamicLibrary& system_dynamic_library() {
+  static const DlLoader loader;
+  return loader;
+}
+
+}  // namespace vnk::platform

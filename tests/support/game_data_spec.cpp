@@ -1,0 +1,80 @@
+// The whole game data tree of a GameDataSpec.
+#include "support/game_data_tree.hpp"
+
+namespace vnk::test {
+namespace {
+
+const char* const kCollectors[] = {"Core/ChunkFiles/ChunkFileCollector", "core/chunkfiles/launch/cfc_gm_launch",
+                                   "core/chunkfiles/cfc_gamemodes", "core/chunkfiles/cfc_additional_data",
+                                   "core/chunkfiles/cfc_telstar"};
+
+constexpr std::uint32_t kMetaCatalog = 1, kFileCatalog = 2;
+
+// Packs the files into chunks listed in `toc`; gives each manifest its rows.
+std::vector<std::vector<ManifestRow>> put_files(GameDataWriter& w, const GameDataSpec& s, const std::string& toc) {
+  std::vector<std::vector<ManifestRow>> rows(s.manifests.size());
+  const std::size_t per = s.files_per_chunk ? s.files_per_chunk : 1;
+  for (std::size_t first = 0, chunk = 0; first < s.files.size(); first += per, ++chunk) {
+    std::string plain;
+    std::vector<std::uint32_t> offsets;
+    for (std::size_t i = first; i < std::min(first + per, s.files.size()); ++i) {
+      offsets.push_back(static_cast<std::uint32_t>(plain.size()));
+      plain += s.files[i].bytes;
+    }
+    CasSpot spot = w.put(encode_blocks(plain, s.file_coding), kFileCatalog, static_cast<std::uint16_t>(1 + chunk % 3), s.patch);
+    Guid16 guid = test_guid(static_cast<std::uint32_t>(100000 + chunk));
+    w.toc_chunk(toc, guid, spot);
+    for (std::size_t i = first, k = 0; i < std::min(first + per, s.files.size()); ++i, ++k) {
+      const GameFile& f = s.files[i];
+      ManifestRow r{test_asset_key(f.game_path), 0, 0, per == 1 ? 0 : offsets[k],
+                    static_cast<std::uint32_t>(f.bytes.size()), guid};
+      rows[i % rows.size()].push_back(r);
+    }
+  }
+  return rows;
+}
+
+void put_filler_tocs(GameDataWriter& w, const GameDataSpec& s, const std::string& folder) {
+  CasSpot filler = w.put(encode_block("filler", BlockCoding::Stored), kFileCatalog, 9, s.patch);
+  for (std::size_t t = 0; t < s.extra_tocs; ++t) {
+    std::string rel = folder + "/Win32/sb_" + std::to_string(t) + ".toc";
+    for (std::uint32_t c = 0; c < 40; ++c) w.toc_chunk(rel, test_guid(static_cast<std::uint32_t>(5000000 + t * 40 + c)), filler);
+  }
+}
+
+}  // namespace
+
+void write_game_data(const fs::path& root, const GameDataSpec& s) {
+  GameDataWriter w(root);
+  const std::string folder = s.patch ? "Patch" : "Data";
+  w.catalog(s.patch, kMetaCatalog, "win32/installpackage_00");
+  w.catalog(s.patch, kFileCatalog, "win32/superbundlelayout/fifa_installpackage_01");
+  const std::string globals = folder + "/Win32/globals.toc";
+  const std::string chunk_toc = folder + "/Win32/" + s.chunk_toc + ".toc";
+  const std::string superbundle = s.name_superbundle && s.chunk_toc != "globals" ? s.chunk_toc : "";
+
+  auto rows = put_files(w, s, chunk_toc);
+  std::vector<CasItem> items(1);
+  std::vector<std::pair<std::string, std::uint32_t>> ebx;
+  for (std::size_t m = 0; m < s.manifests.size(); ++m) {
+    std::string bytes = manifest(rows[m]);
+    CasSpot spot = w.put(encode_blocks(bytes, s.manifests[m]), kMetaCatalog, 1, s.patch);
+    Guid16 guid = test_guid(static_cast<std::uint32_t>(m + 1));
+    w.toc_chunk(chunk_toc, guid, spot);
+    auto half = static_cast<std::uint32_t>(bytes.size() / 2);
+    std::string collector = collector_ebx(superbundle, guid, half, static_cast<std::uint32_t>(bytes.size()) - half);
+    CasSpot c = w.put(encode_blocks(collector, s.meta_coding), kMetaCatalog, 1, s.patch);
+    items.push_back(CasItem{c.catalog_id, c.cas_num, c.is_patch, c.offset, c.size});
+    ebx.emplace_back(kCollectors[m % 5], static_cast<std::uint32_t>(collector.size()));
+  }
+  ebx.insert(ebx.begin(), {"ui/someasset", 10});  // an EBX asset that is no collector
+  items.insert(items.begin() + 1, items.back());
+  CasSpot sb = w.put(encode_blocks(binary_sb(ebx), s.meta_coding), kMetaCatalog, 1, s.patch);
+  items[0] = CasItem{sb.catalog_id, sb.cas_num, sb.is_patch, sb.offset, sb.size};
+  w.toc_bundle(globals, "win32/ui_other", cas_bundle({}));
+  w.toc_bundle(globals, "win32/default_settings", cas_bundle(items));
+  put_filler_tocs(w, s, folder);
+  w.write();
+}
+
+}  // namespace vnk::test
