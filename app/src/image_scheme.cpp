@@ -7,6 +7,7 @@
 #include <memory>
 #include <pthread.h>
 
+#include "image_service.hpp"
 #include "vnk/core/thread.hpp"
 
 namespace vnk::app {
@@ -59,9 +60,8 @@ void serve_scheme_request(shell::SchemeRequest request, shell::SchemeResponder r
   if (!t) core::panic(t.error());
 }
 
-// Game images are not part of this build yet: every id is not found.
-void serve_game_image(const shell::SchemeRequest&, const shell::SchemeResponder& respond) {
-  respond(shell::SchemeResponse{.status = 404});
+void serve_game_image(const shell::SchemeRequest& request, const shell::SchemeResponder& respond) {
+  respond(image_service().serve(request.path));
 }
 
 }  // namespace vnk::app

@@ -39,7 +39,8 @@ struct BinaryTocHeader {
   std::uint32_t name_node_offset = 0;
 };
 
-// A toc body (after the signed header) and its header; `body` views the caller's bytes.
+// A toc body (after the signed header) and its header; `body` views the caller's bytes,
+// which must outlive it.
 struct BinaryToc {
   std::string_view body;
   BinaryTocHeader header;

@@ -1,0 +1,248 @@
+#include "image_service.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "error_log.hpp"
+#include "settings.hpp"
+#include "vnk/assets/read.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/siphash.hpp"
+#include "vnk/launch/detect.hpp"
+
+namespace vnk::app {
+
+const std::array<std::string_view, 4> kFingerprintFiles = {"Data\\layout.toc", "Patch\\layout.toc",
+                                                           "FIFAModData\\Mods.json", "FIFAModData\\Data\\layout.toc"};
+
+namespace {
+
+std::optional<PathMeta> meta_of(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return PathMeta{static_cast<std::uint64_t>(st.st_size),
+                  st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec)};
+}
+
+// The game folder joined with a back-slash path of the fingerprint.
+fs::path under(const fs::path& dir, std::string_view backslashed) {
+  fs::path p = dir;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= backslashed.size(); ++i) {
+    if (i == backslashed.size() || backslashed[i] == '\\') {
+      p /= std::string(backslashed.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return p;
+}
+
+bool is_real_dir(const fs::directory_entry& e) {
+  std::error_code ec;
+  return e.is_directory(ec) && !e.is_symlink(ec);
+}
+
+// Removes every entry of `root` but `keep` that is a folder of its own; links and files stay.
+void remove_other_folders(const fs::path& root, const std::string& keep) {
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() == keep || !is_real_dir(*it)) continue;
+    std::error_code rm;
+    fs::remove_all(it->path(), rm);
+  }
+}
+
+std::uint64_t plain_file_bytes(const fs::path& dir) {
+  std::uint64_t sum = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (it->is_symlink(e) || !it->is_regular_file(e)) continue;
+    auto n = it->file_size(e);
+    if (!e) sum += n;
+  }
+  return sum;
+}
+
+// The current folder as a folder of its own: a link in its place is removed, not followed.
+void make_real_dir(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(dir, ec))) fs::remove(dir, ec);
+  fs::create_directories(dir, ec);
+}
+
+}  // namespace
+
+std::optional<ImageRequest> parse_image_path(std::string_view path) {
+  path = path.substr(0, path.find('?'));
+  while (path.starts_with('/')) path.remove_prefix(1);
+  while (path.ends_with('/')) path.remove_suffix(1);
+  std::size_t slash = path.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view kind = path.substr(0, slash), id = path.substr(slash + 1);
+  if (id.find('/') != std::string_view::npos) return std::nullopt;
+  ImageRequest r{};
+  if (kind == "face")
+    r.kind = ImageKind::Face;
+  else if (kind == "crest")
+    r.kind = ImageKind::Crest;
+  else
+    return std::nullopt;
+  while (id.ends_with(".png")) id.remove_suffix(4);
+  if (id.empty() || id.size() > 10) return std::nullopt;
+  for (char c : id)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t v = 0;
+  std::from_chars(id.data(), id.data() + id.size(), v);
+  if (v > 0xFFFFFFFFull) return std::nullopt;
+  r.id = static_cast<std::uint32_t>(v);
+  return r;
+}
+
+std::string image_file_name(const ImageRequest& r) {
+  return fmt::format("{}{}.png", r.kind == ImageKind::Face ? 'f' : 'c', r.id);
+}
+
+std::string data_fingerprint(const std::array<std::optional<PathMeta>, 4>& files) {
+  core::SipHasher13 h;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]) continue;
+    char buf[17];
+    buf[0] = '\xFF';
+    for (unsigned k = 0; k < 8; ++k) buf[1 + k] = static_cast<char>((files[i]->size >> (8 * k)) & 0xFF);
+    for (unsigned k = 0; k < 8; ++k) buf[9 + k] = static_cast<char>((files[i]->mtime_secs >> (8 * k)) & 0xFF);
+    h.write(kFingerprintFiles[i]);
+    h.write(std::string_view(buf, sizeof buf));
+  }
+  return fmt::format("{:016x}", h.finish());
+}
+
+std::string data_fingerprint(const fs::path& game_dir) {
+  std::array<std::optional<PathMeta>, 4> files;
+  for (std::size_t i = 0; i < files.size(); ++i) files[i] = meta_of(under(game_dir, kFingerprintFiles[i]));
+  return data_fingerprint(files);
+}
+
+shell::SchemeResponse image_png_response(std::string png) {
+  return shell::SchemeResponse{
+      200,
+      {{"Content-Type", "image/png"}, {"Cache-Control", "max-age=86400"}, {"Access-Control-Allow-Origin", "*"}},
+      std::move(png)};
+}
+
+shell::SchemeResponse not_found_response() { return shell::SchemeResponse{404, {}, {}}; }
+
+std::optional<fs::path> ImageService::game_dir() {
+  std::lock_guard l(game_dir_m_);
+  if (!game_dir_) game_dir_ = deps_.find_game_dir();
+  return game_dir_;
+}
+
+void ImageService::refresh_image_cache(const fs::path& game) {
+  std::lock_guard l(state_m_);
+  std::string fp = data_fingerprint(game);
+  if (state_.game_folder && *state_.game_folder == game && state_.fingerprint == fp) return;
+  const fs::path root = deps_.app_data_dir() / "anh_game";
+  const fs::path current = root / fp;
+  make_real_dir(current);
+  remove_other_folders(root, fp);
+  if (plain_file_bytes(current) > kImageCacheLimit) {
+    std::error_code ec;
+    fs::remove_all(current, ec);
+  }
+  make_real_dir(current);
+  state_ = CacheState{game, fp, current, {}, nullptr, false};
+}
+
+std::optional<std::shared_ptr<const assets::AssetIndex>> ImageService::stored_index() const {
+  if (!state_.game_folder || state_.index_failed) return std::shared_ptr<const assets::AssetIndex>();
+  if (state_.index) return state_.index;
+  return std::nullopt;
+}
+
+std::shared_ptr<const assets::AssetIndex> ImageService::open_game_asset_index(const fs::path& game) {
+  refresh_image_cache(game);
+  {
+    std::lock_guard l(state_m_);
+    if (auto stored = stored_index()) return *stored;
+  }
+  std::lock_guard build(build_m_);
+  {
+    std::lock_guard l(state_m_);
+    if (auto stored = stored_index()) return *stored;
+  }
+  const fs::path cache_dir = deps_.app_data_dir() / "muc_luc_game";
+  (void)core::create_dirs(cache_dir);
+  auto opened = assets::open_asset_index(game, cache_dir, *deps_.libraries);
+  std::lock_guard l(state_m_);
+  if (!state_.game_folder) return nullptr;
+  if (!opened) {
+    state_.index_failed = true;
+    deps_.log_error_line(fmt::format("Không đọc được ảnh từ thư mục game {}: {}", core::path_text(game),
+                                     assets::asset_error_text(opened.error())));
+    return nullptr;
+  }
+  state_.index = std::make_shared<const assets::AssetIndex>(std::move(*opened));
+  return state_.index;
+}
+
+// Written under a name of its own, then renamed, so a parallel request never reads half a file.
+void ImageService::store_png(const fs::path& cache_dir, const std::string& name, const std::string& png) {
+  static std::atomic<std::uint64_t> counter{0};
+  const fs::path file = cache_dir / name;
+  fs::path tmp = file;
+  tmp += fmt::format(".tmp.{}.{}", ::getpid(), counter++);
+  if (core::write_file(tmp, png)) {
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    if (!ec) return;
+  }
+  std::error_code ec;
+  fs::remove(tmp, ec);
+}
+
+shell::SchemeResponse ImageService::serve(std::string_view path) {
+  std::optional<fs::path> game = game_dir();
+  auto request = parse_image_path(path);
+  if (!request || !game) return not_found_response();
+  refresh_image_cache(*game);
+  const std::string name = image_file_name(*request);
+  fs::path cache_dir;
+  {
+    std::lock_guard l(state_m_);
+    if (!state_.game_folder || state_.missing.contains(name)) return not_found_response();
+    cache_dir = state_.cache_dir;
+  }
+  if (auto cached = core::read_file(cache_dir / name)) return image_png_response(std::move(*cached));
+  auto index = open_game_asset_index(*game);
+  if (!index) return not_found_response();
+  auto png = request->kind == ImageKind::Face ? assets::read_head_png(*index, request->id)
+                                              : assets::read_crest_png(*index, request->id);
+  if (!png) {
+    std::lock_guard l(state_m_);
+    if (state_.game_folder) state_.missing.insert(name);
+    return not_found_response();
+  }
+  store_png(cache_dir, name, *png);
+  return image_png_response(std::move(*png));
+}
+
+ImageService& image_service() {
+  static ImageService service(ImageServiceDeps{
+      [] () -> std::optional<fs::path> {
+        static const platform::Machine machine = platform::system_machine();
+        auto install = launch::find_game_dir(launch::GameEdition::Fc27, machine.registry);
+        if (!install) return std::nullopt;
+        return install->dir;
+      },
+      [] { return app_data_dir(); },
+      [](std::string_view message) { log_error_line(message); },
+  });
+  return service;
+}
+
+}  // namespace vnk::app
