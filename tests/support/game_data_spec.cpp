@@ -15,19 +15,23 @@ std::vector<std::vector<ManifestRow>> put_files(GameDataWriter& w, const GameDat
   std::vector<std::vector<ManifestRow>> rows(s.manifests.size());
   const std::size_t per = s.files_per_chunk ? s.files_per_chunk : 1;
   for (std::size_t first = 0, chunk = 0; first < s.files.size(); first += per, ++chunk) {
-    std::string plain;
+    // Each file starts a block, so the first one read as the whole chunk stops at its end.
+    std::string stored;
     std::vector<std::uint32_t> offsets;
+    std::uint32_t plain_size = 0;
     for (std::size_t i = first; i < std::min(first + per, s.files.size()); ++i) {
-      offsets.push_back(static_cast<std::uint32_t>(plain.size()));
-      plain += s.files[i].bytes;
+      offsets.push_back(plain_size);
+      plain_size += static_cast<std::uint32_t>(s.files[i].bytes.size());
+      stored += encode_blocks(s.files[i].bytes, s.file_coding);
     }
-    CasSpot spot = w.put(encode_blocks(plain, s.file_coding), kFileCatalog, static_cast<std::uint16_t>(1 + chunk % 3), s.patch);
-    Guid16 guid = test_guid(static_cast<std::uint32_t>(100000 + chunk));
+    CasSpot spot = w.put(stored, kFileCatalog, static_cast<std::uint16_t>(1 + chunk % 3), s.patch);
+    Guid16 guid = test_guid(static_cast<std::uint32_t>(s.guid_seed + 100000 + chunk));
     w.toc_chunk(toc, guid, spot);
     for (std::size_t i = first, k = 0; i < std::min(first + per, s.files.size()); ++i, ++k) {
       const GameFile& f = s.files[i];
       ManifestRow r{test_asset_key(f.game_path), 0, 0, per == 1 ? 0 : offsets[k],
                     static_cast<std::uint32_t>(f.bytes.size()), guid};
+      if (f.without_chunk) r.chunk.reset();
       rows[i % rows.size()].push_back(r);
     }
   }
@@ -48,21 +52,22 @@ void write_game_data(const fs::path& root, const GameDataSpec& s) {
   GameDataWriter w(root);
   const std::string folder = s.patch ? "Patch" : "Data";
   w.catalog(s.patch, kMetaCatalog, "win32/installpackage_00");
-  w.catalog(s.patch, kFileCatalog, "win32/superbundlelayout/fifa_installpackage_01");
+  w.catalog(s.patch, kFileCatalog, s.file_bundle);
   const std::string globals = folder + "/Win32/globals.toc";
   const std::string chunk_toc = folder + "/Win32/" + s.chunk_toc + ".toc";
   const std::string superbundle = s.name_superbundle && s.chunk_toc != "globals" ? s.chunk_toc : "";
 
-  auto rows = put_files(w, s, chunk_toc);
+  auto rows = put_files(w, s, s.file_toc.empty() ? chunk_toc : folder + "/Win32/" + s.file_toc + ".toc");
   std::vector<CasItem> items(1);
   std::vector<std::pair<std::string, std::uint32_t>> ebx;
   for (std::size_t m = 0; m < s.manifests.size(); ++m) {
     std::string bytes = manifest(rows[m]);
     CasSpot spot = w.put(encode_blocks(bytes, s.manifests[m]), kMetaCatalog, 1, s.patch);
-    Guid16 guid = test_guid(static_cast<std::uint32_t>(m + 1));
+    Guid16 guid = test_guid(static_cast<std::uint32_t>(s.guid_seed + m + 1));
     w.toc_chunk(chunk_toc, guid, spot);
     auto half = static_cast<std::uint32_t>(bytes.size() / 2);
-    std::string collector = collector_ebx(superbundle, guid, half, static_cast<std::uint32_t>(bytes.size()) - half);
+    auto rest = static_cast<std::uint32_t>(static_cast<std::int64_t>(bytes.size()) - half + s.manifest_size_delta);
+    std::string collector = collector_ebx(superbundle, guid, half, rest);
     CasSpot c = w.put(encode_blocks(collector, s.meta_coding), kMetaCatalog, 1, s.patch);
     items.push_back(CasItem{c.catalog_id, c.cas_num, c.is_patch, c.offset, c.size});
     ebx.emplace_back(kCollectors[m % 5], static_cast<std::uint32_t>(collector.size()));

@@ -57,6 +57,7 @@ class GameDataWriter {
 struct GameFile {
   std::string game_path;
   std::string bytes;
+  bool without_chunk = false;  // listed in the manifest with an all-zero GUID, not stored
 };
 
 // A whole tree: catalogs, the bundle win32/default_settings in globals.toc with its BinarySb
@@ -71,8 +72,12 @@ struct GameDataSpec {
   // name, or (with `name_superbundle` false) a toc only the full scan finds.
   std::string chunk_toc = "globals";
   bool name_superbundle = true;
+  std::string file_toc;      // where the file chunks are listed instead, when not empty
   bool patch = false;        // data in the Patch folder instead of Data
   std::size_t extra_tocs = 0;  // more toc files of filler chunks in Win32
+  std::int64_t manifest_size_delta = 0;  // the collectors misstate the manifest's length by this
+  std::uint32_t guid_seed = 0;  // added to every GUID's seed, so two trees can differ
+  std::string file_bundle = "win32/superbundlelayout/fifa_installpackage_01";  // install bundle of the files
 };
 
 // Writes the spec's tree below `root` (a game folder, or its FIFAModData).

@@ -16,7 +16,8 @@ namespace {
 // Grows `out` by `n` bytes that the caller fills at once.
 char* grow(std::string& out, std::uint64_t n) {
   std::size_t start = out.size();
-  out.resize_and_overwrite(start + n, [](char*, std::size_t size) { return size; });
+  // The size is returned as asked: libstdc++ 12 hands the operation the capacity instead.
+  out.resize_and_overwrite(start + n, [size = start + n](char*, std::size_t) { return size; });
   return out.data() + start;
 }
 

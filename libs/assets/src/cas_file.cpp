@@ -34,7 +34,8 @@ DataFile::~DataFile() {
 AssetResult<std::string> DataFile::read(std::uint64_t offset, std::uint64_t n) const {
   if (offset > size_ || n > size_ - offset) return std::unexpected(short_file());
   std::string out;
-  out.resize_and_overwrite(n, [](char*, std::size_t k) { return k; });
+  // The size is returned as asked: libstdc++ 12 hands the operation the capacity instead.
+  out.resize_and_overwrite(n, [n](char*, std::size_t) { return n; });
   std::uint64_t done = 0;
   while (done < n) {
     ssize_t r = ::pread(fd_, out.data() + done, n - done, static_cast<off_t>(offset + done));

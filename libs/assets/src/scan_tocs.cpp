@@ -19,7 +19,7 @@ std::vector<std::string> toc_paths(const GameRoots& roots, std::string_view fold
     if (!dir) continue;
     std::error_code ec;
     for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string& name = it->path().filename().native();
+      const std::string name = it->path().filename().native();
       if (!core::is_valid_utf8(name) || !core::ascii_iequals(it->path().extension().native(), ".toc")) continue;
       if (!core::is_file(it->path())) continue;
       std::string rel = dir_rel + "/" + name;

@@ -14,7 +14,6 @@ using t::BlockCoding;
 namespace {
 
 std::string text_of(const AssetResult<std::string>& r) { return r ? "ok:" + *r : asset_error_text(r.error()); }
-std::string block_error(std::string_view m) { return "giải nén khối Frostbite thất bại: " + std::string(m); }
 
 // A zlib block that declares `declared` bytes but holds `plain`.
 std::string lying_block(std::string_view plain, std::uint32_t declared, BlockCoding coding) {
