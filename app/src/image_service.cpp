@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "settings.hpp"
 #include "vnk/assets/read.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/folder_handle.hpp"
 #include "vnk/core/siphash.hpp"
 #include "vnk/launch/detect.hpp"
 
@@ -41,38 +43,49 @@ fs::path under(const fs::path& dir, std::string_view backslashed) {
   return p;
 }
 
-bool is_real_dir(const fs::directory_entry& e) {
-  std::error_code ec;
-  return e.is_directory(ec) && !e.is_symlink(ec);
+// The type of `name` below the folder, links not followed.
+std::optional<mode_t> type_at(int folder, const std::string& name, off_t* size = nullptr) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (size) *size = st.st_size;
+  return st.st_mode & S_IFMT;
 }
 
-// Removes every entry of `root` but `keep` that is a folder of its own; links and files stay.
-void remove_other_folders(const fs::path& root, const std::string& keep) {
-  std::error_code ec;
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename() == keep || !is_real_dir(*it)) continue;
-    std::error_code rm;
-    fs::remove_all(it->path(), rm);
-  }
+// The folder `name` below `root` as a folder of its own: anything else under that name (a
+// link included) is removed first, never followed.
+std::optional<core::UniqueFd> real_subfolder(int root, const std::string& name) {
+  if (auto fd = core::make_subfolder(root, name)) return std::move(*fd);
+  if (!core::remove_tree_at(root, name)) return std::nullopt;
+  auto fd = core::make_subfolder(root, name);
+  return fd ? std::optional(std::move(*fd)) : std::nullopt;
 }
 
-std::uint64_t plain_file_bytes(const fs::path& dir) {
+std::uint64_t plain_file_bytes(int folder) {
   std::uint64_t sum = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e;
-    if (it->is_symlink(e) || !it->is_regular_file(e)) continue;
-    auto n = it->file_size(e);
-    if (!e) sum += n;
+  for (const std::string& name : core::folder_names(folder).value_or(std::vector<std::string>{})) {
+    off_t size = 0;
+    if (type_at(folder, name, &size) == S_IFREG) sum += static_cast<std::uint64_t>(size);
   }
   return sum;
 }
 
-// The current folder as a folder of its own: a link in its place is removed, not followed.
-void make_real_dir(const fs::path& dir) {
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(dir, ec))) fs::remove(dir, ec);
-  fs::create_directories(dir, ec);
+// Housekeeping of a new state below anh_game: every other folder removed, links and files
+// left; the current folder emptied when its files are over the limit. Gives whether the
+// current folder is a folder of its own.
+bool prepare_cache_folder(const fs::path& app_data, const std::string& current) {
+  if (!core::create_dirs(app_data)) return false;
+  auto app = core::open_folder(app_data);
+  if (!app) return false;
+  auto root = real_subfolder(app->get(), "anh_game");
+  if (!root || !real_subfolder(root->get(), current)) return false;
+  for (const std::string& name : core::folder_names(root->get()).value_or(std::vector<std::string>{}))
+    if (name != current && type_at(root->get(), name) == S_IFDIR) (void)core::remove_tree_at(root->get(), name);
+  auto folder = real_subfolder(root->get(), current);
+  if (folder && plain_file_bytes(folder->get()) > kImageCacheLimit) {
+    folder.reset();
+    (void)core::remove_tree_at(root->get(), current);
+  }
+  return real_subfolder(root->get(), current).has_value();
 }
 
 }  // namespace
@@ -146,16 +159,11 @@ void ImageService::refresh_image_cache(const fs::path& game) {
   std::lock_guard l(state_m_);
   std::string fp = data_fingerprint(game);
   if (state_.game_folder && *state_.game_folder == game && state_.fingerprint == fp) return;
-  const fs::path root = deps_.app_data_dir() / "anh_game";
-  const fs::path current = root / fp;
-  make_real_dir(current);
-  remove_other_folders(root, fp);
-  if (plain_file_bytes(current) > kImageCacheLimit) {
-    std::error_code ec;
-    fs::remove_all(current, ec);
-  }
-  make_real_dir(current);
-  state_ = CacheState{game, fp, current, {}, nullptr, false};
+  const fs::path app_data = deps_.app_data_dir();
+  // Without a folder of its own, the state keeps no files: nothing is read or written through
+  // a link in its place.
+  fs::path current = prepare_cache_folder(app_data, fp) ? app_data / "anh_game" / fp : fs::path();
+  state_ = CacheState{game, fp, std::move(current), {}, nullptr, false};
 }
 
 std::optional<std::shared_ptr<const assets::AssetIndex>> ImageService::stored_index() const {
@@ -217,7 +225,8 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
     if (!state_.game_folder || state_.missing.contains(name)) return not_found_response();
     cache_dir = state_.cache_dir;
   }
-  if (auto cached = core::read_file(cache_dir / name)) return image_png_response(std::move(*cached));
+  if (!cache_dir.empty())
+    if (auto cached = core::read_file(cache_dir / name)) return image_png_response(std::move(*cached));
   auto index = open_game_asset_index(*game);
   if (!index) return not_found_response();
   auto png = request->kind == ImageKind::Face ? assets::read_head_png(*index, request->id)
@@ -227,7 +236,7 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
     if (state_.game_folder) state_.missing.insert(name);
     return not_found_response();
   }
-  store_png(cache_dir, name, *png);
+  if (!cache_dir.empty()) store_png(cache_dir, name, *png);
   return image_png_response(std::move(*png));
 }
 
@@ -235,7 +244,7 @@ ImageService& image_service() {
   static ImageService service(ImageServiceDeps{
       [] () -> std::optional<fs::path> {
         static const platform::Machine machine = platform::system_machine();
-        auto install = launch::find_game_dir(launch::GameEdition::Fc27, machine.registry);
+        auto install = launch::find_game_dir(core::GameEdition::Fc27, machine.registry);
         if (!install) return std::nullopt;
         return install->dir;
       },

@@ -241,3 +241,17 @@ TEST_F(ImageServiceTest, ParallelColdRequestsBuildOnce) {
   service_.reset();
   EXPECT_EQ(*fake.open, 0);  // released with the index
 }
+
+TEST_F(ImageServiceTest, ALinkInPlaceOfTheCacheFolderIsNotFollowed) {
+  write_game(game);
+  ASSERT_TRUE(core::create_dirs(root_ / "outside"));
+  ASSERT_TRUE(core::write_file(root_ / "outside" / "f1234.png", "not ours"));
+  ASSERT_TRUE(core::create_dirs(images()));
+  fs::create_directory_symlink(root_ / "outside", current());
+  auto r = service().serve("/face/1234");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_NE(r.body, "not ours");
+  EXPECT_FALSE(fs::is_symlink(current()));
+  EXPECT_TRUE(fs::exists(current() / "f1234.png"));
+  EXPECT_EQ(core::read_file(root_ / "outside" / "f1234.png"), "not ours");
+}
