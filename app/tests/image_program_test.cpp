@@ -1,10 +1,9 @@
 // Faces and crests through the real program's loopback host, over a synthetic FC 27 install.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include "support/dds_writer.hpp"
 #include "support/game_data_tree.hpp"
+#include "support/png_pixels.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "support/loopback_program.hpp"
@@ -22,15 +21,6 @@ const fs::path kExe = fs::path(VNK_BINARY_DIR) / "app" / "vantora";
 std::string face_dds() { return test::dds_file({16, 8, "DXT5", 0, 0, {}, false, test::bc3_gradient_blocks(16, 8)}); }
 std::string crest_dds() { return test::dds_file({4, 4, "DXT1", 0, 0, {}, false, std::string("\x00\xF8\x1F\x00\x1B\x1B\x1B\x1B", 8)}); }
 
-std::string rgba_of_png(const std::string& png) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, png.data(), png.size())) return "not a PNG";
-  img.format = PNG_FORMAT_RGBA;
-  std::string pixels(PNG_IMAGE_SIZE(img), '\0');
-  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return "not a PNG";
-  return pixels;
-}
 
 // The install: FC27.exe, the data tree, the test Oodle library, and the registry file naming it.
 fs::path write_install(const fs::path& root) {
@@ -60,11 +50,11 @@ TEST(ImageProgram, FacesAndCrestsOverTheLoopbackHost) {
   EXPECT_EQ(face->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(face->get_header_value("Cache-Control"), "max-age=86400");
   EXPECT_EQ(face->get_header_value("Access-Control-Allow-Origin"), "*");
-  EXPECT_EQ(rgba_of_png(face->body), assets::decode_dds(face_dds())->pixels);
+  EXPECT_EQ(test::rgba_of_png(face->body), assets::decode_dds(face_dds())->pixels);
   auto crest = c.Get("/vnk/crest/5.png");
   ASSERT_TRUE(crest);
   EXPECT_EQ(crest->status, 200);
-  EXPECT_EQ(rgba_of_png(crest->body), assets::decode_dds(crest_dds())->pixels);
+  EXPECT_EQ(test::rgba_of_png(crest->body), assets::decode_dds(crest_dds())->pixels);
   for (const char* missing : {"/vnk/face/202", "/vnk/face/12.PNG"}) {
     auto r = c.Get(missing);
     ASSERT_TRUE(r);
@@ -82,7 +72,7 @@ TEST(ImageProgram, FacesAndCrestsOverTheLoopbackHost) {
 
   // A patch makes a new folder and removes the old one.
   test::write_bytes(game / "Patch" / "layout.toc", test::layout_toc({{9, "win32/patch"}}));
-  EXPECT_EQ(rgba_of_png(c.Get("/vnk/face/201")->body), assets::decode_dds(face_dds())->pixels);
+  EXPECT_EQ(test::rgba_of_png(c.Get("/vnk/face/201")->body), assets::decode_dds(face_dds())->pixels);
   EXPECT_FALSE(fs::exists(folders[0]));
   EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 1);
   EXPECT_FALSE(fs::exists(env.root() / "vn.vantora.app" / "nhat_ky_loi.txt"));

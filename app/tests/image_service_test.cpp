@@ -5,12 +5,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include <png.h>
-
 #include "fake_dynamic_library.hpp"
 #include "image_service.hpp"
 #include "support/dds_writer.hpp"
 #include "support/game_data_tree.hpp"
+#include "support/png_pixels.hpp"
+#include "support/temp_dir.hpp"
 #include "vnk/assets/dds.hpp"
 #include "vnk/core/files.hpp"
 
@@ -33,15 +33,6 @@ void write_game(const fs::path& game) {
   t::write_game_data(game, spec);
 }
 
-std::string rgba_of_png(const std::string& png) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, png.data(), png.size())) return "not a PNG";
-  img.format = PNG_FORMAT_RGBA;
-  std::string pixels(PNG_IMAGE_SIZE(img), '\0');
-  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return "not a PNG";
-  return pixels;
-}
 
 void set_mtime(const fs::path& p, std::int64_t secs) {
   struct timespec ts[2] = {{secs, 0}, {secs, 0}};
@@ -53,14 +44,6 @@ void set_mtime(const fs::path& p, std::int64_t secs) {
 // A service over a temporary game folder and app-data folder, counting searches and log lines.
 class ImageServiceTest : public ::testing::Test {
  protected:
-  ImageServiceTest() : root_(fs::temp_directory_path() / ("vnk_images_" + std::to_string(::getpid()))) {
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  ~ImageServiceTest() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   ImageService& service() {
     if (!service_)
       service_ = std::make_unique<ImageService>(ImageServiceDeps{
@@ -80,7 +63,8 @@ class ImageServiceTest : public ::testing::Test {
   fs::path images() const { return root_ / "app" / "anh_game"; }
   fs::path current() { return images() / data_fingerprint(game); }
 
-  fs::path root_;
+  t::TempDir dir_;
+  fs::path root_ = dir_.path();
   fs::path game = root_ / "FC 27";
   std::optional<fs::path> installed = game;
   std::atomic<int> searches{0};
@@ -125,11 +109,11 @@ TEST_F(ImageServiceTest, FacesAndCrestsFromTheGameData) {
   EXPECT_EQ(r.headers, (shell::HeaderList{{"Content-Type", "image/png"},
                                           {"Cache-Control", "max-age=86400"},
                                           {"Access-Control-Allow-Origin", "*"}}));
-  EXPECT_EQ(rgba_of_png(r.body), assets::decode_dds(face_dds())->pixels);
+  EXPECT_EQ(t::rgba_of_png(r.body), assets::decode_dds(face_dds())->pixels);
   EXPECT_EQ(core::read_file(current() / "f1234.png"), r.body);
   auto crest = service().serve("/crest/7.png");
   ASSERT_EQ(crest.status, 200);
-  EXPECT_EQ(rgba_of_png(crest.body), assets::decode_dds(crest_dds())->pixels);
+  EXPECT_EQ(t::rgba_of_png(crest.body), assets::decode_dds(crest_dds())->pixels);
   auto bad = service().serve("/face/12.PNG");
   EXPECT_EQ(bad.status, 404);
   EXPECT_TRUE(bad.headers.empty() && bad.body.empty());

@@ -144,9 +144,9 @@ std::string layout_toc(const std::vector<std::pair<std::int32_t, std::string>>& 
   return signed_header ? signed_file(body) : body;
 }
 
-std::string cas_bundle(const std::vector<CasItem>& items) {
+std::string cas_bundle(const std::vector<CasSpot>& items) {
   std::string flags, data;
-  const CasItem* last = nullptr;
+  const CasSpot* last = nullptr;
   for (const auto& it : items) {
     bool same = last && last->catalog_id == it.catalog_id && last->cas_num == it.cas_num && last->is_patch == it.is_patch;
     flags.push_back(same ? '\x01' : '\x81');
@@ -316,11 +316,11 @@ std::string binary_toc(const std::vector<TocChunkRow>& chunks, const std::vector
     put_be(body, 0x80000000u | (i << 2), 4);
   }
   for (const auto& c : chunks) {
-    put_be(body, c.is_patch ? 1 : 0, 2);
-    put_be(body, c.catalog_id, 4);
-    put_be(body, c.cas_num, 2);
-    put_be(body, c.offset, 4);
-    put_be(body, c.size, 4);
+    put_be(body, c.spot.is_patch ? 1 : 0, 2);
+    put_be(body, c.spot.catalog_id, 4);
+    put_be(body, c.spot.cas_num, 2);
+    put_be(body, c.spot.offset, 4);
+    put_be(body, c.spot.size, 4);
   }
   for (std::uint32_t n : code.nodes) put_be(body, n, 4);
   for (std::uint32_t w : words) put_be(body, w, 4);

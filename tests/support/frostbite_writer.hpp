@@ -55,13 +55,18 @@ std::string varint(std::uint64_t v);
 // installManifest.installChunks of (persistentIndex, installBundle), signed.
 std::string layout_toc(const std::vector<std::pair<std::int32_t, std::string>>& install_chunks, bool signed_header = true);
 
-struct TocChunkRow {
-  Guid16 guid;  // natural order; stored reversed
+// Where stored bytes lie: a cas archive (catalog, number, Data or Patch) and a range in it.
+struct CasSpot {
   std::uint32_t catalog_id = 0;
   std::uint16_t cas_num = 0;
   bool is_patch = false;
   std::uint32_t offset = 0;
   std::uint32_t size = 0;
+};
+
+struct TocChunkRow {
+  Guid16 guid;  // natural order; stored reversed
+  CasSpot spot;
 };
 struct TocBundleRow {
   std::string name;    // Huffman-coded as written
@@ -71,14 +76,7 @@ struct TocBundleRow {
 std::string binary_toc(const std::vector<TocChunkRow>& chunks, const std::vector<TocBundleRow>& bundles,
                        bool signed_header = true);
 
-struct CasItem {
-  std::uint32_t catalog_id = 0;
-  std::uint16_t cas_num = 0;
-  bool is_patch = false;
-  std::uint32_t offset = 0;
-  std::uint32_t size = 0;
-};
-std::string cas_bundle(const std::vector<CasItem>& items);
+std::string cas_bundle(const std::vector<CasSpot>& items);
 
 // A BinarySb (from its magic) listing EBX assets (name, decoded size).
 std::string binary_sb(const std::vector<std::pair<std::string, std::uint32_t>>& ebx);

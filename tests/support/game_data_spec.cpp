@@ -58,7 +58,7 @@ void write_game_data(const fs::path& root, const GameDataSpec& s) {
   const std::string superbundle = s.name_superbundle && s.chunk_toc != "globals" ? s.chunk_toc : "";
 
   auto rows = put_files(w, s, s.file_toc.empty() ? chunk_toc : folder + "/Win32/" + s.file_toc + ".toc");
-  std::vector<CasItem> items(1);
+  std::vector<CasSpot> items(1);
   std::vector<std::pair<std::string, std::uint32_t>> ebx;
   for (std::size_t m = 0; m < s.manifests.size(); ++m) {
     std::string bytes = manifest(rows[m]);
@@ -69,13 +69,13 @@ void write_game_data(const fs::path& root, const GameDataSpec& s) {
     auto rest = static_cast<std::uint32_t>(static_cast<std::int64_t>(bytes.size()) - half + s.manifest_size_delta);
     std::string collector = collector_ebx(superbundle, guid, half, rest);
     CasSpot c = w.put(encode_blocks(collector, s.meta_coding), kMetaCatalog, 1, s.patch);
-    items.push_back(CasItem{c.catalog_id, c.cas_num, c.is_patch, c.offset, c.size});
+    items.push_back(c);
     ebx.emplace_back(kCollectors[m % 5], static_cast<std::uint32_t>(collector.size()));
   }
   ebx.insert(ebx.begin(), {"ui/someasset", 10});  // an EBX asset that is no collector
   items.insert(items.begin() + 1, items.back());
   CasSpot sb = w.put(encode_blocks(binary_sb(ebx), s.meta_coding), kMetaCatalog, 1, s.patch);
-  items[0] = CasItem{sb.catalog_id, sb.cas_num, sb.is_patch, sb.offset, sb.size};
+  items[0] = sb;
   w.toc_bundle(globals, "win32/ui_other", cas_bundle({}));
   w.toc_bundle(globals, "win32/default_settings", cas_bundle(items));
   put_filler_tocs(w, s, folder);

@@ -54,7 +54,7 @@ CasSpot GameDataWriter::put(std::string_view stored, std::uint32_t catalog_id, s
 }
 
 void GameDataWriter::toc_chunk(const std::string& toc_rel, const Guid16& guid, const CasSpot& s) {
-  tocs_[toc_rel].chunks.push_back(TocChunkRow{guid, s.catalog_id, s.cas_num, s.is_patch, s.offset, s.size});
+  tocs_[toc_rel].chunks.push_back(TocChunkRow{guid, s});
 }
 
 void GameDataWriter::toc_bundle(const std::string& toc_rel, std::string name, std::string record) {

@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 // FNV-1 of the path, "\" read as "/", ASCII lower-cased: the key the game files are found by.
 std::uint64_t test_asset_key(std::string_view game_path);
 
-// Where stored bytes were put.
-struct CasSpot {
-  std::uint32_t catalog_id = 0;
-  std::uint16_t cas_num = 0;
-  bool is_patch = false;
-  std::uint32_t offset = 0;
-  std::uint32_t size = 0;
-};
-
 // Collects the pieces of a data tree, then writes them. Paths are relative to the root with
 // "/"; the folder part "win32" of cas paths is written "Win32", as installs have it.
 class GameDataWriter {

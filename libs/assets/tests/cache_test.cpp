@@ -5,14 +5,14 @@
 #include <zlib.h>
 
 #include "support/frostbite_writer.hpp"
-#include "test_dirs.hpp"
+#include "support/temp_dir.hpp"
 #include "vnk/assets/cache.hpp"
 #include "vnk/core/files.hpp"
 
 using namespace vnk::assets;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-using vnk::assets::testing::TempDir;
+using vnk::test::TempDir;
 namespace t = vnk::test;
 
 namespace {

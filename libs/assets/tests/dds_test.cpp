@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include "printers.hpp"
 #include "support/dds_writer.hpp"
 #include "support/frostbite_writer.hpp"
+#include "support/png_pixels.hpp"
 #include "vnk/assets/dds.hpp"
 
 using namespace vnk::assets;
@@ -151,15 +150,8 @@ TEST(Dds, PngDecodesToTheSamePixels) {
   auto png = decode_dds_to_png(file);
   ASSERT_TRUE(png);
 
-  png_image back{};
-  back.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&back, png->data(), png->size()));
-  EXPECT_EQ(back.width, 37u);
-  EXPECT_EQ(back.height, 21u);
-  back.format = PNG_FORMAT_RGBA;
-  std::string pixels(PNG_IMAGE_SIZE(back), '\0');
-  ASSERT_TRUE(png_image_finish_read(&back, nullptr, pixels.data(), 0, nullptr));
-  EXPECT_EQ(pixels, img->pixels);
+  EXPECT_EQ(t::rgba_of_png(*png), img->pixels);
+  EXPECT_EQ(png->substr(16, 8), std::string("\0\0\0\x25\0\0\0\x15", 8));  // 37 × 21
 
   // RGBA, 8 bits, not interlaced, and only the critical chunks.
   EXPECT_EQ(png->substr(24, 5), std::string("\x08\x06\x00\x00\x00", 5));

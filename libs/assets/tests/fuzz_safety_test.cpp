@@ -77,7 +77,7 @@ TEST(FuzzSafety, LayoutAndTocs) {
   std::string layout = t::layout_toc({{1, "win32/a"}, {-2, "win32/b"}});
   EXPECT_GT(each_mutation(layout, [](std::string_view d) { return answered(read_db_buffer(skip_signed_header(d))); }), 0u);
 
-  std::string toc = t::binary_toc({{t::test_guid(1), 1, 2, false, 3, 4}, {t::test_guid(2), 5, 6, true, 7, 8}},
+  std::string toc = t::binary_toc({{t::test_guid(1), {1, 2, false, 3, 4}}, {t::test_guid(2), {5, 6, true, 7, 8}}},
                                   {{"win32/other", t::cas_bundle({{1, 1, false, 0, 9}})},
                                    {"win32/default_settings", t::cas_bundle({{1, 1, false, 0, 9}, {2, 3, true, 9, 9}})}},
                                   false);

@@ -7,7 +7,7 @@
 #include "printers.hpp"
 #include "support/dds_writer.hpp"
 #include "support/game_data_tree.hpp"
-#include "test_dirs.hpp"
+#include "support/temp_dir.hpp"
 #include "vnk/assets/index.hpp"
 #include "vnk/assets/read.hpp"
 #include "vnk/core/files.hpp"
@@ -15,7 +15,7 @@
 
 using namespace vnk;
 using namespace vnk::assets;
-using vnk::assets::testing::TempDir;
+using vnk::test::TempDir;
 namespace t = vnk::test;
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include "printers.hpp"
 #include "support/frostbite_writer.hpp"
-#include "test_dirs.hpp"
+#include "support/temp_dir.hpp"
 #include "vnk/assets/read.hpp"
 #include "vnk/core/files.hpp"
 
 using namespace vnk::assets;
-using vnk::assets::testing::TempDir;
+using vnk::test::TempDir;
 namespace t = vnk::test;
 
 TEST(AssetKey, Vectors) {

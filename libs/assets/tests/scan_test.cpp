@@ -2,13 +2,13 @@
 
 #include "printers.hpp"
 #include "support/game_data_tree.hpp"
-#include "test_dirs.hpp"
+#include "support/temp_dir.hpp"
 #include "vnk/assets/read.hpp"
 #include "vnk/assets/scan.hpp"
 #include "vnk/core/files.hpp"
 
 using namespace vnk::assets;
-using vnk::assets::testing::TempDir;
+using vnk::test::TempDir;
 namespace t = vnk::test;
 
 namespace {

@@ -95,8 +95,8 @@ TEST(BinaryToc, ChunkTableBounds) {
 
 TEST(BinaryToc, LaterTocWinsAndBundlesByName) {
   t::Guid16 g = t::test_guid(3);
-  std::string a = t::binary_toc({{g, 1, 2, false, 100, 10}}, {});
-  std::string b = t::binary_toc({{g, 5, 6, true, 200, 20}}, {});
+  std::string a = t::binary_toc({{g, {1, 2, false, 100, 10}}}, {});
+  std::string b = t::binary_toc({{g, {5, 6, true, 200, 20}}}, {});
   ChunkMap map;
   ASSERT_TRUE(read_toc_chunks(*read_binary_toc_header(a), map));
   ASSERT_TRUE(read_toc_chunks(*read_binary_toc_header(b), map));

@@ -1,4 +1,4 @@
-// A fresh folder per test, removed afterwards.
+// A fresh folder for one test under the system's temporary folder, removed with its contents.
 #pragma once
 
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vnk::assets::testing {
+namespace vnk::test {
 
 class TempDir {
  public:
@@ -16,7 +16,7 @@ class TempDir {
     std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "t";
     for (char& c : name)
       if (c == '/') c = '_';
-    path_ = std::filesystem::temp_directory_path() / ("vnk_assets_" + name + "_" + std::to_string(::getpid()));
+    path_ = std::filesystem::temp_directory_path() / ("vnk_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -33,4 +33,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace vnk::assets::testing
+}  // namespace vnk::test
