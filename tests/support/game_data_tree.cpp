@@ -53,6 +53,8 @@ CasSpot GameDataWriter::put(std::string_view stored, std::uint32_t catalog_id, s
   return spot;
 }
 
+std::string GameDataWriter::cas_file(const CasSpot& s) const { return on_disk(cas_rel(s.catalog_id, s.cas_num, s.is_patch)); }
+
 void GameDataWriter::toc_chunk(const std::string& toc_rel, const Guid16& guid, const CasSpot& s) {
   tocs_[toc_rel].chunks.push_back(TocChunkRow{guid, s});
 }

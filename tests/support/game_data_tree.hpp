@@ -30,6 +30,8 @@ class GameDataWriter {
   void toc_chunk(const std::string& toc_rel, const Guid16& guid, const CasSpot& spot);
   void toc_bundle(const std::string& toc_rel, std::string name, std::string record);
   void file(const std::string& rel, std::string bytes);
+  // The cas archive of a spot, relative to the root as it is written.
+  std::string cas_file(const CasSpot& spot) const;
   // Writes everything; a layout.toc only for the folders that have catalogs.
   void write() const;
 
@@ -49,6 +51,7 @@ struct GameFile {
   std::string game_path;
   std::string bytes;
   bool without_chunk = false;  // listed in the manifest with an all-zero GUID, not stored
+  bool own_chunk = false;      // in a chunk of its own, whatever files_per_chunk says
 };
 
 // A whole tree: catalogs, the bundle win32/default_settings in globals.toc with its BinarySb
@@ -71,8 +74,16 @@ struct GameDataSpec {
   std::string file_bundle = "win32/superbundlelayout/fifa_installpackage_01";  // install bundle of the files
 };
 
-// Writes the spec's tree below `root` (a game folder, or its FIFAModData).
-void write_game_data(const fs::path& root, const GameDataSpec& spec);
+// A block-coded chunk of the tree's metadata (BinarySb, collector, manifest).
+struct CodedChunk {
+  std::string cas_file;  // relative to the root, as written
+  CasSpot spot;
+  std::uint64_t decoded_size = 0;
+};
+
+// Writes the spec's tree below `root` (a game folder, or its FIFAModData); gives the coded
+// metadata chunks.
+std::vector<CodedChunk> write_game_data(const fs::path& root, const GameDataSpec& spec);
 
 // The test Oodle library built with the tests, copied into `game_dir` as oo2core_9_win64.dll.
 void install_test_oodle(const fs::path& game_dir);
