@@ -42,7 +42,6 @@ TEST(ImageProgram, FacesAndCrestsOverTheLoopbackHost) {
   test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}, {"VNK_REGISTRY_FILE", (env.root() / "machine" / "registry.json").string()}});
   ASSERT_TRUE(p.started()) << p.address();
   httplib::Client c("127.0.0.1", p.port());
-  c.set_default_headers({{"Cookie", "vnk_token=" + p.token()}});
 
   auto face = c.Get("/vnk/face/201");
   ASSERT_TRUE(face);
@@ -86,7 +85,6 @@ TEST(ImageProgram, ABrokenDataTreeLogsOneLine) {
   test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}, {"VNK_REGISTRY_FILE", (env.root() / "machine" / "registry.json").string()}});
   ASSERT_TRUE(p.started()) << p.address();
   httplib::Client c("127.0.0.1", p.port());
-  c.set_default_headers({{"Cookie", "vnk_token=" + p.token()}});
   for (const char* path : {"/vnk/face/201", "/vnk/crest/5", "/vnk/face/201"}) EXPECT_EQ(c.Get(path)->status, 404);
   auto log = core::read_file(env.root() / "vn.vantora.app" / "nhat_ky_loi.txt");
   ASSERT_TRUE(log);
