@@ -19,7 +19,6 @@ namespace {
 // The six columns both walks over `players` need; none when one is missing.
 struct PlayerColumns {
   Column playerid, overall, potential, birthdate, position, nationality;
-  Column common_name, first_name, last_name;  // read by player_display_name
   PlayerNameColumns name_columns;
 
   static std::optional<PlayerColumns> of(const Table& t) {
@@ -27,22 +26,7 @@ struct PlayerColumns {
                  potential = cells::column(t, "potential"), birth = cells::column(t, "birthdate"),
                  position = cells::column(t, "preferredposition1"), nation = cells::column(t, "nationality");
     if (!id || !overall || !potential || !birth || !position || !nation) return std::nullopt;
-    return PlayerColumns{id,
-                         overall,
-                         potential,
-                         birth,
-                         position,
-                         nation,
-                         cells::column(t, "commonnameid"),
-                         cells::column(t, "firstnameid"),
-                         cells::column(t, "lastnameid"),
-                         PlayerNameColumns(t)};
-  }
-
-  // Asks for the row's cells that a walk reads, names included.
-  void prefetch(const Table& t, std::size_t row) const {
-    cells::prefetch_cells(t, row, {playerid, overall, potential, birthdate, position, nationality, common_name,
-                                   first_name, last_name});
+    return PlayerColumns{id, overall, potential, birth, position, nation, PlayerNameColumns(t)};
   }
 };
 
@@ -112,7 +96,6 @@ void add_top_players_and_prospects(CareerAnalysis& out, const Database& squad_db
   std::vector<PlayerPick> top, prospects;
   top.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    c->prefetch(*t, row + cells::kPrefetchRows);
     PlayerPick pick;
     pick.row = row;
     pick.playerid = int_of(*t, row, c->playerid);
@@ -140,7 +123,6 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
   if (!c) return;
   out.directory.reserve(t->row_count);
   for (std::size_t row = 0; row < t->row_count; ++row) {
-    c->prefetch(*t, row + cells::kPrefetchRows);
     const auto playerid = cells::int_opt(*t, row, c->playerid);
     if (!playerid || *playerid < 1) continue;
     DirectoryEntry e;

@@ -128,6 +128,9 @@ SaveError table_cells_beyond_bytes(std::string_view table) {
 SaveError table_text_beyond_bytes(std::string_view table) {
   return SaveError::format(fmt::format("văn bản của bảng {} vượt quá dung lượng dữ liệu của nó", table));
 }
+SaveError database_cells_beyond_limit(std::uint64_t limit) {
+  return SaveError::format(fmt::format("cơ sở dữ liệu t3db có nhiều hơn {} ô", limit));
+}
 
 SaveError field_too_wide() { return SaveError::format("độ rộng trường số > 64 bit"); }
 SaveError bits_beyond_record(std::uint32_t width, std::uint64_t bit_offset, std::uint64_t record_size) {

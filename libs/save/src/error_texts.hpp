@@ -38,6 +38,7 @@ SaveError more_valid_than_stored();
 SaveError records_truncated(std::string_view table);
 SaveError table_cells_beyond_bytes(std::string_view table);
 SaveError table_text_beyond_bytes(std::string_view table);
+SaveError database_cells_beyond_limit(std::uint64_t limit);
 
 // ---- fields, strings and Huffman codes ----
 SaveError field_too_wide();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -129,7 +130,7 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
     if (len < 24 || *p + len > payload.size()) {
       return std::unexpected(texts::database_length_invalid(*p, len, payload.size()));
     }
-    auto db = parse_t3db(payload.subspan(*p, len), metadata);
+    auto db = parse_t3db_in(payload.subspan(*p, len), nullptr, metadata);
     if (!db) return std::unexpected(db.error());
     if (out.size() < keep) out.push_back(std::move(*db));
     pos = *p + len;
@@ -183,7 +184,8 @@ std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::pat
 std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, bool is_fc27) {
   auto read = read_whole(path);
   if (!read) return std::unexpected(read.error());
-  const ByteView file = as_bytes(*read);
+  const auto bytes = std::make_shared<const std::string>(std::move(*read));
+  const ByteView file = as_bytes(*bytes);
   if (file.size() < SQUAD_MIN_LEN) return std::unexpected(texts::squad_header_truncated());
   if (!starts_with_chunks(file)) return std::unexpected(texts::squad_not_chunked());
   if (read_u32le(file, SQUAD_DB_OFFSET) != kT3dbMagic) return std::unexpected(texts::squad_magic_missing(SQUAD_DB_OFFSET));
@@ -191,7 +193,7 @@ std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& 
   if (len < 24 || SQUAD_DB_OFFSET + len > file.size()) {
     return std::unexpected(texts::squad_database_length_invalid(len, file.size()));
   }
-  return parse_t3db(file.subspan(SQUAD_DB_OFFSET, len), &select_metadata(is_fc27));
+  return parse_t3db_in(file.subspan(SQUAD_DB_OFFSET, len), bytes, &select_metadata(is_fc27));
 }
 
 }  // namespace vnk::save

@@ -1,11 +1,11 @@
 #include "t3db.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "error_texts.hpp"
-#include "huffman.hpp"
 #include "table_decoder.hpp"
 #include "vnk/save/crc.hpp"
 
@@ -110,24 +110,23 @@ std::expected<Table, SaveError> parse_t3db_table(std::string_view short_name, By
   if (std::uint64_t{t.n_valid} * field_count > kCellsPerTableByte * len) {
     return std::unexpected(texts::table_cells_beyond_bytes(short_name));
   }
-  const ByteView records = bytes.subspan(records_at, records_len);
-  const ByteView blob = bytes.subspan(records_at + records_len, t.blob_len);
+  t.records = bytes.subspan(records_at, records_len);
+  t.blob = bytes.subspan(records_at + records_len, t.blob_len);
 
-  std::optional<HuffmanTree> tree;
   if ((t.flags & kHuffmanFlag) && t.blob_len != 0) {
-    auto built = build_huffman_tree(blob);
+    auto built = build_huffman_tree(t.blob);
     if (!built) return std::unexpected(built.error());
-    tree = std::move(*built);
+    t.tree = std::move(*built);
   }
 
   const std::uint64_t text_budget = std::min(kTextPerTableByte * len + kTextMargin, kTextCeiling);
-  if (auto ok = decode_table_rows(t, records, blob, tree ? &*tree : nullptr, text_budget); !ok) {
-    return std::unexpected(ok.error());
-  }
+  if (auto ok = check_table_rows(t, text_budget); !ok) return std::unexpected(ok.error());
+  t.decoded = std::make_unique<Table::DecodedColumn[]>(t.fields.size());
   return t;
 }
 
-std::expected<Database, SaveError> parse_t3db(ByteView bytes, const TableMetaSet* metadata) {
+std::expected<Database, SaveError> parse_t3db_in(ByteView bytes, std::shared_ptr<const void> storage,
+                                                 const TableMetaSet* metadata) {
   if (bytes.size() < kDbHeaderLen) return std::unexpected(texts::database_header_truncated());
   if (read_u32le(bytes, 0) != kT3dbMagic) return std::unexpected(texts::database_magic_missing());
   const std::uint64_t file_len = read_u32le(bytes, kT3dbLengthAt);
@@ -151,6 +150,7 @@ std::expected<Database, SaveError> parse_t3db(ByteView bytes, const TableMetaSet
     std::uint64_t start;
   };
   Database out;
+  out.storage = std::move(storage);
   std::vector<Entry> entries;
   entries.reserve(n);
   out.short_names.reserve(n);
@@ -164,14 +164,23 @@ std::expected<Database, SaveError> parse_t3db(ByteView bytes, const TableMetaSet
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.start < b.start; });
 
+  std::uint64_t cells = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::uint64_t end = i + 1 < entries.size() ? entries[i + 1].start : file_len;
     auto table = parse_t3db_table(entries[i].short_name, db.subspan(entries[i].start, end - entries[i].start), metadata);
     if (!table) return std::unexpected(table.error());
+    cells += std::uint64_t{table->n_valid} * table->fields.size();
+    if (cells > kDatabaseCellLimit) return std::unexpected(texts::database_cells_beyond_limit(kDatabaseCellLimit));
     out.long_to_short.insert_or_assign(table->name, entries[i].short_name);
     out.tables.insert_or_assign(entries[i].short_name, std::move(*table));
   }
   return out;
+}
+
+std::expected<Database, SaveError> parse_t3db(ByteView bytes, const TableMetaSet* metadata) {
+  auto copy = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
+  const ByteView view(*copy);
+  return parse_t3db_in(view, std::move(copy), metadata);
 }
 
 }  // namespace vnk::save

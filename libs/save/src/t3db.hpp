@@ -1,16 +1,20 @@
 // The t3db database reader: a header, an index of tables, and tables of bit-packed records
-// with a string blob, decoded eagerly into one row-major cell array per table.
+// with a string blob. Parsing checks every table whole (CRCs, descriptors, sizes, every
+// string the records name); a column's cells are decoded from the records when first read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bytes.hpp"
+#include "huffman.hpp"
 #include "meta.hpp"
 #include "string_map.hpp"
 #include "vnk/save/error.hpp"
@@ -26,12 +30,7 @@ enum class ValueKind : std::uint8_t { Int, Float, Str };
 // The kind of the cells of a field: type 3 Int, type 4 Float, types 0, 13, 14 Str.
 ValueKind value_kind(std::uint32_t field_type);
 
-// One cell as stored in a Table, 8 bytes; its kind is its column's. Int: the value's two's
-// complement; Float: the bits of the double; Str: the text's offset in the table's text pool
-// in the low 32 bits and its byte length in the high 32 bits.
-using Cell = std::uint64_t;
-
-// One cell as callers see it. A Str value views its table's text pool and lives as long as
+// One cell as callers see it. A Str value views its column's text pool and lives as long as
 // the table.
 class Value {
  public:
@@ -66,13 +65,29 @@ struct FieldDesc {
   std::uint32_t depth = 0;
 };
 
+// The decoded cells of one column, row by row, each kind in its natural width.
+struct ColumnCells {
+  ValueKind kind = ValueKind::Int;
+  bool wide = false;                // Int: values need 64 bits
+  std::vector<std::int32_t> ints;   // Int, not wide
+  std::vector<std::int64_t> wides;  // Int, wide
+  std::vector<float> reals;         // Float: the stored single
+  std::vector<std::uint64_t> texts; // Str: offset in `pool` | byte length << 32
+  std::string pool;                 // Str: the column's texts, a repeated long string once
+
+  std::int64_t int_at(std::size_t row) const { return wide ? wides[row] : ints[row]; }
+  double real_at(std::size_t row) const { return reals[row]; }
+  std::string_view text_at(std::size_t row) const {
+    return std::string_view(pool).substr(texts[row] & 0xFFFFFFFFu, texts[row] >> 32);
+  }
+  // The memory the cells hold.
+  std::size_t bytes() const;
+};
+
 struct Table {
   std::string name;        // long name from the metadata, else the short name
   std::string short_name;
   std::vector<FieldDesc> fields;
-  // row_count * fields.size() cells; the cell of row r and column c is r * F + c.
-  std::vector<Cell, DefaultInitAllocator<Cell>> values;
-  std::string text_pool;   // the bytes of every Str cell, at most 256 MiB
   StringMap<std::size_t> columns;  // long field name -> column; the later descriptor wins
   std::size_t row_count = 0;
   std::uint32_t flags = 0;
@@ -82,19 +97,45 @@ struct Table {
   std::uint16_t n_rec = 0;
   std::uint16_t n_valid = 0;
 
+  // What the cells are decoded from, inside the database's bytes.
+  ByteView records;
+  ByteView blob;
+  std::optional<HuffmanTree> tree;  // when long strings are Huffman-coded
+  std::vector<std::uint16_t> record_of_row;  // empty when every record read is a row
+
   // The cell of `row` and `column`; both must be in range (a fault otherwise).
   Value cell(std::size_t row, std::size_t column) const;
+  // The cells of `column` (in range), decoded on first use; safe from several threads.
+  const ColumnCells& column_cells(std::size_t column) const;
+  // The memory held by the columns decoded so far.
+  std::size_t decoded_bytes() const;
+
+  struct DecodedColumn {
+    std::once_flag once;
+    ColumnCells cells;
+  };
+  std::unique_ptr<DecodedColumn[]> decoded;  // one per field
 };
 
 struct Database {
   std::vector<std::string> short_names;  // index order, duplicates kept
   StringMap<Table> tables;               // by short name
   StringMap<std::string> long_to_short;
+  std::shared_ptr<const void> storage;   // holds the bytes the tables decode from, when it owns them
 };
 
-// Parses one database of `bytes` (bytes past its declared length are ignored). With no
-// metadata every name stays short and every base is 0.
+// No database may declare more cells (records to read x fields, over all its tables) than
+// this: many times a whole career's, and far below what would exhaust memory.
+inline constexpr std::uint64_t kDatabaseCellLimit = std::uint64_t{1} << 26;
+
+// Parses one database of `bytes` (bytes past its declared length are ignored), which must
+// outlive the Database unless `storage` holds them. With no metadata every name stays short
+// and every base is 0.
+std::expected<Database, SaveError> parse_t3db_in(ByteView bytes, std::shared_ptr<const void> storage,
+                                                 const TableMetaSet* metadata);
+// The same over a copy of `bytes`, which the Database keeps.
 std::expected<Database, SaveError> parse_t3db(ByteView bytes, const TableMetaSet* metadata);
+// One table of `bytes`, which must outlive it.
 std::expected<Table, SaveError> parse_t3db_table(std::string_view short_name, ByteView bytes,
                                                  const TableMetaSet* metadata);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "t3db.hpp"
+#include "table_decoder.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/thread.hpp"
 
@@ -66,19 +67,39 @@ ValueKind value_kind(std::uint32_t field_type) {
 
 Value Table::cell(std::size_t row, std::size_t column) const {
   if (row >= row_count || column >= fields.size()) {
-    core::panic(fmt::format("cell ({}, {}) outside table {} of {} rows and {} columns", row, column,
-                            name, row_count, fields.size()));
+    core::panic(fmt::format("cell ({}, {}) outside table {} of {} rows and {} columns", row, column, name, row_count,
+                            fields.size()));
   }
-  const Cell c = values[row * fields.size() + column];
-  switch (value_kind(fields[column].field_type)) {
+  const ColumnCells& c = column_cells(column);
+  switch (c.kind) {
     case ValueKind::Int:
-      return Value::integer(static_cast<std::int64_t>(c));
+      return Value::integer(c.int_at(row));
     case ValueKind::Float:
-      return Value::real(std::bit_cast<double>(c));
+      return Value::real(c.real_at(row));
     case ValueKind::Str:
-      return Value::text(std::string_view(text_pool).substr(c & 0xFFFFFFFFu, c >> 32));
+      return Value::text(c.text_at(row));
   }
   return Value::integer(0);
+}
+
+const ColumnCells& Table::column_cells(std::size_t column) const {
+  if (column >= fields.size() || !decoded) {
+    core::panic(fmt::format("column {} outside table {} of {} columns", column, name, fields.size()));
+  }
+  DecodedColumn& slot = decoded[column];
+  std::call_once(slot.once, [&] { slot.cells = decode_column(*this, column); });
+  return slot.cells;
+}
+
+std::size_t ColumnCells::bytes() const {
+  return ints.capacity() * sizeof(std::int32_t) + wides.capacity() * sizeof(std::int64_t) +
+         reals.capacity() * sizeof(float) + texts.capacity() * sizeof(std::uint64_t) + pool.capacity();
+}
+
+std::size_t Table::decoded_bytes() const {
+  std::size_t n = 0;
+  for (std::size_t c = 0; decoded && c < fields.size(); ++c) n += decoded[c].cells.bytes();
+  return n;
 }
 
 // ---- Lookups ----

@@ -205,6 +205,34 @@ TEST(CareerSave, SectionTableSearch) {
   EXPECT_TRUE(find_save_sections(bytes_of(header_with({{2770, other}})), payload_len).empty());
 }
 
+// Tables of the most records and fields, each within the per-table bound, add up past the
+// bound of a whole database: the save is refused by the latter.
+TEST(CareerSave, DatabaseOfTooManyCellsIsRefused) {
+  test::RawTable big;
+  big.record_size = 32;
+  big.used_bits = 255;
+  big.n_rec = big.n_valid = 65535;
+  for (int f = 0; f < 255; ++f) big.fields.push_back({fmt::format("b{:03}", f), 3, static_cast<std::uint32_t>(f), 1});
+  big.records = std::string(std::size_t{32} * 65535, '\0');
+  std::vector<test::RawTable> tables;
+  for (int t = 0; t < 5; ++t) {
+    big.short_name = fmt::format("BG{:02}", t);
+    tables.push_back(big);
+  }
+  CareerSaveDef def = two_db_save();
+  def.parts[2].bytes = test::database_bytes(tables);
+  def.level = 1;
+  TempDir dir;
+  EXPECT_EQ(read_error(dir, test::write_career_save(def)),
+            fmt::format("định dạng file không hợp lệ: cơ sở dữ liệu t3db có nhiều hơn {} ô", kDatabaseCellLimit));
+  tables.pop_back();
+  tables.pop_back();
+  def.parts[2].bytes = test::database_bytes(tables);
+  auto save = read_career_save(dir.write("three", test::write_career_save(def)), true);
+  ASSERT_TRUE(save.has_value()) << save.error().message();
+  EXPECT_EQ(find_table(save->data->squad_db, "BG02")->row_count, 65535u);
+}
+
 TEST(CareerSave, MissingFileIsAnIoError) {
   TempDir dir;
   auto r = read_career_save(dir.path() / "none", true);

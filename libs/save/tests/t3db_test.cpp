@@ -233,7 +233,7 @@ TEST(T3dbReader, DecodesEveryFieldType) {
     const Table* t = find_table(*db, "MIXd");
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->row_count, 2u);
-    EXPECT_EQ(t->values.size(), 12u);
+    EXPECT_EQ(t->row_count * t->fields.size(), 12u);
     EXPECT_EQ(t->cell(0, 0), Value::integer(5));
     EXPECT_EQ(t->cell(0, 1), Value::real(1.5));
     EXPECT_EQ(t->cell(0, 2), Value::text("héll"));
@@ -386,7 +386,7 @@ TEST(T3dbReader, RepeatedLongStringsAreStoredOnce) {
   auto db = parse_t3db(bytes_of(test::database_bytes({t})), nullptr);
   ASSERT_TRUE(db.has_value());
   const Table& table = db->tables.at("REPT");
-  EXPECT_EQ(table.text_pool.size(), 65535u);
+  EXPECT_EQ(table.column_cells(0).pool.size(), 65535u);
   EXPECT_EQ(table.cell(59999, 0), Value::text(std::string(65535, 'z')));
 }
 
