@@ -14,9 +14,11 @@ inline constexpr std::size_t kZstdOutputCeiling = 256u * 1024 * 1024;
 // Output is produced in steps of at most this many bytes.
 inline constexpr std::size_t kZstdOutputStep = 1024 * 1024;
 
-// Decodes the first zstd frame of `data`; bytes after it are ignored. The buffer starts with
-// the frame's declared content size when that lies in 1..ceiling, else `initial_capacity`.
-// A content checksum, when the frame has one, is verified. Output beyond `ceiling` bytes, a
+// Decodes the first zstd frame of `data`; bytes after it are ignored. A frame that declares
+// its content size decodes straight into a buffer of that size, and one that declares more
+// than `ceiling` bytes is refused before decoding. Any other frame decodes into buffers that
+// grow with its output (the first of `initial_capacity` bytes) and stops at the ceiling. A
+// content checksum, when the frame has one, is verified. Output beyond `ceiling` bytes, a
 // checksum mismatch and every decoder error fail with SaveErrorKind::Zstd.
 std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initial_capacity,
                                                 std::size_t ceiling = kZstdOutputCeiling);

@@ -89,6 +89,29 @@ TEST(Zstd, OutputCeiling) {
   EXPECT_EQ(kZstdOutputCeiling, 268435456u);
 }
 
+// A frame whose header declares 1 GiB is refused before its blocks are read: these are junk,
+// and decoding them would fail otherwise.
+TEST(Zstd, DeclaredSizeAboveTheCeilingIsRefusedBeforeDecoding) {
+  std::string frame("\x28\xB5\x2F\xFD\xE0", 5);  // magic; one segment, 8-byte content size
+  for (int i = 0; i < 8; ++i) frame.push_back(static_cast<char>((std::uint64_t{1} << 30) >> (8 * i)));
+  frame += std::string(64, '\x5A');
+  auto out = decode_zstd_all(bytes_of(frame), 64);
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error().message(), fmt::format("lỗi giải nén zstd: dữ liệu giải nén vượt quá giới hạn {} byte",
+                                               kZstdOutputCeiling));
+}
+
+// A frame of unknown size that expands past the ceiling stops there.
+TEST(Zstd, UndeclaredBombStopsAtTheCeiling) {
+  const std::size_t ceiling = 8 * kZstdOutputStep;
+  const std::string frame = test::zstd_frame(std::string(5 * ceiling, '\0'), false, 3, false);
+  auto out = decode_zstd_all(bytes_of(frame), 64, ceiling);
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error().message(), fmt::format("lỗi giải nén zstd: dữ liệu giải nén vượt quá giới hạn {} byte", ceiling));
+  const std::string exact = test::zstd_frame(std::string(ceiling, '\0'), false, 3, false);
+  EXPECT_EQ(decode_zstd_all(bytes_of(exact), 64, ceiling).value().size(), ceiling);
+}
+
 // The frames the writer makes and the embedded names frames are standard: the zstd program
 // decodes them to the same bytes.
 TEST(Zstd, ZstdProgramAgrees) {
