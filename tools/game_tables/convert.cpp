@@ -249,26 +249,47 @@ std::string meta_json(const std::vector<TableMeta>& tables, std::span<const Base
 
 // ---- Names ----
 
-std::expected<std::string, std::string> names_json(std::string_view csv) {
-  std::map<std::int64_t, std::string_view> names;
+using IdTexts = std::map<std::int64_t, std::string_view>;
+
+// The id (first field) and text (last field) of each line after the header; a later line
+// replaces an earlier one of the same id.
+std::expected<IdTexts, std::string> id_texts(std::string_view csv, std::string_view file, std::size_t fields,
+                                             std::string_view shape) {
+  IdTexts out;
   const auto lines = lines_of(csv);
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto f = csv_fields(lines[i], 3);
-    if (f.size() != 3) return std::unexpected(line_error("playernames.csv", i, "expected nameid,commentaryid,name"));
+    const auto f = csv_fields(lines[i], fields);
+    if (f.size() != fields) return std::unexpected(line_error(file, i, fmt::format("expected {}", shape)));
     const auto id = parse_int(f[0]);
-    if (!id) return std::unexpected(line_error("playernames.csv", i, "nameid is not an integer"));
-    names.insert_or_assign(*id, f[2]);
+    if (!id) return std::unexpected(line_error(file, i, "the id is not an integer"));
+    out.insert_or_assign(*id, f.back());
   }
-  std::string out = "{\"names\":{";
+  return out;
+}
+
+void append_id_texts(std::string& out, const IdTexts& texts) {
+  out += '{';
   bool first = true;
-  for (const auto& [id, name] : names) {
+  for (const auto& [id, text] : texts) {
     if (!first) out += ',';
     first = false;
     out += fmt::format("\"{}\":", id);
-    core::append_json_string(out, name);
+    core::append_json_string(out, text);
   }
-  // The sources hold no nation names.
-  out += "},\"nations\":{}}";
+  out += '}';
+}
+
+// {"names": {nameid: name}, "nations": {nationid: name}}, ids ascending.
+std::expected<std::string, std::string> names_json(std::string_view names_csv, std::string_view nations_csv) {
+  auto names = id_texts(names_csv, "playernames.csv", 3, "nameid,commentaryid,name");
+  if (!names) return std::unexpected(names.error());
+  auto nations = id_texts(nations_csv, "nations.csv", 2, "nationid,name");
+  if (!nations) return std::unexpected(nations.error());
+  std::string out = "{\"names\":";
+  append_id_texts(out, *names);
+  out += ",\"nations\":";
+  append_id_texts(out, *nations);
+  out += '}';
   return out;
 }
 
@@ -356,16 +377,17 @@ std::expected<std::string, std::string> prize_text(std::string_view csv) {
 std::expected<std::vector<DataFile>, std::string> convert_game_tables(const fs::path& source_dir) {
   auto xml = read_source(source_dir, "fifa_ng_db-meta.xml");
   auto names_csv = read_source(source_dir, "playernames.csv");
+  auto nations_csv = read_source(source_dir, "nations.csv");
   auto compobj_csv = read_source(source_dir, "compobj.txt");
   auto objectives_csv = read_source(source_dir, "objectives.txt");
   auto settings_csv = read_source(source_dir, "settings.txt");
-  for (const auto* r : {&xml, &names_csv, &compobj_csv, &objectives_csv, &settings_csv}) {
+  for (const auto* r : {&xml, &names_csv, &nations_csv, &compobj_csv, &objectives_csv, &settings_csv}) {
     if (!*r) return std::unexpected(r->error());
   }
 
   auto tables = read_meta_xml(*xml);
   if (!tables) return std::unexpected(tables.error());
-  auto names = names_json(*names_csv);
+  auto names = names_json(*names_csv, *nations_csv);
   if (!names) return std::unexpected(names.error());
   auto names_zst = zstd_frame(*names);
   if (!names_zst) return std::unexpected(names_zst.error());

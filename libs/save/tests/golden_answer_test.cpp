@@ -1,6 +1,6 @@
 // The whole answer of generated careers, pinned: the analysis lists and the user squad rows of
-// each case hash to the values the reader gave before its decoding was reworked. A change of
-// the generator's output or of an answer shows here first.
+// each case hash to the values the reader gave before its decoding was reworked, nation names
+// since filled in. A change of the generator's output or of an answer shows here first.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -83,9 +83,9 @@ std::string answer_of(const Case& c) {
 
 TEST(GoldenAnswers, GeneratedCareersAnswerAsBefore) {
   const Case cases[] = {
-      {"small", true, small_career(), 7948226541794815198u, 92108},
-      {"ties", false, ties_career(), 7108664205261016528u, 96644},
-      {"wide", true, wide_career(), 16555393967081096937u, 287694},
+      {"small", true, small_career(), 2217438979017132839u, 94335},
+      {"ties", false, ties_career(), 15254857808155129216u, 99704},
+      {"wide", true, wide_career(), 10012169793643304243u, 302485},
   };
   for (const Case& c : cases) {
     const std::string answer = answer_of(c);

@@ -17,7 +17,7 @@ using testing::fault_message_of;
 using testing::named_table_db;
 using U = std::uint64_t;
 
-TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZero) {
+TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZeroAndNations) {
   const NameResolver fc27 = new_name_resolver(true);
   const NameResolver fc26 = new_name_resolver(false);
   EXPECT_EQ(fc27.names_table, &init_names_newest());
@@ -29,7 +29,16 @@ TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZero) {
     EXPECT_EQ(t->names.at(0), "");
     EXPECT_GT(t->names.size(), 40000u);
     EXPECT_EQ(std::ranges::max(t->names | std::views::keys) + 1, static_cast<std::int64_t>(t->names.size()));  // ids without gaps
-    EXPECT_TRUE(t->nations.empty());
+    EXPECT_EQ(t->nations.size(), 118u);
+  }
+  // Nations named where the id is known, empty otherwise.
+  for (const NameResolver& r : {fc27, fc26}) {
+    EXPECT_EQ(nation_name(r, 1), "Albania");
+    EXPECT_EQ(nation_name(r, 167), "Korea Republic");
+    EXPECT_EQ(nation_name(r, 219), "Kosovo");
+    EXPECT_EQ(nation_name(r, 5), "");
+    EXPECT_EQ(nation_name(r, 216), "");
+    EXPECT_EQ(nation_name(r, 0), "");
   }
 }
 
