@@ -9,6 +9,7 @@
 #include "fake_links.hpp"
 #include "fake_os_version.hpp"
 #include "fake_process_list.hpp"
+#include "fake_process_memory.hpp"
 #include "fake_program_starter.hpp"
 #include "fake_registry.hpp"
 #include "vnk/platform/machine.hpp"
@@ -26,9 +27,10 @@ struct FakeMachine {
   FakeOsVersion os_version;
   FakeProgramStarter programs;
   FakeClock clock;
+  FakeProcessMemory memory;
 
   Machine machine() const {
-    return Machine{registry, processes, drives, disk_space, links, file_times, environment, os_version, programs, clock};
+    return Machine{registry, processes, drives, disk_space, links, file_times, environment, os_version, programs, clock, memory};
   }
 };
 

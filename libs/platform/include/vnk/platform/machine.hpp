@@ -8,6 +8,7 @@
 #include "vnk/platform/file_times.hpp"
 #include "vnk/platform/links.hpp"
 #include "vnk/platform/os_version.hpp"
+#include "vnk/platform/process_memory.hpp"
 #include "vnk/platform/process_list.hpp"
 #include "vnk/platform/program_starter.hpp"
 #include "vnk/platform/registry.hpp"
@@ -25,6 +26,7 @@ struct Machine {
   const OsVersion& os_version;
   const ProgramStarter& programs;
   const Clock& clock;
+  const ProcessMemory& memory;
 };
 
 // The real facilities of this machine.
