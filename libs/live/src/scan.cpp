@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "bytes.hpp"
+#include "vnk/live/memory.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vnk::live {
+namespace {
+
+constexpr std::uint8_t kLoadRcx[3] = {0x48, 0x8B, 0x0D};
+constexpr std::uint8_t kLoadEdx[5] = {0xBA, 0x9A, 0x3B, 0x61, 0x0A};
+constexpr std::size_t kPatternSize = 12;
+static_assert(kPatternSize - 1 == kPatternOverlap);
+
+bool pattern_at(const std::uint8_t* b) {
+  return std::equal(kLoadEdx, kLoadEdx + 5, b + 7) && std::equal(kLoadRcx, kLoadRcx + 3, b);
+}
+
+// Calls `hit(target)` for every pattern that begins at a position p < min(n - 11, limit).
+// The trailing instruction is looked for first: its first and last bytes together are rare
+// in any code, and sixteen positions are tested at once.
+template <typename Hit>
+void for_each_site(std::span<const std::uint8_t> bytes, std::uint64_t address, std::size_t limit, Hit&& hit) {
+  if (bytes.size() < kPatternSize) return;
+  const std::size_t end = std::min(bytes.size() - (kPatternSize - 1), limit);
+  const std::uint8_t* b = bytes.data();
+  const auto check = [&](std::size_t p) {
+    if (!pattern_at(b + p)) return;
+    const auto disp = static_cast<std::int32_t>(u32_at(bytes, p + 3));
+    const auto after = add_address(address, p + 7);
+    if (!after) return;
+    if (const auto target = add_signed(*after, disp)) hit(*target);
+  };
+  std::size_t p = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(static_cast<char>(kLoadEdx[0]));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(kLoadEdx[4]));
+  const auto candidates = [&](std::size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at + 7));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at + 11));
+    return _mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, last));
+  };
+  for (; p + 64 <= end; p += 64) {
+    const __m128i m0 = candidates(p), m1 = candidates(p + 16), m2 = candidates(p + 32), m3 = candidates(p + 48);
+    const __m128i any = _mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    const __m128i parts[4] = {m0, m1, m2, m3};
+    for (std::size_t k = 0; k < 4; ++k) {
+      for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(parts[k])); mask != 0; mask &= mask - 1) {
+        check(p + 16 * k + static_cast<std::size_t>(__builtin_ctz(mask)));
+      }
+    }
+  }
+#endif
+  for (; p < end; ++p) {
+    if (b[p + 7] == kLoadEdx[0] && b[p + 11] == kLoadEdx[4]) check(p);
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> find_service_ref_sites(std::span<const std::uint8_t> bytes, std::uint64_t address,
+                                                  std::size_t start_limit) {
+  std::vector<std::uint64_t> out;
+  for_each_site(bytes, address, start_limit, [&](std::uint64_t t) { out.push_back(t); });
+  return out;
+}
+
+std::optional<std::uint64_t> find_most_referenced_global(const platform::ProcessReader& p, std::uint64_t base,
+                                                         std::uint64_t size) {
+  const auto module_end = add_address(base, size);
+  if (!module_end) return std::nullopt;
+  // One buffer for the whole scan, no larger than the module needs.
+  const std::size_t capacity = static_cast<std::size_t>(std::min(size, kScanWindow + kPatternOverlap));
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[capacity]);
+  std::unordered_map<std::uint64_t, std::uint64_t> counts;
+  const auto count = [&](std::uint64_t t) {
+    if (t >= base && t < *module_end) ++counts[t];
+  };
+  for (std::uint64_t o = 0; o < size; o += kScanWindow) {
+    const std::uint64_t remaining = size - o;
+    const std::uint64_t window = std::min(remaining, kScanWindow);
+    const std::uint64_t length = std::min(remaining, kScanWindow + kPatternOverlap);
+    if (read_into(p, base + o, std::span(buffer.get(), length))) {
+      for_each_site(std::span(buffer.get(), length), base + o, window, count);
+      continue;
+    }
+    for (std::uint64_t s = 0; s < window; s += kScanChunk) {
+      const std::uint64_t chunk_window = std::min(window - s, kScanChunk);
+      const std::uint64_t chunk_length = std::min(remaining - s, kScanChunk + kPatternOverlap);
+      if (read_into(p, base + o + s, std::span(buffer.get(), chunk_length))) {
+        for_each_site(std::span(buffer.get(), chunk_length), base + o + s, chunk_window, count);
+      }
+    }
+  }
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> best;  // count, address
+  for (const auto& [target, n] : counts) {
+    if (!best || n > best->first || (n == best->first && target < best->second)) best = {n, target};
+  }
+  if (!best) return std::nullopt;
+  return best->second;
+}
+
+}  // namespace vnk::live

@@ -1,0 +1,88 @@
+// The module scan: the code pattern in one buffer, then windows, overlaps, chunks and counts.
+#include <gtest/gtest.h>
+
+#include "fake_process_memory.hpp"
+#include "support/game_layout.hpp"
+#include "vnk/live/memory.hpp"
+
+using namespace vnk;
+
+namespace live_scan_test {
+
+constexpr std::uint64_t kMiB = 1u << 20;
+
+std::vector<std::uint8_t> with_pattern(std::size_t size, std::size_t at, std::uint64_t address, std::uint64_t target) {
+  std::vector<std::uint8_t> b(size, 0x90);
+  const auto p = test::service_ref_pattern(address + at, target);
+  std::copy(p.begin(), p.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+  return b;
+}
+
+TEST(ServiceRefSites, OneBuffer) {
+  using V = std::vector<std::uint64_t>;
+  EXPECT_EQ(live::find_service_ref_sites(with_pattern(12, 0, 0x1000, 0x5000), 0x1000, 99), V{0x5000});
+  const auto whole = with_pattern(12, 0, 0x1000, 0x5000);
+  EXPECT_EQ(live::find_service_ref_sites(std::span(whole).first(11), 0x1000, 99), V{});
+  EXPECT_EQ(live::find_service_ref_sites(with_pattern(12, 0, 0x1000, 0x5000), 0x1000, 0), V{});
+  // The start limit counts positions: a pattern at 5 needs a limit above 5.
+  EXPECT_EQ(live::find_service_ref_sites(with_pattern(40, 5, 0x1000, 0x10), 0x1000, 5), V{});
+  EXPECT_EQ(live::find_service_ref_sites(with_pattern(40, 5, 0x1000, 0x10), 0x1000, 6), V{0x10});
+  // Negative displacement below address 0 and a sum past the top are dropped.
+  auto low = with_pattern(40, 0, 0, 0);
+  low[3] = 0xF0, low[4] = low[5] = low[6] = 0xFF;  // disp32 = -16
+  EXPECT_EQ(live::find_service_ref_sites(low, 0x20, 99), V{0x17});
+  EXPECT_EQ(live::find_service_ref_sites(low, 0x8, 99), V{});
+  auto high = with_pattern(40, 0, 0, 0);
+  high[3] = 0x10, high[4] = high[5] = high[6] = 0;  // disp32 = 16
+  EXPECT_EQ(live::find_service_ref_sites(high, UINT64_MAX - 20, 99), V{});
+  // The leading instruction must match too; repeats are kept, in position order.
+  auto wrong = with_pattern(40, 0, 0x1000, 0x2000);
+  wrong[2] = 0x0E;
+  EXPECT_EQ(live::find_service_ref_sites(wrong, 0x1000, 99), V{});
+  auto twice = with_pattern(200, 3, 0x1000, 0x2000);
+  const auto again = test::service_ref_pattern(0x1000 + 150, 0x2000);
+  std::copy(again.begin(), again.end(), twice.begin() + 150);
+  EXPECT_EQ(live::find_service_ref_sites(twice, 0x1000, 200), (V{0x2000, 0x2000}));
+}
+
+struct ScanCase {
+  const char* what;
+  std::uint64_t size;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> sites;  // pattern offset → target offset
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> unreadable;  // offset, length
+  std::optional<std::uint64_t> want;  // target offset
+  int reads;
+};
+
+TEST(ModuleScan, WindowsOverlapsChunksAndCounts) {
+  constexpr std::uint64_t base = 0x140000000;
+  const std::vector<ScanCase> cases = {
+      {"a pattern across a window's end is found", 16 * kMiB + 64, {{16 * kMiB - 5, 0x100}}, {}, 0x100, 2},
+      {"and counted once", 16 * kMiB + 64, {{16 * kMiB - 5, 0x100}, {0x2000, 0x200}, {0x3000, 0x200}}, {}, 0x200, 2},
+      {"16 MiB is one window", 16 * kMiB, {{16 * kMiB - 12, 0x300}}, {}, 0x300, 1},
+      {"16 MiB + 1 is two", 16 * kMiB + 1, {{16 * kMiB - 12, 0x300}}, {}, 0x300, 2},
+      {"an unreadable window is read in chunks", 16 * kMiB + 64,
+       {{0x10000 - 5, 0x100}, {0x500100, 0x200}, {0x500200, 0x200}}, {{0x500000, 16}}, 0x100, 1 + 256 + 1},
+      {"equal counts: the lower address", 0x10000, {{0x1000, 0x900}, {0x2000, 0x800}}, {}, 0x800, 1},
+      {"base + size is outside", 0x10000, {{0x100, 0x10000}, {0x200, 0x10000}, {0x300, 0x50}}, {}, 0x50, 1},
+      {"no pattern", 0x10000, {}, {}, std::nullopt, 1},
+  };
+  for (const ScanCase& c : cases) {
+    platform::FakeProcessMemory memory;
+    platform::FakeProcess& p = memory.process(9);
+    p.modules = std::vector<platform::ProcessModule>{{"fc27.exe", base, c.size}};
+    p.image.map(base, c.size);
+    for (auto [at, target] : c.sites) p.image.write(base + at, test::service_ref_pattern(base + at, base + target));
+    for (auto [at, n] : c.unreadable) p.image.make_unreadable(base + at, n);
+    auto reader = memory.open(9);
+    const auto got = live::find_most_referenced_global(*reader, base, c.size);
+    EXPECT_EQ(got, c.want ? std::optional(base + *c.want) : std::nullopt) << c.what;
+    EXPECT_EQ(memory.counters().reads, c.reads) << c.what;
+  }
+  platform::FakeProcessMemory memory;
+  memory.process(9);
+  EXPECT_EQ(live::find_most_referenced_global(*memory.open(9), UINT64_MAX - 10, 100), std::nullopt);
+  EXPECT_EQ(memory.counters().reads, 0);
+}
+
+}  // namespace live_scan_test
