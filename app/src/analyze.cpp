@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "live.hpp"
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/launch/le_choice.hpp"
@@ -51,6 +52,15 @@ std::string save_analysis_text(const SaveAnalysis& r) {
 
 core::Json save_analysis_json(const SaveAnalysis& r) { return core::Json::parse(save_analysis_text(r)); }
 
+save::AnalysisOptions analysis_options(AppState& state, const Services& services, const fs::path& settings_dir,
+                                       const fs::path& save_path, bool is_fc27) {
+  save::AnalysisOptions options;
+  if (is_fc27 && save::is_newest_career_save(settings_dir, save_path)) {
+    options.live = read_live_data(state.live_reader, *services.machine);
+  }
+  return options;
+}
+
 std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, const Services& services,
                                                              std::string_view path) {
   const fs::path settings_dir = game_settings_dir(state);
@@ -63,8 +73,7 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   if (!save) return std::unexpected(std::string(kSaveUnreadablePrefix) + save.error().message());
   const save::NameResolver names = names_with_edits(state, settings_dir, is_fc27);
 
-  save::AnalysisOptions options;
-  if (is_fc27 && save::is_newest_career_save(settings_dir, save_path)) options.live = read_live_data(state);
+  const save::AnalysisOptions options = analysis_options(state, services, settings_dir, save_path, is_fc27);
   SaveAnalysis result;
   result.analysis = save::run_save_analysis(*save, names, options);
   const std::vector<save::UserSquadEntry> squad = save::user_squad_rows(*save, result.analysis.user_team, names);
@@ -80,8 +89,6 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
 }
 
 // ---- joints ----
-
-std::optional<save::LiveCareerInput> read_live_data(AppState&) { return std::nullopt; }
 
 std::optional<core::Json> update_career_history(const fs::path&, std::string_view, const save::CareerAnalysis&,
                                                 const std::vector<save::UserSquadEntry>&) {

@@ -35,6 +35,12 @@ struct SaveAnalysis {
 std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, const Services& services,
                                                              std::string_view path);
 
+// The options of the analysis of `save_path`: live data from the running game only for the
+// newest career save of the settings folder, and only for FC 27.
+save::AnalysisOptions analysis_options(AppState& state, const Services& services,
+                                       const std::filesystem::path& settings_dir,
+                                       const std::filesystem::path& save_path, bool is_fc27);
+
 // The answer as compact JSON text: an object of 19 members in byte order of their keys, the
 // analysis lists, `career`, `club` and `history` (null when absent).
 std::string save_analysis_text(const SaveAnalysis& result);
@@ -47,8 +53,6 @@ std::mutex& career_files_lock();
 
 // ---- the joints of the neighbouring features, one function each ----
 
-// The running game's career data; none when no FC 27 game with a loaded career can be read.
-std::optional<save::LiveCareerInput> read_live_data(AppState& state);
 // Brings the career's history file in `history_dir` up to date with the analysis; the
 // career's history, or none when there is none to keep.
 std::optional<core::Json> update_career_history(const std::filesystem::path& history_dir, std::string_view save_path,

@@ -2,7 +2,6 @@
 // Each field has its own lock or is an atomic flag; no lock covers the whole record.
 #pragma once
 
-#include <any>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "live.hpp"
 #include "locked.hpp"
 #include "settings.hpp"
 #include "update.hpp"
@@ -55,8 +55,8 @@ struct AppState {
   Locked<std::optional<UpdateInfo>> pending_update;
   Locked<std::optional<std::filesystem::path>> replaced_pack;
   Locked<std::optional<std::vector<std::filesystem::path>>> imported_archive;
-  // The live reader's state; held for the whole of one live read.
-  Locked<std::any> live_reader;
+  // The live reader's link to the running game; its lock is held for the whole of one read.
+  LiveReader live_reader;
   std::atomic<bool> import_running{false};
   std::atomic<bool> import_cancel{false};
   std::atomic<bool> exit_after_import{false};

@@ -9,6 +9,7 @@
 #include "command_call.hpp"
 #include "commands.hpp"
 #include "fake_machine.hpp"
+#include "support/fake_game_image.hpp"
 #include "support/loopback_program.hpp"
 #include "support/recording_shell.hpp"
 #include "support/synthetic_save.hpp"
@@ -125,6 +126,30 @@ TEST(AnalyzeSave, AnswerHasItsNineteenMembers) {
   EXPECT_EQ(save_analysis_text(*result), core::json_compact(save_analysis_json(*result)));
   result->analysis.directory.clear();
   EXPECT_EQ(save_analysis_text(*result), core::json_compact(save_analysis_json(*result)));
+}
+
+TEST(AnalyzeSave, ReadsTheGameOnlyForTheNewestFc27Save) {
+  AnalyzeHarness h;
+  test::add_fake_game(h.fake.memory, 100, test::layout_of(test::fake_game_career()));
+  h.fake.processes.entries = {{100, "FC27.exe"}};
+  const auto reads = [&] { return h.fake.memory.counters().reads.load(); };
+  const fs::path older = h.put(h.settings / "CmMgrC01", career().save);
+  h.ok(core::path_text(older));
+  EXPECT_GT(reads(), 0);  // the newest save
+
+  const fs::path newest = h.put(h.settings / "CmMgrC02", career().save);
+  fs::last_write_time(older, fs::last_write_time(newest) - std::chrono::hours(1));
+  int before = reads();
+  h.ok(core::path_text(older));
+  EXPECT_EQ(reads(), before);
+
+  auto pack = std::make_shared<launch::PackInfo>();
+  pack->game = launch::GameEdition::Fc26;
+  h.state.current_pack_slot.set(pack);
+  const fs::path fc26 = h.put(h.env.root() / "EA SPORTS FC 26" / "settings" / "CmMgrC01", career().save);
+  before = reads();
+  h.ok(core::path_text(fc26));
+  EXPECT_EQ(reads(), before);
 }
 
 TEST(AnalyzeSave, UnreadableSave) {

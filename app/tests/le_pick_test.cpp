@@ -85,7 +85,8 @@ struct LeHarness {
     return out;
   }
   platform::Machine machine_with(const platform::Registry& registry) const {
-    return {registry, m.processes, m.drives, m.disk_space, m.links, m.file_times, m.environment, m.os_version, m.programs, m.clock};
+    return {registry, m.processes, m.drives, m.disk_space, m.links, m.file_times, m.environment, m.os_version, m.programs, m.clock,
+            m.memory};
   }
   void mark(bool running, bool done) {
     std::lock_guard l(state.le_scan->m);

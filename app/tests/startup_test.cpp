@@ -10,6 +10,7 @@
 #include "packs.hpp"
 #include "settings.hpp"
 #include "setup.hpp"
+#include "setup_parts.hpp"
 #include "self_test.hpp"
 #include "startup.hpp"
 #include "support/recording_shell.hpp"
@@ -151,12 +152,12 @@ TEST(Setup, MainWindowFit) {
 
 TEST(Setup, TrayFailureIsLoggedAndMenuActs) {
   fixtures::ScopedLocalAppData env;
-  AppState state;
-  fixtures::RecordingShell shell;
+  fixtures::SetupParts& parts = fixtures::setup_parts();
+  fixtures::RecordingShell& shell = parts.shell;
   shell.tray_error = "no tray host";
   shell.windows["main"] = {true, 1180, 760};
   shell.monitor = shell::Monitor{0, 0, 1366, 768, 1.0};
-  App app{state, shell};
+  App& app = parts.app;
   AppConfig config = build_context();
   app_setup(app, config, false);
   EXPECT_NE(core::read_file(error_log_path())->find("Không tạo được biểu tượng khay: no tray host"), std::string::npos);

@@ -4,6 +4,7 @@
 #include "app_state.hpp"
 #include "support/recording_shell.hpp"
 #include "setup.hpp"
+#include "setup_parts.hpp"
 #include "test_env.hpp"
 
 using namespace vnk;
@@ -13,10 +14,10 @@ using namespace vnk::app;
 // main window back.
 TEST(Setup, TrayItemsAndPrimaryClick) {
   fixtures::ScopedLocalAppData env;
-  AppState state;
-  fixtures::RecordingShell shell;
+  fixtures::SetupParts& parts = fixtures::setup_parts();
+  fixtures::RecordingShell& shell = parts.shell;
   shell.windows["main"] = {false, 1180, 760};
-  App app{state, shell};
+  App& app = parts.app;
   AppConfig config = build_context();
   app_setup(app, config, false);
   ASSERT_TRUE(shell.tray);

@@ -84,7 +84,8 @@ std::optional<std::string> game_build_label(core::GameEdition edition, std::stri
                                             const platform::Drives& drives) {
   const platform::Machine system = platform::system_machine();
   const platform::Machine machine{system.registry, system.processes, drives,          system.disk_space, system.links,
-                                  system.file_times, system.environment, system.os_version, system.programs, system.clock};
+                                  system.file_times, system.environment, system.os_version, system.programs, system.clock,
+                                  system.memory};
   return game_build_label(edition, build_text, machine);
 }
 

@@ -96,7 +96,8 @@ class Discovery : public ::testing::Test {
     return out;
   }
   vnk::platform::Machine machine_with(const vnk::platform::Clock& clock) const {
-    return {m_.registry, m_.processes, m_.drives, m_.disk_space, m_.links, m_.file_times, m_.environment, m_.os_version, m_.programs, clock};
+    return {m_.registry, m_.processes, m_.drives, m_.disk_space, m_.links, m_.file_times, m_.environment, m_.os_version, m_.programs, clock,
+            m_.memory};
   }
 
   ScratchDir tmp_;

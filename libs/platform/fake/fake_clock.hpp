@@ -1,6 +1,7 @@
 // A clock and sleeper that tests move by hand.
 #pragma once
 
+#include <thread>
 #include <mutex>
 
 #include "vnk/platform/clock.hpp"
@@ -33,6 +34,16 @@ class FakeClock final : public Clock, public Sleeper {
   mutable std::mutex m_;
   std::chrono::system_clock::time_point wall_{std::chrono::milliseconds(1700000000000)};
   std::chrono::steady_clock::time_point steady_{};
+};
+
+// A sleeper whose sleeps never end: for the long-lived threads a test starts but never lets
+// take a step.
+class ParkedSleeper final : public Sleeper {
+ public:
+  // No object to wait on: nothing has to outlive the threads parked here.
+  void sleep_for(std::chrono::milliseconds) override {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+  }
 };
 
 }  // namespace vnk::platform

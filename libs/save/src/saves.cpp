@@ -50,26 +50,26 @@ std::optional<std::string> probe_title(const fs::path& path) {
 // times the greater name (bytewise), so the choice never depends on the listing's order.
 // Entries the listing cannot read are passed over.
 template <class Test>
-std::optional<fs::path> latest_entry(const fs::path& folder, Test test) {
+std::optional<NewestSave> latest_entry(const fs::path& folder, Test test) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return std::nullopt;
   std::optional<std::string> best_name;
-  fs::path best;
-  fs::file_time_type best_time{};
+  NewestSave best;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const fs::directory_entry& e = *it;
     std::string name = core::path_text(e.path().filename());
     if (!test(name)) continue;
-    std::error_code sec, tec;
+    std::error_code sec, tec, zec;
     if (e.symlink_status(sec).type() != fs::file_type::regular || sec) continue;
     const auto t = e.last_write_time(tec);
     if (tec) continue;
-    if (!best_name || t > best_time || (t == best_time && name > *best_name)) {
-      best = folder / e.path().filename();
+    if (!best_name || t > best.modified || (t == best.modified && name > *best_name)) {
+      const std::uintmax_t size = e.file_size(zec);
+      if (zec) continue;
+      best = {folder / e.path().filename(), t, size};
       best_name = std::move(name);
-      best_time = t;
     }
   }
   if (!best_name) return std::nullopt;
@@ -156,7 +156,14 @@ core::Json list_saves(const fs::path& settings_dir) {
   return out;
 }
 
-std::optional<fs::path> newest_career_save(const fs::path& folder) { return latest_entry(folder, is_career_save_name); }
+std::optional<NewestSave> newest_career_save_entry(const fs::path& folder) {
+  return latest_entry(folder, is_career_save_name);
+}
+std::optional<fs::path> newest_career_save(const fs::path& folder) {
+  auto newest = newest_career_save_entry(folder);
+  if (!newest) return std::nullopt;
+  return std::move(newest->path);
+}
 
 bool is_newest_career_save(const fs::path& folder, const fs::path& path) {
   const auto newest = newest_career_save(folder);
@@ -164,7 +171,7 @@ bool is_newest_career_save(const fs::path& folder, const fs::path& path) {
 }
 
 std::vector<fs::path> list_squad_files(std::vector<fs::path> pack_squads, const fs::path& settings_dir) {
-  if (auto squads = latest_entry(settings_dir, is_squads_name)) pack_squads.push_back(std::move(*squads));
+  if (auto squads = latest_entry(settings_dir, is_squads_name)) pack_squads.push_back(std::move(squads->path));
   return pack_squads;
 }
 

@@ -41,6 +41,13 @@ core::Json save_list_entry_json(const SaveListEntry& entry);
 // (bytewise). None when the folder cannot be listed or holds none. The analysis, the refresh
 // after a launch and the save watchers all decide by this one function.
 std::optional<std::filesystem::path> newest_career_save(const std::filesystem::path& folder);
+// The newest Career save as the same listing saw it: its path, write time and size.
+struct NewestSave {
+  std::filesystem::path path;
+  std::filesystem::file_time_type modified{};
+  std::uint64_t size = 0;
+};
+std::optional<NewestSave> newest_career_save_entry(const std::filesystem::path& folder);
 // Whether `path` names newest_career_save(folder), compared with same_path_components.
 bool is_newest_career_save(const std::filesystem::path& folder, const std::filesystem::path& path);
 // The current pack's squad files, then the settings folder's latest "Squads" regular file (of

@@ -1,0 +1,30 @@
+// An application for tests of the setup step. The threads setup starts run until the process
+// ends and hold the application, so it is never freed; their sleeps never end, so none of
+// them takes a step.
+#pragma once
+
+#include <vector>
+
+#include "app.hpp"
+#include "app_state.hpp"
+#include "fake_clock.hpp"
+#include "support/recording_shell.hpp"
+
+namespace vnk::fixtures {
+
+struct SetupParts {
+  app::AppState state;
+  RecordingShell shell;
+  platform::ParkedSleeper parked;
+  app::App app{state, shell};
+  SetupParts() { app.services.sleeper = &parked; }
+};
+
+// A new application that lives as long as the process.
+inline SetupParts& setup_parts() {
+  static auto* kept = new std::vector<SetupParts*>();
+  kept->push_back(new SetupParts());
+  return *kept->back();
+}
+
+}  // namespace vnk::fixtures
