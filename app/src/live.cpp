@@ -50,11 +50,8 @@ std::optional<save::LiveCareerInput> read_live_data(LiveReader& reader, const pl
   if (!link->registry_slot && !scanned_now) link->registry_slot = scan_for_registry(link->process);
   if (!link->registry_slot) return std::nullopt;
   auto career = live::read_live_career(*link->process.reader, *link->registry_slot);
-  if (!career) {
-    if (!live::process_still_running(link->process)) link.reset();
-    return std::nullopt;
-  }
-  return live_career_input(std::move(*career));
+  if (!career && !live::process_still_running(link->process)) link.reset();
+  return career;
 }
 
 }  // namespace vnk::app

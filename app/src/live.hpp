@@ -41,9 +41,6 @@ inline std::optional<save::LiveCareerInput> read_live_data(LiveReader& reader, c
   return read_live_data(reader, machine.processes, machine.memory);
 }
 
-// The career as a LiveCareerInput.
-save::LiveCareerInput live_career_input(live::LiveCareer&& career);
-
 // The document form of a live career: "date" [year, month, day], "user_teamid",
 // "standings" (objects of "compobjid", "code", "rows" of "teamid" "w" "d" "l" "gf" "ga"
 // "pts"), "fixtures" (objects of "compobjid", "played", "total") and "slots" (objects of

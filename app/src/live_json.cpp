@@ -156,26 +156,6 @@ Status read_date(const core::Json& v, save::CivilDate& out) {
 
 }  // namespace
 
-save::LiveCareerInput live_career_input(live::LiveCareer&& career) {
-  LiveCareerInput out;
-  out.date = {career.year, career.month, career.day};
-  out.user_teamid = career.user_teamid;
-  out.standings.reserve(career.standings.size());
-  for (live::StageStanding& s : career.standings) {
-    LiveStandingInput& t = out.standings.emplace_back(LiveStandingInput{s.compobjid, std::move(s.code), {}});
-    t.rows.reserve(s.rows.size());
-    for (const live::StandingRow& r : s.rows) t.rows.push_back({r.teamid, r.w, r.d, r.l, r.gf, r.ga, r.pts});
-  }
-  out.fixtures.reserve(career.fixtures.size());
-  for (const live::FixtureCount& f : career.fixtures) out.fixtures.push_back({f.compobjid, f.played, f.total});
-  out.slots.reserve(career.slots.size());
-  for (const live::StatSlot& s : career.slots) {
-    out.slots.push_back({s.teamid, s.playerid, s.compobjid, s.mins, s.rating_sum_x10, s.goals, s.yellow, s.red, s.app,
-                         s.rated_app, s.assists, s.motm, s.saves, s.goals_conceded, s.clean_sheets});
-  }
-  return out;
-}
-
 core::Json live_career_document(const LiveCareerInput& c) {
   core::Json doc = core::Json::object();
   doc["date"] = core::Json::array({c.date.year, c.date.month, c.date.day});

@@ -1,21 +1,27 @@
 // Little-endian values inside a byte buffer, and address sums that refuse to wrap.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
 namespace vnk::live {
 
-inline std::uint64_t le_at(std::span<const std::uint8_t> b, std::size_t at, unsigned width) {
-  std::uint64_t v = 0;
-  for (unsigned i = width; i-- > 0;) v = (v << 8) | b[at + i];
+// The game and this program both run little-endian: a value is its bytes as they lie.
+static_assert(std::endian::native == std::endian::little);
+
+template <typename T>
+T load(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::uint16_t>(le_at(b, at, 2)); }
-inline std::int16_t i16_at(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int16_t>(u16_at(b, at)); }
-inline std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::uint32_t>(le_at(b, at, 4)); }
-inline std::int32_t i32_at(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int32_t>(u32_at(b, at)); }
+inline std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t at) { return load<std::uint16_t>(&b[at]); }
+inline std::int16_t i16_at(std::span<const std::uint8_t> b, std::size_t at) { return load<std::int16_t>(&b[at]); }
+inline std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) { return load<std::uint32_t>(&b[at]); }
+inline std::int32_t i32_at(std::span<const std::uint8_t> b, std::size_t at) { return load<std::int32_t>(&b[at]); }
 
 // a + b, none when the sum leaves the 64-bit range.
 inline std::optional<std::uint64_t> add_address(std::uint64_t a, std::uint64_t b) {

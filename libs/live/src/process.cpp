@@ -1,3 +1,4 @@
+#include "bytes.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/live/memory.hpp"
 
@@ -41,9 +42,7 @@ template <typename T>
 std::optional<T> read_value(const platform::ProcessReader& p, std::uint64_t address) {
   std::uint8_t b[sizeof(T)];
   if (!read_into(p, address, b)) return std::nullopt;
-  T v = 0;
-  for (std::size_t i = sizeof(T); i-- > 0;) v = static_cast<T>((v << 8) | b[i]);
-  return v;
+  return load<T>(b);
 }
 }  // namespace
 
@@ -54,9 +53,8 @@ std::optional<std::uint32_t> read_u32(const platform::ProcessReader& p, std::uin
   return read_value<std::uint32_t>(p, address);
 }
 
-std::optional<std::vector<std::uint8_t>> read_block(const platform::ProcessReader& p, std::uint64_t address,
-                                                    std::size_t count) {
-  std::vector<std::uint8_t> out(count);
+std::optional<Bytes> read_block(const platform::ProcessReader& p, std::uint64_t address, std::size_t count) {
+  Bytes out(count);
   if (!read_into(p, address, out)) return std::nullopt;
   return out;
 }

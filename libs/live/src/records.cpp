@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxAncestorSteps = 32;
 constexpr std::string_view kLeagueStageType = "FCE_League_Stage";
+constexpr std::int32_t kUnknown = -2, kNone = -1;
 
 // The bytes up to the first NUL (or all of them), each one Latin-1 character.
 std::string latin1_field(std::span<const std::uint8_t> bytes) {
@@ -22,6 +23,41 @@ std::string latin1_field(std::span<const std::uint8_t> bytes) {
 }
 
 bool fits_records(std::size_t size, std::size_t record, std::size_t max) { return size % record == 0 && size <= max; }
+
+// Records name tree nodes by index, and many records name the same few nodes: what an index
+// leads to is worked out once per index. `Result` is the place of the record's competition
+// in the output, or kNone.
+class ByCompetition {
+ public:
+  explicit ByCompetition(std::span<const CompObjEntry> entries) : entries_(entries), memo_(entries.size(), kUnknown) {}
+
+  template <typename Qualifies>
+  std::int32_t place_of(std::uint16_t index, Qualifies&& qualifies) {
+    const std::int64_t at = static_cast<std::int16_t>(index);
+    if (at < 0 || at >= static_cast<std::int64_t>(entries_.size())) return kNone;
+    std::int32_t& m = memo_[static_cast<std::size_t>(at)];
+    if (m != kUnknown) return m;
+    const CompObjEntry* competition = find_ancestor_of_level(entries_, index, kCompetitionLevel);
+    if (competition == nullptr || !qualifies(index)) return m = kNone;
+    auto [it, fresh] = places_.try_emplace(competition->id, static_cast<std::int32_t>(order_.size()));
+    if (fresh) order_.push_back(competition);
+    return m = it->second;
+  }
+  // The competitions met, by place.
+  const std::vector<const CompObjEntry*>& competitions() const { return order_; }
+  // The places in ascending competition id.
+  std::vector<std::int32_t> places_by_id() const {
+    std::vector<std::int32_t> out;
+    for (const auto& [id, place] : places_) out.push_back(place);
+    return out;
+  }
+
+ private:
+  std::span<const CompObjEntry> entries_;
+  std::vector<std::int32_t> memo_;
+  std::map<std::int64_t, std::int32_t> places_;
+  std::vector<const CompObjEntry*> order_;
+};
 
 }  // namespace
 
@@ -50,62 +86,73 @@ const CompObjEntry* find_ancestor_of_level(std::span<const CompObjEntry> entries
   return nullptr;
 }
 
-std::optional<std::vector<StageStanding>> collect_league_stages(std::span<const std::uint8_t> bytes,
-                                                                std::span<const CompObjEntry> entries) {
+std::optional<std::vector<save::LiveStandingInput>> collect_league_stages(std::span<const std::uint8_t> bytes,
+                                                                          std::span<const CompObjEntry> entries) {
   if (!fits_records(bytes.size(), kStandingRecordSize, kMaxStandingBytes)) return std::nullopt;
-  std::map<std::int64_t, StageStanding> by_competition;
+  ByCompetition by(entries);
+  const auto league_stage = [&](std::uint16_t index) {
+    const CompObjEntry* stage = find_ancestor_of_level(entries, index, kStageLevel);
+    return stage != nullptr && stage->type_name == kLeagueStageType;
+  };
+  std::vector<save::LiveStandingInput> tables;
   for (std::size_t at = 0; at < bytes.size(); at += kStandingRecordSize) {
     const auto r = bytes.subspan(at, kStandingRecordSize);
     const std::int32_t team = i32_at(r, 4);
     if (team <= 0) continue;
-    const CompObjEntry* stage = find_ancestor_of_level(entries, u16_at(r, 2), kStageLevel);
-    if (stage == nullptr || stage->type_name != kLeagueStageType) continue;
-    const CompObjEntry* competition = find_ancestor_of_level(entries, u16_at(r, 2), kCompetitionLevel);
-    if (competition == nullptr) continue;
-    auto [it, fresh] = by_competition.try_emplace(competition->id);
-    if (fresh) it->second = {competition->id, competition->shortname, {}};
+    const std::int32_t place = by.place_of(u16_at(r, 2), league_stage);
+    if (place < 0) continue;
+    if (static_cast<std::size_t>(place) == tables.size()) {
+      const CompObjEntry& c = *by.competitions()[static_cast<std::size_t>(place)];
+      tables.push_back({c.id, c.shortname, {}});
+    }
     // Two tallies per team; their sum is the table.
     const auto tally = [&](std::size_t k) { return static_cast<std::int64_t>(r[9 + k]) + r[14 + k]; };
-    it->second.rows.push_back({team, tally(0), tally(1), tally(2), tally(3), tally(4), i16_at(r, 20)});
+    tables[static_cast<std::size_t>(place)].rows.push_back({team, tally(0), tally(1), tally(2), tally(3), tally(4), i16_at(r, 20)});
   }
-  std::vector<StageStanding> out;
-  out.reserve(by_competition.size());
-  for (auto& [id, standing] : by_competition) out.push_back(std::move(standing));
+  std::vector<save::LiveStandingInput> out;
+  out.reserve(tables.size());
+  for (std::int32_t place : by.places_by_id()) out.push_back(std::move(tables[static_cast<std::size_t>(place)]));
   return out;
 }
 
-std::optional<std::vector<FixtureCount>> count_league_fixtures(std::span<const std::uint8_t> bytes,
-                                                               std::span<const CompObjEntry> entries) {
+std::optional<std::vector<save::LiveFixtureCountInput>> count_league_fixtures(std::span<const std::uint8_t> bytes,
+                                                                              std::span<const CompObjEntry> entries) {
   if (!fits_records(bytes.size(), kFixtureRecordSize, kMaxFixtureBytes)) return std::nullopt;
-  std::map<std::int64_t, FixtureCount> by_competition;
+  ByCompetition by(entries);
+  std::vector<save::LiveFixtureCountInput> counts;
   for (std::size_t at = 0; at < bytes.size(); at += kFixtureRecordSize) {
     const auto r = bytes.subspan(at, kFixtureRecordSize);
     if (r[20] == 0) continue;
-    const CompObjEntry* competition = find_ancestor_of_level(entries, u16_at(r, 8), kCompetitionLevel);
-    if (competition == nullptr) continue;
-    FixtureCount& c = by_competition[competition->id];
-    c.compobjid = competition->id;
+    const std::int32_t place = by.place_of(u16_at(r, 8), [](std::uint16_t) { return true; });
+    if (place < 0) continue;
+    if (static_cast<std::size_t>(place) == counts.size()) counts.push_back({by.competitions()[static_cast<std::size_t>(place)]->id, 0, 0});
+    save::LiveFixtureCountInput& c = counts[static_cast<std::size_t>(place)];
     ++c.total;
     if (r[19] != 0) ++c.played;
   }
-  std::vector<FixtureCount> out;
-  out.reserve(by_competition.size());
-  for (const auto& [id, c] : by_competition) out.push_back(c);
+  std::vector<save::LiveFixtureCountInput> out;
+  out.reserve(counts.size());
+  for (std::int32_t place : by.places_by_id()) out.push_back(counts[static_cast<std::size_t>(place)]);
   return out;
 }
 
-std::optional<std::vector<StatSlot>> parse_stat_slots(std::span<const std::uint8_t> bytes) {
+std::optional<std::vector<save::LiveStatSlotInput>> parse_stat_slots(std::span<const std::uint8_t> bytes) {
   if (!fits_records(bytes.size(), kStatRecordSize, kMaxStatBytes)) return std::nullopt;
-  std::vector<StatSlot> out;
+  std::vector<save::LiveStatSlotInput> out;
   out.reserve(bytes.size() / kStatRecordSize);
-  for (std::size_t at = 0; at < bytes.size(); at += kStatRecordSize) {
-    const auto r = bytes.subspan(at, kStatRecordSize);
-    const std::uint32_t player = u32_at(r, 4);
-    if (r[20] == 0 || player == 0 || player == 0xFFFFFFFFu) continue;
-    out.push_back({u32_at(r, 0), player, u16_at(r, 8), u16_at(r, 10), u32_at(r, 12), u16_at(r, 16), r[18], r[19],
-                   r[20], r[21], r[22], r[23], r[24], r[25], r[26]});
-  }
+  append_stat_slots(bytes, out);
   return out;
+}
+
+void append_stat_slots(std::span<const std::uint8_t> bytes, std::vector<save::LiveStatSlotInput>& out) {
+  const std::uint8_t* end = bytes.data() + bytes.size() / kStatRecordSize * kStatRecordSize;
+  for (const std::uint8_t* r = bytes.data(); r != end; r += kStatRecordSize) {
+    const auto player = load<std::uint32_t>(r + 4);
+    if (r[20] == 0 || player == 0 || player == 0xFFFFFFFFu) continue;
+    out.push_back({load<std::uint32_t>(r), player, load<std::uint16_t>(r + 8), load<std::uint16_t>(r + 10),
+                   load<std::uint32_t>(r + 12), load<std::uint16_t>(r + 16), r[18], r[19], r[20], r[21], r[22], r[23],
+                   r[24], r[25], r[26]});
+  }
 }
 
 }  // namespace vnk::live

@@ -24,22 +24,13 @@ struct Game {
   void u32(std::uint64_t at, std::uint32_t v) { ram().write(at, std::string_view(reinterpret_cast<const char*>(&v), 4)); }
   void u64(std::uint64_t at, std::uint64_t v) { ram().write(at, std::string_view(reinterpret_cast<const char*>(&v), 8)); }
   std::uint64_t pointer(std::uint64_t at) { return *live::read_u64(*reader, at); }
-  std::optional<live::LiveCareer> read() { return live::read_live_career(*reader, image.slot); }
+  std::optional<save::LiveCareerInput> read() { return live::read_live_career(*reader, image.slot); }
 };
 
 TEST(LiveCareer, ReadsWhatWasWritten) {
   Game g;
   const auto c = g.read();
-  ASSERT_TRUE(c.has_value());
-  const save::LiveCareerInput want = test::fake_game_career();
-  EXPECT_EQ(std::tuple(c->year, c->month, c->day), std::tuple(2026, std::uint8_t{8}, std::uint8_t{1}));
-  EXPECT_EQ(c->user_teamid, want.user_teamid);
-  ASSERT_EQ(c->standings.size(), want.standings.size());
-  EXPECT_EQ(c->standings[1].code, "ESP1");
-  EXPECT_EQ(c->standings[0].rows[2], (live::StandingRow{1796, 0, 0, 4, 1, 9, -1}));
-  EXPECT_EQ(c->fixtures, (std::vector<live::FixtureCount>{{13, 8, 380}, {53, 4, 380}, {1003, 2, 12}}));
-  ASSERT_EQ(c->slots.size(), want.slots.size());
-  EXPECT_EQ(c->slots[3].playerid, 192985);
+  EXPECT_EQ(c, test::fake_game_career());
 
   // The registry's second table, selected.
   test::GameLayout second = test::layout_of(test::fake_game_career());
@@ -126,6 +117,9 @@ TEST(LiveCareer, LargestTablesWithinBounds) {
   EXPECT_TRUE(c->fixtures.empty());
   EXPECT_TRUE(c->standings.empty());
   EXPECT_TRUE(c->slots.empty());
+  // The statistics are all read or none: the last byte unreadable gives nothing.
+  g.ram().make_unreadable(stats + 8'388'559, 1);
+  EXPECT_EQ(g.read(), std::nullopt);
 }
 
 }  // namespace live_career_test

@@ -76,7 +76,7 @@ TEST(GameRecords, StandingsMergedPerCompetition) {
   const std::vector<std::uint8_t> bytes = all(rows, test::standing_record);
   const auto got = live::collect_league_stages(bytes, t);
   ASSERT_TRUE(got.has_value());
-  const std::vector<live::StageStanding> want = {
+  const std::vector<save::LiveStandingInput> want = {
       {13, "ENG1", {{70, 2, 1, 2, 5, 4, 7}, {60, 2, 0, 0, 5, 1, -2}, {61, 0, 0, 1, 0, 3, 0}}}};
   EXPECT_EQ(*got, want);
   // Two competitions come out in ascending id, whatever the record order.
@@ -106,7 +106,7 @@ TEST(GameRecords, FixtureCounts) {
   };
   const auto got = live::count_league_fixtures(all(fixtures, test::fixture_record), t);
   ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(*got, (std::vector<live::FixtureCount>{{13, 2, 3}, {53, 0, 1}}));
+  EXPECT_EQ(*got, (std::vector<save::LiveFixtureCountInput>{{13, 2, 3}, {53, 0, 1}}));
   EXPECT_TRUE(live::count_league_fixtures(std::vector<std::uint8_t>(2'400'000), t).has_value());
   EXPECT_FALSE(live::count_league_fixtures(std::vector<std::uint8_t>(2'400'024), t).has_value());
 }
@@ -122,7 +122,7 @@ TEST(GameRecords, StatSlots) {
   };
   const auto got = live::parse_stat_slots(all(records, test::stat_record));
   ASSERT_TRUE(got.has_value());
-  const std::vector<live::StatSlot> want = {
+  const std::vector<save::LiveStatSlotInput> want = {
       {0xFFFFFFF0, 0x80000001, 0xFFFF, 0xFFFE, 0xFFFFFFFF, 0xFFFD, 1, 2, 255, 4, 5, 6, 7, 8, 9},
       {0, 2, 3, 4, 5, 6, 7, 8, 1, 0, 0, 0, 0, 0, 0}};
   EXPECT_EQ(*got, want);

@@ -128,7 +128,7 @@ TEST(GameProcess, ListsAndOpensTheGame) {
   EXPECT_EQ(live::read_u32(*one->reader, 0x1004), 0x08070605u);
   EXPECT_EQ(live::read_u32(*one->reader, 0x1006), std::nullopt);  // stops short of the end
   EXPECT_EQ(live::read_u64(*one->reader, 0), std::nullopt);
-  EXPECT_EQ(live::read_block(*one->reader, 0x1002, 0), std::vector<std::uint8_t>{});
+  EXPECT_EQ(live::read_block(*one->reader, 0x1002, 0), live::Bytes{});
   EXPECT_EQ(live::read_block(*one->reader, 0, 0), std::nullopt);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "vnk/platform/process_list.hpp"
@@ -31,6 +32,24 @@ inline constexpr std::uint64_t kScanWindow = 16u << 20;
 inline constexpr std::uint64_t kScanChunk = 64u << 10;
 inline constexpr std::uint64_t kPatternOverlap = 11;
 
+// Bytes read from the game. The buffer is not cleared first: a read fills all of it or fails.
+template <typename T>
+struct FilledByReadAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = FilledByReadAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<std::uint8_t, FilledByReadAllocator<std::uint8_t>>;
+
 // One game process opened for reading, with the place of its game module.
 struct GameProcess {
   std::unique_ptr<platform::ProcessReader> reader;
@@ -52,7 +71,7 @@ bool process_still_running(const GameProcess& game);
 bool read_into(const platform::ProcessReader& p, std::uint64_t address, std::span<std::uint8_t> out);
 std::optional<std::uint64_t> read_u64(const platform::ProcessReader& p, std::uint64_t address);
 std::optional<std::uint32_t> read_u32(const platform::ProcessReader& p, std::uint64_t address);
-std::optional<std::vector<std::uint8_t>> read_block(const platform::ProcessReader& p, std::uint64_t address,
+std::optional<Bytes> read_block(const platform::ProcessReader& p, std::uint64_t address,
                                                     std::size_t count);
 
 // The targets of the registry-loading code pattern in `bytes` (whose first byte lies at

@@ -1,6 +1,6 @@
 // The game's in-memory records and their decoders: competition objects, league standings,
-// fixtures and player statistics. Each decoder bounds its input; a record that fails a test
-// is skipped and the others stay.
+// fixtures and player statistics, decoded into the live records the career analysis takes.
+// Each decoder bounds its input; a record that fails a test is skipped and the others stay.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "vnk/save/live_input.hpp"
 
 namespace vnk::live {
 
@@ -33,45 +35,22 @@ struct CompObjEntry {
   friend bool operator==(const CompObjEntry&, const CompObjEntry&) = default;
 };
 
-struct StandingRow {
-  std::int64_t teamid = 0, w = 0, d = 0, l = 0, gf = 0, ga = 0, pts = 0;
-  friend bool operator==(const StandingRow&, const StandingRow&) = default;
-};
-
-// The league table of one competition, its stages and groups merged.
-struct StageStanding {
-  std::int64_t compobjid = 0;
-  std::string code;
-  std::vector<StandingRow> rows;
-  friend bool operator==(const StageStanding&, const StageStanding&) = default;
-};
-
-struct FixtureCount {
-  std::int64_t compobjid = 0, played = 0, total = 0;
-  friend bool operator==(const FixtureCount&, const FixtureCount&) = default;
-};
-
-// One player's figures for one team in one competition.
-struct StatSlot {
-  std::int64_t teamid = 0, playerid = 0, compobjid = 0, mins = 0, rating_sum_x10 = 0, goals = 0, yellow = 0,
-               red = 0, app = 0, rated_app = 0, assists = 0, motm = 0, saves = 0, goals_conceded = 0,
-               clean_sheets = 0;
-  friend bool operator==(const StatSlot&, const StatSlot&) = default;
-};
-
 // Record k of the bytes is entry k; none unless the size is a multiple of 48.
 std::optional<std::vector<CompObjEntry>> parse_compobj_records(std::span<const std::uint8_t> bytes);
 // The first record of level `level` on the parent chain from `index` (itself included), at
 // most 32 records deep; none on a bad index, a negative id, a level passed or a broken chain.
 const CompObjEntry* find_ancestor_of_level(std::span<const CompObjEntry> entries, std::uint16_t index,
                                            std::uint8_t level);
-// League stage standings by competition, ascending id; none when the bytes break the bounds.
-std::optional<std::vector<StageStanding>> collect_league_stages(std::span<const std::uint8_t> bytes,
+// The league tables by competition (ascending id), the rows of its league stages and groups
+// in record order; none when the bytes break the bounds.
+std::optional<std::vector<save::LiveStandingInput>> collect_league_stages(std::span<const std::uint8_t> bytes,
                                                                 std::span<const CompObjEntry> entries);
 // Played and total fixtures by competition, ascending id; none when the bytes break the bounds.
-std::optional<std::vector<FixtureCount>> count_league_fixtures(std::span<const std::uint8_t> bytes,
+std::optional<std::vector<save::LiveFixtureCountInput>> count_league_fixtures(std::span<const std::uint8_t> bytes,
                                                                std::span<const CompObjEntry> entries);
 // The used statistics records in record order; none when the bytes break the bounds.
-std::optional<std::vector<StatSlot>> parse_stat_slots(std::span<const std::uint8_t> bytes);
+std::optional<std::vector<save::LiveStatSlotInput>> parse_stat_slots(std::span<const std::uint8_t> bytes);
+// Appends the used records of `bytes`, whole records, to `out`: a table read piece by piece.
+void append_stat_slots(std::span<const std::uint8_t> bytes, std::vector<save::LiveStatSlotInput>& out);
 
 }  // namespace vnk::live
