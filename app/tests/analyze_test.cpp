@@ -144,7 +144,7 @@ TEST(AnalyzeSave, ReadsTheGameOnlyForTheNewestFc27Save) {
   EXPECT_EQ(reads(), before);
 
   auto pack = std::make_shared<launch::PackInfo>();
-  pack->game = launch::GameEdition::Fc26;
+  pack->game = core::GameEdition::Fc26;
   h.state.current_pack_slot.set(pack);
   const fs::path fc26 = h.put(h.env.root() / "EA SPORTS FC 26" / "settings" / "CmMgrC01", career().save);
   before = reads();
