@@ -79,7 +79,9 @@ const platform::DynamicLibrary& libs() { return platform::system_dynamic_library
 void BM_IndexBuildByScan(benchmark::State& state) {
   auto& f = fixture();
   for (auto _ : state) {
+    state.PauseTiming();
     fs::remove_all(f.cache_dir);
+    state.ResumeTiming();
     auto index = assets::build_asset_index(f.game, f.cache_dir, assets::IndexMode::Game, libs());
     if (!index || index->entries.size() != kFiles) state.SkipWithError("index build failed");
     benchmark::DoNotOptimize(index);

@@ -1,10 +1,8 @@
 #include "image_service.hpp"
 
-#include <atomic>
 #include <charconv>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -198,21 +196,6 @@ std::shared_ptr<const assets::AssetIndex> ImageService::open_game_asset_index(co
   return state_.index;
 }
 
-// Written under a name of its own, then renamed, so a parallel request never reads half a file.
-void ImageService::store_png(const fs::path& cache_dir, const std::string& name, const std::string& png) {
-  static std::atomic<std::uint64_t> counter{0};
-  const fs::path file = cache_dir / name;
-  fs::path tmp = file;
-  tmp += fmt::format(".tmp.{}.{}", ::getpid(), counter++);
-  if (core::write_file(tmp, png)) {
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (!ec) return;
-  }
-  std::error_code ec;
-  fs::remove(tmp, ec);
-}
-
 shell::SchemeResponse ImageService::serve(std::string_view path) {
   std::optional<fs::path> game = game_dir();
   auto request = parse_image_path(path);
@@ -236,7 +219,8 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
     if (state_.game_folder) state_.missing.insert(name);
     return not_found_response();
   }
-  if (!cache_dir.empty()) store_png(cache_dir, name, *png);
+  // Under a name of its own, then renamed: a parallel request never reads half a file.
+  if (!cache_dir.empty()) (void)core::write_file_atomic(cache_dir / name, *png, ".tmp", core::WriteSync::Unsynced);
   return image_png_response(std::move(*png));
 }
 

@@ -81,7 +81,6 @@ class ImageService {
   std::optional<fs::path> game_dir();
   // With the state lock held: the index, or whether to give up (true) or build (false).
   std::optional<std::shared_ptr<const assets::AssetIndex>> stored_index() const;
-  void store_png(const fs::path& cache_dir, const std::string& name, const std::string& png);
 
   ImageServiceDeps deps_;
   std::mutex game_dir_m_;

@@ -18,10 +18,6 @@ std::uint32_t crc32_of(std::string_view d) {
   return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(d.data()), d.size()));
 }
 
-void put(std::string& out, std::uint64_t v, unsigned width) {
-  for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 // A forward reader over the body; every take fails once the bytes run out.
 struct Cursor {
   std::string_view d;
@@ -60,16 +56,17 @@ bool read_entries(Cursor& c, std::size_t cas_count, std::vector<AssetEntry>& ent
   std::uint64_t count;
   if (!c.num(4, count) || (c.d.size() - c.pos) / kEntryBytes != count || (c.d.size() - c.pos) % kEntryBytes != 0)
     return false;
-  entries.reserve(count);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    std::uint64_t f[8];
-    for (unsigned k = 0; k < 8; ++k) c.num(k == 0 ? 8 : k == 1 ? 2 : 4, f[k]);
-    AssetEntry e{f[0], static_cast<std::uint32_t>(f[2]), static_cast<std::uint32_t>(f[3]),
-                 static_cast<std::uint32_t>(f[4]), static_cast<std::uint32_t>(f[5]),
-                 static_cast<std::uint32_t>(f[6]), static_cast<std::uint32_t>(f[7]), static_cast<std::uint16_t>(f[1])};
+  entries.resize(count);
+  std::uint64_t previous = 0;
+  for (std::uint64_t i = 0; i < count; ++i, c.pos += kEntryBytes) {
+    const std::string_view d = c.d;
+    const std::uint64_t p = c.pos;
+    AssetEntry& e = entries[i];
+    e = AssetEntry{bytes::le64(d, p),      bytes::le32(d, p + 10), bytes::le32(d, p + 14), bytes::le32(d, p + 18),
+                   bytes::le32(d, p + 22), bytes::le32(d, p + 26), bytes::le32(d, p + 30), bytes::le16(d, p + 8)};
     // Lookups are binary searches: the keys must be strictly ascending.
-    if (e.cas_path_id >= cas_count || (!entries.empty() && entries.back().key >= e.key)) return false;
-    entries.push_back(e);
+    if (e.cas_path_id >= cas_count || (i > 0 && previous >= e.key)) return false;
+    previous = e.key;
   }
   return true;
 }
@@ -110,30 +107,30 @@ std::string asset_cache_bytes(const CacheHeader& h, const std::vector<std::strin
   std::string out;
   out.reserve(entries.size() * kEntryBytes + cas_paths.size() * 80 + 256 + h.folder_text.size());
   out.append(kAssetCacheMagic);
-  put(out, 1, 4);
-  put(out, static_cast<std::uint8_t>(h.index_mode), 1);
-  put(out, h.folder_text.size(), 4);
+  bytes::put_le(out, 1, 4);
+  bytes::put_le(out, static_cast<std::uint8_t>(h.index_mode), 1);
+  bytes::put_le(out, h.folder_text.size(), 4);
   out.append(h.folder_text);
-  put(out, h.stamps.size(), 4);
+  bytes::put_le(out, h.stamps.size(), 4);
   for (const FileStamp& s : h.stamps) {
-    put(out, s.present ? 1 : 0, 1);
-    put(out, s.size, 8);
-    put(out, s.mtime_secs, 8);
-    put(out, s.mtime_nanos, 4);
+    bytes::put_le(out, s.present ? 1 : 0, 1);
+    bytes::put_le(out, s.size, 8);
+    bytes::put_le(out, s.mtime_secs, 8);
+    bytes::put_le(out, s.mtime_nanos, 4);
   }
-  put(out, cas_paths.size(), 4);
+  bytes::put_le(out, cas_paths.size(), 4);
   for (const auto& p : cas_paths) {
     std::size_t len = std::min<std::size_t>(p.size(), 65535);
-    put(out, len, 2);
+    bytes::put_le(out, len, 2);
     out.append(p, 0, len);
   }
-  put(out, entries.size(), 4);
+  bytes::put_le(out, entries.size(), 4);
   for (const AssetEntry& e : entries) {
-    put(out, e.key, 8);
-    put(out, e.cas_path_id, 2);
-    for (std::uint32_t v : {e.offset, e.size, e.range_start, e.range_end, e.logical_offset, e.logical_size}) put(out, v, 4);
+    bytes::put_le(out, e.key, 8);
+    bytes::put_le(out, e.cas_path_id, 2);
+    for (std::uint32_t v : {e.offset, e.size, e.range_start, e.range_end, e.logical_offset, e.logical_size}) bytes::put_le(out, v, 4);
   }
-  put(out, crc32_of(out), 4);
+  bytes::put_le(out, crc32_of(out), 4);
   return out;
 }
 
@@ -141,7 +138,7 @@ void write_asset_cache(const std::filesystem::path& file, const CacheHeader& hea
                        const std::vector<std::string>& cas_paths, const std::vector<AssetEntry>& entries) {
   std::string bytes = asset_cache_bytes(header, cas_paths, entries);
   if (!core::create_dirs(file.parent_path())) return;
-  (void)core::write_file_atomic(file, bytes, ".tmp." + std::to_string(::getpid()));
+  (void)core::write_file_atomic(file, bytes, ".tmp." + std::to_string(::getpid()), core::WriteSync::Unsynced);
 }
 
 }  // namespace vnk::assets

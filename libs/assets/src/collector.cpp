@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "bytes.hpp"
@@ -77,12 +75,9 @@ AssetResult<ChunkFileCollector> read_chunk_file_collector(std::string_view name,
   return c;
 }
 
-std::vector<ManifestEntry> read_manifest_entries(std::string_view m) {
-  std::vector<ManifestEntry> out;
-  if (m.size() < 56) return out;
+void for_each_manifest_entry(std::string_view m, const std::function<void(const ManifestEntry&)>& visit) {
+  if (m.size() < 56) return;
   std::uint64_t count = le32(m, 0x0C), table = le32(m, 0x10), guids = le64(m, 0x30);
-  std::uint64_t fitting = table <= m.size() ? (m.size() - table) / 28 : 0;
-  out.reserve(std::min(count, fitting));
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t e = table + 28 * i;
     if (!fits(m, e, 28)) break;
@@ -92,8 +87,13 @@ std::vector<ManifestEntry> read_manifest_entries(std::string_view m) {
       Guid id = guid_at(m, g);
       if (id != Guid{}) me.chunk = id;
     }
-    out.push_back(me);
+    visit(me);
   }
+}
+
+std::vector<ManifestEntry> read_manifest_entries(std::string_view m) {
+  std::vector<ManifestEntry> out;
+  for_each_manifest_entry(m, [&](const ManifestEntry& e) { out.push_back(e); });
   return out;
 }
 

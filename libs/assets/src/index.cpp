@@ -31,6 +31,16 @@ AssetResult<Oodle> load_oodle(const fs::path& game_dir, const platform::DynamicL
   return Oodle{std::move(*lib), reinterpret_cast<OodleDecompressFn>(*fn)};
 }
 
+// Sorts small (key, position) pairs and moves each entry once.
+void sort_by_key(std::vector<AssetEntry>& entries) {
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {entries[i].key, static_cast<std::uint32_t>(i)};
+  std::sort(order.begin(), order.end());
+  std::vector<AssetEntry> sorted(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = entries[order[i].second];
+  entries.swap(sorted);
+}
+
 GameRoots roots_of(const fs::path& game_dir, IndexMode mode) {
   if (mode == IndexMode::Game) return GameRoots{game_dir, std::nullopt};
   return GameRoots{game_dir / std::string(kModDataFolder), game_dir};
@@ -58,8 +68,7 @@ AssetResult<AssetIndex> build_asset_index(const fs::path& game_dir, const fs::pa
   auto scan = scan_game_data(index.roots, index.oodle_decompress);
   if (!scan) return std::unexpected(scan.error());
   if (scan->entries.empty()) return std::unexpected(AssetError::no_legacy_manifest());
-  std::sort(scan->entries.begin(), scan->entries.end(),
-            [](const AssetEntry& a, const AssetEntry& b) { return a.key < b.key; });
+  sort_by_key(scan->entries);
   write_asset_cache(cache_file, header, scan->cas_paths, scan->entries);
   index.cas_paths = std::move(scan->cas_paths);
   index.entries = std::move(scan->entries);

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <unordered_set>
 
 #include "cas_file.hpp"
+#include "key_set.hpp"
 #include "vnk/assets/scan.hpp"
 #include "vnk/core/text.hpp"
 
@@ -150,18 +150,17 @@ AssetResult<ScanResult> scan_game_data(const GameRoots& roots, OodleDecompressFn
   ScanResult out;
   out.entries.reserve(kEntryRoom);
   CasPaths cas;
-  std::unordered_set<std::uint64_t> seen;
-  seen.reserve(kChunkMapRoom);
+  KeySet seen(kChunkMapRoom);
   std::vector<ManifestEntry> pending;
   for (const auto& m : *manifests) {
-    for (const ManifestEntry& e : read_manifest_entries(m)) {
-      if (!seen.insert(e.key).second || !e.chunk) continue;
+    for_each_manifest_entry(m, [&](const ManifestEntry& e) {
+      if (!seen.insert(e.key) || !e.chunk) return;
       if (auto loc = chunks.find(*e.chunk); loc != chunks.end()) {
         if (auto a = register_chunk_asset(*catalogs, cas, e, loc->second)) out.entries.push_back(*a);
       } else {
         pending.push_back(e);
       }
-    }
+    });
   }
   if (!pending.empty() && !full_scan) {
     scan_remaining_tocs(roots, done, chunks);

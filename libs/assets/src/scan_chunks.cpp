@@ -45,16 +45,23 @@ AssetResult<std::string> read_chunk_bytes(const GameRoots& roots, const CatalogM
 
 std::optional<AssetEntry> register_chunk_asset(const CatalogMap& catalogs, CasPaths& cas, const ManifestEntry& e,
                                                const ChunkLocation& loc) {
-  auto rel = cas_path_of(catalogs, loc);
-  if (!rel || !is_safe_relative(*rel)) return std::nullopt;
+  const std::uint64_t where = std::uint64_t{loc.catalog_id} << 17 | std::uint64_t{loc.cas_num} << 1 | loc.is_patch;
+  auto known = cas.by_location.find(where);
   std::uint16_t id;
-  if (auto it = cas.ids.find(*rel); it != cas.ids.end()) {
-    id = it->second;
+  if (known != cas.by_location.end()) {
+    id = known->second;
   } else {
-    if (cas.paths.size() >= kMaxCasPaths) return std::nullopt;
-    id = static_cast<std::uint16_t>(cas.paths.size());
-    cas.ids.emplace(*rel, id);
-    cas.paths.push_back(std::move(*rel));
+    auto rel = cas_path_of(catalogs, loc);
+    if (!rel || !is_safe_relative(*rel)) return std::nullopt;
+    if (auto it = cas.ids.find(*rel); it != cas.ids.end()) {
+      id = it->second;
+    } else {
+      if (cas.paths.size() >= kMaxCasPaths) return std::nullopt;
+      id = static_cast<std::uint16_t>(cas.paths.size());
+      cas.ids.emplace(*rel, id);
+      cas.paths.push_back(std::move(*rel));
+    }
+    cas.by_location.emplace(where, id);
   }
   return AssetEntry{e.key, loc.offset, loc.cas_size, e.range_start, e.range_end, e.logical_offset, e.logical_size, id};
 }

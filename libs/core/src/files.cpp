@@ -106,19 +106,19 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
 }
 
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
-                                                   std::string_view temp_suffix) {
+                                                   std::string_view temp_suffix, WriteSync sync) {
   fs::path tmp;
   int fd = create_unique_temp(path, temp_suffix, tmp);
   if (fd < 0) return std::unexpected(os_error_text(errno));
   auto r = write_all_fd(fd, bytes);
-  if (r && ::fsync(fd) != 0) r = std::unexpected(os_error_text(errno));
+  if (r && sync == WriteSync::Synced && ::fsync(fd) != 0) r = std::unexpected(os_error_text(errno));
   if (::close(fd) != 0 && r) r = std::unexpected(os_error_text(errno));
   if (r && ::rename(tmp.c_str(), path.c_str()) != 0) r = std::unexpected(os_error_text(errno));
   if (!r) {
     ::unlink(tmp.c_str());
     return r;
   }
-  sync_folder(path.parent_path());
+  if (sync == WriteSync::Synced) sync_folder(path.parent_path());
   return r;
 }
 

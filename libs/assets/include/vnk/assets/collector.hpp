@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,7 @@ struct ManifestEntry {
 
 // The entries of a decoded manifest in table order, up to the first that does not fit.
 std::vector<ManifestEntry> read_manifest_entries(std::string_view manifest);
+// The same entries handed to `visit` one by one.
+void for_each_manifest_entry(std::string_view manifest, const std::function<void(const ManifestEntry&)>& visit);
 
 }  // namespace vnk::assets

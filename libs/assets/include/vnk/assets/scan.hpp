@@ -33,6 +33,8 @@ using DoneSet = std::unordered_set<std::string>;
 struct CasPaths {
   std::vector<std::string> paths;
   std::unordered_map<std::string, std::uint16_t> ids;
+  // The ids by archive (catalog, number, Data or Patch), so most entries skip forming the path.
+  std::unordered_map<std::uint64_t, std::uint16_t> by_location;
 };
 
 struct ScanResult {

@@ -26,8 +26,12 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
 // the same folder (created exclusively, never through an existing name or link), syncs it,
 // renames it over `path` and syncs the folder, so a reader sees either the old or the new
 // content. The temporary file is removed on failure.
+// `Unsynced` skips both syncs: for caches, which are checked when read and made again when
+// lost, so a crash may cost the new content but never leaves half of it under `path`.
+enum class WriteSync { Synced, Unsynced };
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
-                                                   std::string_view temp_suffix = ".tmp");
+                                                   std::string_view temp_suffix = ".tmp",
+                                                   WriteSync sync = WriteSync::Synced);
 // Whether the path names a regular file / a folder (following links); errors answer false.
 bool is_file(const fs::path& p);
 bool is_dir(const fs::path& p);
