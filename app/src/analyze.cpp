@@ -42,7 +42,7 @@ std::string save_analysis_text(const SaveAnalysis& r) {
   const auto value = [](core::Json v) {
     return [v = std::move(v)](std::string& out) { save::append_json_value(out, v); };
   };
-  members.push_back({"career", value(career_json(r.analysis.career))});
+  members.push_back({"career", [&r](std::string& out) { save::append_career_json(out, r.analysis.career); }});
   members.push_back({"club", value(club_json(r.analysis.club))});
   members.push_back({"history", value(r.history ? *r.history : core::Json(nullptr))});
   std::string out;
@@ -96,8 +96,6 @@ std::optional<core::Json> update_career_history(const fs::path&, std::string_vie
 }
 
 void write_award_xml(const fs::path&, const core::Json&) {}
-
-core::Json career_json(const std::optional<save::CareerSummary>&) { return nullptr; }
 
 core::Json club_json(const std::optional<save::ClubView>&) { return nullptr; }
 

@@ -3,6 +3,8 @@
 // the loopback host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "analyze.hpp"
 #include "app_parts.hpp"
 #include "app_state.hpp"
@@ -107,7 +109,7 @@ TEST(AnalyzeSave, AnswerHasItsNineteenMembers) {
   EXPECT_TRUE(text->starts_with(R"({"awards":[)")) << text->substr(0, 40);
   const core::Json j = *core::parse_json_strict(*text);
   EXPECT_EQ(top_keys(j), kAnswerKeys);
-  EXPECT_TRUE(j["career"].is_null());
+  EXPECT_EQ(j["career"].size(), 13u);
   EXPECT_TRUE(j["club"].is_null());
   EXPECT_TRUE(j["history"].is_null());
   EXPECT_EQ(j["user_team"], core::Json({{"teamid", 1}, {"name", "Đội 1"}}));
@@ -150,6 +152,27 @@ TEST(AnalyzeSave, ReadsTheGameOnlyForTheNewestFc27Save) {
   before = reads();
   h.ok(core::path_text(fc26));
   EXPECT_EQ(reads(), before);
+}
+
+TEST(AnalyzeSave, WithoutTheSeasonSectionNoSeasonSummary) {
+  AnalyzeHarness h;
+  test::SyntheticSaveOptions o = small_career();
+  o.mecf = false;
+  const fs::path with = h.put(h.settings / "CmMgrC01", career().save);
+  const fs::path without = h.put(h.settings / "CmMgrC02", test::make_synthetic_save(save::embedded_file("data/meta.json"), o).save);
+  core::Json a = h.ok(core::path_text(with));
+  core::Json b = h.ok(core::path_text(without));
+  EXPECT_TRUE(a["career"].is_object());
+  EXPECT_TRUE(b["career"].is_null());
+  // The season date of the summary moves the prospects' floor and the new arrivals; the rest
+  // is the same.
+  for (const char* key : {"career", "prospects", "generated", "save"}) {
+    a.erase(key);
+    b.erase(key);
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(b["leagues"].empty());
+  EXPECT_FALSE(b["directory"].empty());
 }
 
 TEST(AnalyzeSave, UnreadableSave) {
@@ -226,6 +249,32 @@ TEST(AnalyzeSave, OverTheLoopbackHost) {
   EXPECT_FALSE(j["scorers_by_league"].empty());
   EXPECT_EQ(j["directory"].size(), 300u);
   EXPECT_EQ(j["directory"][0][1], "Ten0 Ho0");  // the settings folder's squad file
+
+  // The season summary: competitions in kind order, the user's table first, filled leaders,
+  // ranked award lists and the formula.
+  const core::Json& c = j["career"];
+  ASSERT_EQ(c.size(), 13u);
+  EXPECT_EQ(c["user_teamid"], 1);
+  std::vector<std::string> kinds;
+  for (const auto& comp : c["competitions"]) kinds.push_back(comp["kind"]);
+  EXPECT_EQ(kinds.front(), "league");
+  EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end(), [](const std::string& a, const std::string& b) {
+    const std::vector<std::string> order = {"league", "continental", "cup", "international", "friendly"};
+    return std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
+  }));
+  ASSERT_FALSE(c["standings"].empty());
+  bool user_row = false;
+  for (const auto& row : c["standings"][0]["rows"]) user_row = user_row || row["is_user"].get<bool>();
+  EXPECT_TRUE(user_row);
+  for (const char* list : {"goals", "assists", "avg_rating", "motm", "clean_sheets"}) {
+    EXPECT_FALSE(c["leaders"][list].empty()) << list;
+  }
+  for (const char* list : {"ballon_dor", "kopa", "golden_shoe"}) {
+    ASSERT_FALSE(c[list].empty()) << list;
+    EXPECT_EQ(c[list][0]["rank"], 1) << list;
+  }
+  EXPECT_EQ(c["formula"].get<std::string>().size(), 1123u);
+  EXPECT_FALSE(c["player_stats"].empty());
 
   const std::string outside = core::path_text(env.root() / "CmMgrC20260715");
   auto refused = p.call("analyze_save", core::Json{{"path", outside}}.dump());

@@ -42,12 +42,7 @@ std::vector<SchemaTable> read_schema(std::string_view meta_json) {
   return out;
 }
 
-std::uint64_t mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+std::uint64_t mix(std::uint64_t x) { return synthetic_mix(x); }
 
 // Logical value of a named field for a row; the writer stores value - rangelow.
 using ValueRule = std::function<std::int64_t(std::size_t row)>;
@@ -115,6 +110,32 @@ std::string filler(std::size_t n, std::uint64_t seed) {
     for (std::size_t k = 0; k < 8 && i + k < n; ++k) out[i + k] = static_cast<char>(0x10 + ((x >> (8 * k)) & 0x3F));
   }
   return out;
+}
+
+// The leagues, squads and date of the career, for its season sections.
+SeasonWorld season_world(const SyntheticSaveOptions& o) {
+  SeasonWorld w;
+  const std::size_t players = std::max<std::size_t>(o.players, 1);
+  const std::size_t teams = std::max<std::size_t>(o.teams, 1);
+  const std::size_t generated = std::min(o.generated_players, players - 1);
+  w.leagues = std::max<std::size_t>(o.leagues, 1);
+  for (std::size_t l = 0; l < w.leagues; ++l) {
+    w.league_levels.push_back(static_cast<std::int64_t>(l % 3 + 1));
+    w.league_countries.push_back(static_cast<std::int64_t>(l % 200 + 1));
+  }
+  w.squads.resize(teams);
+  w.squad_positions.resize(teams);
+  for (std::size_t k = 0; k < o.team_player_links; ++k) {
+    const std::size_t row = k % players;
+    const bool generated_row = row >= players - generated;
+    const std::size_t team = generated_row && (row - (players - generated)) % 3 == 0 ? 0 : k % teams;
+    w.squads[team].push_back(synthetic_player_id(o, row));
+    w.squad_positions[team].push_back(static_cast<std::int64_t>(row % 28));
+  }
+  w.year = 2000 + o.year_byte;
+  w.month = o.month;
+  w.day = o.day;
+  return w;
 }
 
 }  // namespace
@@ -306,7 +327,9 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
   def.month = o.month;
   def.year_byte = o.year_byte;
   def.level = o.zstd_level;
-  def.parts = {{"", out.career_db}, {"", out.squad_db}, {"mdlc", filler(4096, 7)}, {"mecf", filler(4096, 8)}};
+  out.season = make_synthetic_season(season_world(o));
+  def.parts = {{"", out.career_db}, {"", out.squad_db}, {"mdlc", out.season.mdlc}};
+  if (o.mecf) def.parts.push_back({"mecf", out.season.mecf});
   std::size_t size = payload_bytes(def).size();
   if (o.payload_target > size) def.parts.push_back({"fill", filler(o.payload_target - size, 9)});
   out.payload_size = payload_bytes(def).size();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/synthetic_season.hpp"
+
 namespace vnk::test {
 
 struct SyntheticSaveOptions {
@@ -33,6 +35,7 @@ struct SyntheticSaveOptions {
   std::uint8_t day = 15;
   std::uint8_t month = 7;
   std::uint8_t year_byte = 26;
+  bool mecf = true;  // the season section (without it the save has no season summary)
 };
 
 // A career of L domestic leagues of T teams, P players (G of them generated) and the user's
@@ -66,7 +69,9 @@ struct SyntheticSaveOptions {
 //     matchrating 70 + 3 r % 30;
 //   career_youthplayers: playerid of every generated row g with g even;
 //   editedplayernames row i: playerid 3i + 1, firstname "{edited_first_name}{i}", surname "Ho{i}",
-//     commonname "" (Huffman-coded long strings in the squad files, inline in the save).
+//     commonname "" (Huffman-coded long strings in the squad files, inline in the save);
+//   the sections `mdlc` (current date: the save's date) and `mecf` (make_synthetic_season, each
+//     team's squad its `teamplayerlinks` players in link order).
 struct SyntheticSave {
   std::string save;                      // the career save file
   std::vector<std::string> squad_files;  // squad files holding editedplayernames and teams
@@ -75,6 +80,7 @@ struct SyntheticSave {
   std::string squad_db;                  // the payload's second database
   std::int64_t user_teamid = 1;
   std::int64_t save_day_number = 0;      // D: the save's date as a day number
+  SyntheticSeason season;                // what `mdlc` and `mecf` hold
 };
 
 // The playerid of row `row` of `players`: row + 1, or 460000 + 3g for generated row g.

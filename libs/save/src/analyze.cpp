@@ -13,6 +13,7 @@
 #include "container.hpp"
 #include "player_index.hpp"
 #include "player_names.hpp"
+#include "season_sections.hpp"
 
 namespace vnk::save {
 
@@ -272,9 +273,11 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
 
   const std::optional<std::int64_t> user_teamid =
       out.user_team ? std::optional(out.user_team->teamid) : std::nullopt;
-  out.career = build_career_summary(save, names, user_teamid, ix.teams, ix.leagues, out.nation_coefficients,
+  const std::optional<SeasonSections> sections = read_season_sections(save);
+  const SeasonSections* season_sections = sections ? &*sections : nullptr;
+  out.career = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues, out.nation_coefficients,
                                     ix.player_club, live_for_summary(options, out.user_team));
-  out.club = build_club_view(save, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
+  out.club = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
                              out.career ? &*out.career : nullptr);
 
   const std::optional<CivilDate> season = out.career ? parse_season_date(out.career->date) : std::nullopt;

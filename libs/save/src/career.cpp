@@ -1,14 +1,121 @@
 #include "career_summary.hpp"
 
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "award_scores.hpp"
+#include "error_texts.hpp"
+#include "player_index.hpp"
+#include "season_lines.hpp"
+#include "season_lists.hpp"
+#include "season_sections.hpp"
+#include "standings.hpp"
+
 namespace vnk::save {
 
-// The season sections are not read yet: no save gives a summary, and the analysis goes on
-// without one.
-std::optional<CareerSummary> build_career_summary(const CareerSave&, const NameResolver&, std::optional<std::int64_t>,
-                                                  const TeamNames&, const LeagueMap&,
-                                                  const std::vector<CoefficientRow>&, const PlayerTeams&,
-                                                  const LiveCareerInput*) {
-  return std::nullopt;
+namespace {
+
+struct SeasonCalendar {
+  CivilDate current;
+  CivilDate start;
+};
+
+// 1 July of the year the season of `date` began in (the year before, for January to June).
+std::int64_t season_year_of(const CivilDate& date) { return std::int64_t{date.year} - (date.month < 7 ? 1 : 0); }
+CivilDate first_of_july(std::int64_t year) { return CivilDate{static_cast<std::int32_t>(year), 7, 1}; }
+
+// The current date and the season start: `mdlc` first, then the save's header date; the
+// running game's date moves both.
+std::optional<SeasonCalendar> season_calendar(const CareerSave& save, const LiveCareerInput* live) {
+  SeasonDates mdlc;
+  if (const auto bytes = find_tagged_section(save, "mdlc", 30)) mdlc = read_season_dates(*bytes);
+  std::optional<CivilDate> current = mdlc.current;
+  if (!current && save.date_valid) current = CivilDate{save.year, save.month, save.day};
+  if (!current) return std::nullopt;
+  SeasonCalendar c{*current, mdlc.start ? *mdlc.start : first_of_july(season_year_of(*current))};
+  if (live != nullptr) {
+    c.current = live->date;
+    if (season_year_of(live->date) != c.start.year) c.start = first_of_july(season_year_of(live->date));
+  }
+  return c;
+}
+
+// "2025/26": the start year, then the following year's last two digits.
+std::string season_label(std::int32_t start_year) {
+  std::int64_t next = (std::int64_t{start_year} + 1) % 100;
+  if (next < 0) next += 100;
+  return fmt::format("{}/{:02}", start_year, next);
+}
+
+void add_award_lists(CareerSummary& out, AwardPass pass, const PlayerIndex& players, const SeasonCalendar& calendar,
+                     const TeamNames& teams, const PlayerTeams& player_club) {
+  const std::vector<PlayerSeasonTotals> totals = collect_season_totals(std::move(pass.totals));
+  out.leaders = build_season_leaders(totals, teams, players);
+  std::vector<RankedAward> ranked = collect_award_rankings(
+      totals, largest_official_matches(totals),
+      RankingContext{&players, calendar.current, calendar.start, &pass.place_bonus, &teams});
+  sort_award_rankings(ranked);
+  out.ballon_dor = take_ballon_dor_rows(ranked);
+  out.kopa = kopa_rows(std::move(ranked));
+  std::vector<RankedGoldenShoe> shoe = collect_golden_shoe_rows(std::move(pass.tallies), player_club, teams);
+  sort_golden_shoe_rows_of_season(shoe);
+  out.golden_shoe = rank_golden_shoe_rows(std::move(shoe));
+}
+
+}  // namespace
+
+std::optional<CareerSummary> build_career_summary(const CareerSave& save, const NameResolver& names,
+                                                  std::optional<std::int64_t> user_teamid, const TeamNames& teams,
+                                                  const LeagueMap& leagues,
+                                                  const std::vector<CoefficientRow>& nation_coefficients,
+                                                  const PlayerTeams& player_club, const LiveCareerInput* live) {
+  const std::optional<SeasonSections> sections = read_season_sections(save);
+  return build_career_summary(save, sections ? &*sections : nullptr, names, user_teamid, teams, leagues,
+                              nation_coefficients, player_club, live);
+}
+
+std::optional<CareerSummary> build_career_summary(const CareerSave& save, const SeasonSections* sections,
+                                                  const NameResolver& names, std::optional<std::int64_t> user_teamid,
+                                                  const TeamNames& teams, const LeagueMap& leagues,
+                                                  const std::vector<CoefficientRow>& nation_coefficients,
+                                                  const PlayerTeams& player_club, const LiveCareerInput* live) {
+  if (sections == nullptr || !save.is_fc27) return std::nullopt;
+  const std::optional<SeasonCalendar> calendar = season_calendar(save, live);
+  if (!calendar) return std::nullopt;
+  CareerSummary out;
+  out.live = live != nullptr;
+  out.date = format_civil_date(calendar->current);
+  out.season_start = calendar->start.year;
+  out.season_label = season_label(calendar->start.year);
+  out.user_teamid = user_teamid;
+
+  SeasonCompetitions competitions{&sections->tree, &leagues, build_country_node_map(sections->tree, leagues), {}};
+  const UefaRanks ranks = uefa_ranks(nation_coefficients);
+  const SeasonLines lines =
+      live != nullptr ? read_live_stat_lines(live->slots) : read_save_stat_lines(sections->mecf, sections->table_start);
+  const PlayerIndex players = index_players(find_table(squad_db(save), "players"), lines.players, names);
+  SeasonFixtures fixtures = group_fixtures(sections->fixtures, sections->tree);
+  if (live != nullptr) fixtures.played = live_played_fixtures(live->fixtures);
+
+  out.competitions = collect_competitions(lines, fixtures.played, competitions);
+  sort_competitions(out.competitions);
+  out.player_stats = build_player_stat_rows(
+      lines.slots, PlayerStatContext{&players, &names, &competitions.known, &teams, calendar->current, user_teamid});
+  sort_player_stat_rows(out.player_stats);
+  if (live != nullptr) {
+    apply_live_standings(*live, user_teamid, teams, competitions, out.standings);
+  } else {
+    const FixtureStandingsInput in{&fixtures, &sections->slots, &lines.competition_matches, &teams, user_teamid};
+    add_fixture_standings(in, competitions, out.standings);
+  }
+  sort_standings_tables(out.standings);
+
+  AwardPass pass = accumulate_awards(
+      AwardInputs{&out.standings, &lines.slots, &competitions, &ranks, &players, &names, &player_club});
+  add_award_lists(out, std::move(pass), players, *calendar, teams, player_club);
+  out.formula = std::string(texts::kAwardFormula);
+  return out;
 }
 
 }  // namespace vnk::save

@@ -14,10 +14,19 @@
 
 namespace vnk::save {
 
+struct SeasonSections;
+
 // The season summary of an FC 27 save, built with the analysis's working indexes; none when
 // the save cannot give one. `live` is the running game's data, handed over only for the
 // save's own user team.
 std::optional<CareerSummary> build_career_summary(const CareerSave& save, const NameResolver& names,
+                                                  std::optional<std::int64_t> user_teamid,
+                                                  const TeamNames& teams, const LeagueMap& leagues,
+                                                  const std::vector<CoefficientRow>& nation_coefficients,
+                                                  const PlayerTeams& player_club, const LiveCareerInput* live);
+// The same with the season sections already read from the save (none: no summary).
+std::optional<CareerSummary> build_career_summary(const CareerSave& save, const SeasonSections* sections,
+                                                  const NameResolver& names,
                                                   std::optional<std::int64_t> user_teamid,
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,

@@ -176,6 +176,23 @@ const std::string_view kOwnAcademy = "Học viện của bạn";
 const std::string_view kFreeAgent = "Tự do";
 const std::string_view kFreeAgentWomen = "Tự do (nữ)";
 
+std::string competition_of_code(std::string_view code) { return fmt::format("Giải {}", code); }
+const std::string_view kPreSeason = "Pre-season";
+const std::string_view kAwardFormula =
+    "Chỉ xét cầu thủ có tổng số trận chính thức (đã quy đổi lệch mùa) ≥ "
+    "max(5, 30% số trận nhiều nhất; bỏ giao hữu). Điểm = tổng theo giải của "
+    "hệ số w × (Bàn×4 + Kiến tạo×3 + MOTM×2,5 + Sạch lưới GK/hậu vệ×2) + "
+    "(Điểm TB − 6,0)×12×min(Trận,30)/30 + thưởng hạng CLB VĐQG (1: +12, 2: +6, 3: "
+    "+3) × hệ số VĐQG giải đó × tiến độ mùa + OVR×0,1. Hệ số w: Cúp châu "
+    "lục (UCL ×1,5; UEL ×1,0; UECL/Libertadores ×0,8; khác ×0,5); ĐTQG (WC/Euro/Copa América "
+    "×1,4; vòng loại/Nations League/khác ×0,8); VĐQG hạng 1 (UEFA 1–5: ×1,0; 6–10: "
+    "×0,8; 11–21: ×0,65; UEFA khác: ×0,55; Brazil/Argentina: ×0,5; khác: ×0,4; hạng 2 "
+    "×0,5; hạng 3 trở xuống ×0,2); Cúp quốc nội = 0,5 × hệ số VĐQG hạng 1 cùng "
+    "quốc gia. Giải CLB ngoài châu Âu đá lệch mùa (theo năm dương lịch) được "
+    "quy về cùng số trận với VĐQG châu Âu, để so sánh công bằng giữa mùa. "
+    "Golden Boy dùng cùng công thức, cho cầu thủ dưới 21 tuổi tại ngày bắt đầu "
+    "mùa.";
+
 }  // namespace texts
 
 }  // namespace vnk::save

@@ -68,4 +68,9 @@ extern const std::string_view kOwnAcademy;            // without a user team
 extern const std::string_view kFreeAgent;
 extern const std::string_view kFreeAgentWomen;
 
+// ---- season summary ----
+std::string competition_of_code(std::string_view code);  // "Giải {code}"
+extern const std::string_view kPreSeason;
+extern const std::string_view kAwardFormula;  // the explanation of the award score
+
 }  // namespace vnk::save::texts

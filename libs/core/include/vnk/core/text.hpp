@@ -27,6 +27,8 @@ std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
 // Unicode White_Space property.
 bool is_unicode_space(char32_t cp);
+// A letter (Alphabetic property) or a number (general categories Nd, Nl and No).
+bool is_unicode_alphanumeric(char32_t cp);
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);

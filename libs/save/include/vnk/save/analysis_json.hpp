@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ void append_json_value(std::string& out, const core::Json& value);
 // The sixteen members `save` to `team_of_week` of the answer; the caller adds `career`,
 // `club` and `history`. The members' writers read `analysis`, which must outlive them.
 std::vector<JsonMember> analysis_list_members(const CareerAnalysis& analysis);
+
+// The `career` member: the season summary's object, or null without one.
+void append_career_json(std::string& out, const std::optional<CareerSummary>& career);
 
 // Those sixteen members as one object, as text and as a value.
 std::string analysis_lists_text(const CareerAnalysis& analysis);

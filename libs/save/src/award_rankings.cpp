@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <utility>
+
+#include "cells.hpp"
+#include "season_lists.hpp"
+#include "season_math.hpp"
+#include "analysis_orders.hpp"
+
+namespace vnk::save {
+
+namespace {
+
+// Eligible: at least 5 official matches and at least 30% of the most any player has.
+bool award_eligible(double official, double largest_official) {
+  return official >= 4.999999999 && official >= largest_official * 0.3 + (-0.000000001);
+}
+
+RankedAward award_ranking_row(const PlayerSeasonTotals& t, const RankingContext& ctx) {
+  RankedAward out;
+  AwardRankingRow& r = out.row;
+  if (const auto indexed = ctx.players->find(t.playerid); indexed != ctx.players->end()) {
+    const PlayerInfo& info = indexed->second;
+    r.position = std::string(position_label(info.position));
+    r.overall = info.overall;
+    r.nation = info.nation;
+    if (info.birth) {
+      r.age = age_on(*info.birth, ctx.today);
+      out.under21 = age_on(*info.birth, ctx.season_start) < 21;
+    }
+  }
+  double rating_term = 0.0;
+  if (t.rated_app >= 1) {
+    const double avg = average_rating(t.rating_sum_x10, t.rated_app);
+    r.avg_rating = round_to(avg, 100.0);
+    rating_term = std::min(t.official_matches, 30.0) * ((avg + (-6.0)) * 12.0) / 30.0;
+  }
+  const auto bonus = ctx.place_bonus->find(t.teamid);
+  const double place = bonus != ctx.place_bonus->end() ? bonus->second : 0.0;
+  r.points = round_to(static_cast<double>(r.overall) * 0.1 + (place + (rating_term + t.award_points)), 10.0);
+  r.playerid = t.playerid;
+  r.name = t.name;
+  r.team = cells::text_in(*ctx.teams, t.teamid);
+  r.teamid = t.teamid;
+  r.goals = t.goals;
+  r.assists = t.assists;
+  r.motm = t.motm;
+  r.app = t.app;
+  r.clean_sheets = t.clean_sheets;
+  return out;
+}
+
+template <class Row>
+void number_ranks(std::vector<Row>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].rank = i + 1;
+}
+
+// The entry with the most goals, then the most points; `tie` breaks what remains.
+template <class Entry, class Tie>
+const Entry* best_entry(const std::vector<Entry>& entries, Tie tie) {
+  const Entry* best = nullptr;
+  for (const Entry& e : entries) {
+    if (best == nullptr) {
+      best = &e;
+    } else if (e.goals != best->goals) {
+      if (e.goals > best->goals) best = &e;
+    } else if (total_order_less(e.points, best->points) != total_order_less(best->points, e.points)) {
+      if (total_order_less(best->points, e.points)) best = &e;
+    } else if (tie(e, *best)) {
+      best = &e;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTotals>& totals,
+                                                double largest_official, const RankingContext& ctx) {
+  std::vector<RankedAward> rows;
+  for (const PlayerSeasonTotals& t : totals) {
+    if (award_eligible(t.official_matches, largest_official)) rows.push_back(award_ranking_row(t, ctx));
+  }
+  return rows;
+}
+
+void sort_award_rankings(std::vector<RankedAward>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const RankedAward& x, const RankedAward& y) {
+    const AwardRankingRow& a = x.row;
+    const AwardRankingRow& b = y.row;
+    if (total_order_less(b.points, a.points)) return true;
+    if (total_order_less(a.points, b.points)) return false;
+    if (a.goals != b.goals) return a.goals > b.goals;
+    if (a.motm != b.motm) return a.motm > b.motm;
+    if (a.overall != b.overall) return a.overall > b.overall;
+    return a.playerid < b.playerid;
+  });
+}
+
+std::vector<AwardRankingRow> take_ballon_dor_rows(const std::vector<RankedAward>& rows) {
+  std::vector<AwardRankingRow> out;
+  for (std::size_t i = 0; i < rows.size() && i < kAwardRankingLimit; ++i) out.push_back(rows[i].row);
+  number_ranks(out);
+  return out;
+}
+
+std::vector<AwardRankingRow> kopa_rows(std::vector<RankedAward> rows) {
+  std::vector<AwardRankingRow> out;
+  for (RankedAward& r : rows) {
+    if (out.size() == kAwardRankingLimit) break;
+    if (r.under21) out.push_back(std::move(r.row));
+  }
+  number_ranks(out);
+  return out;
+}
+
+std::vector<RankedGoldenShoe> collect_golden_shoe_rows(std::map<std::int64_t, GoldenShoeTally> tallies,
+                                                       const PlayerTeams& player_club, const TeamNames& teams) {
+  std::vector<RankedGoldenShoe> rows;
+  for (auto& [playerid, g] : tallies) {
+    if (g.goals <= 0) continue;
+    RankedGoldenShoe out;
+    GoldenShoeRow& r = out.row;
+    const auto low_id = [](const GoldenShoeLeague& a, const GoldenShoeLeague& b) { return a.compobjid < b.compobjid; };
+    if (const GoldenShoeLeague* league = best_entry(g.leagues, low_id)) {
+      r.league = league->name;
+      r.factor = league->factor;
+    }
+    const auto club = player_club.find(g.playerid);
+    const std::int64_t club_team = club != player_club.end() ? club->second : 0;
+    const auto club_then_low_id = [&](const GoldenShoeTeam& a, const GoldenShoeTeam& b) {
+      if ((a.teamid == club_team) != (b.teamid == club_team)) return a.teamid == club_team;
+      return a.teamid < b.teamid;
+    };
+    if (const GoldenShoeTeam* team = best_entry(g.teams, club_then_low_id)) {
+      r.teamid = team->teamid;
+      r.team = cells::text_in(teams, team->teamid);
+    }
+    r.points = round_to(g.points, 10.0);
+    r.name = std::move(g.name);
+    r.playerid = g.playerid;
+    r.goals = g.goals;
+    out.app = g.app;
+    rows.push_back(std::move(out));
+  }
+  return rows;
+}
+
+void sort_golden_shoe_rows_of_season(std::vector<RankedGoldenShoe>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const RankedGoldenShoe& x, const RankedGoldenShoe& y) {
+    if (total_order_less(y.row.points, x.row.points)) return true;
+    if (total_order_less(x.row.points, y.row.points)) return false;
+    if (x.row.goals != y.row.goals) return x.row.goals > y.row.goals;
+    if (x.app != y.app) return x.app < y.app;
+    return x.row.playerid < y.row.playerid;
+  });
+}
+
+std::vector<GoldenShoeRow> rank_golden_shoe_rows(std::vector<RankedGoldenShoe> rows) {
+  std::vector<GoldenShoeRow> out;
+  out.reserve(std::min(rows.size(), kGoldenShoeLimit));
+  for (RankedGoldenShoe& r : rows) {
+    if (out.size() == kGoldenShoeLimit) break;
+    out.push_back(std::move(r.row));
+  }
+  number_ranks(out);
+  return out;
+}
+
+}  // namespace vnk::save

@@ -1,0 +1,91 @@
+// What the season summary accumulates for its award races in one pass over the season's
+// statistics lines: each player's weighted award points, official match count and totals,
+// the league place bonus of each team, and the Golden Shoe tallies.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis_indexes.hpp"
+#include "competitions.hpp"
+#include "player_index.hpp"
+#include "season_sections.hpp"
+#include "vnk/save/analysis_types.hpp"
+#include "vnk/save/career.hpp"
+#include "vnk/save/names.hpp"
+
+namespace vnk::save {
+
+struct PlayerSeasonTotals {
+  std::string name;
+  std::int64_t playerid = 0;
+  std::int64_t teamid = 0;  // the team shown for the player; 0 while none is chosen
+  std::int64_t club_team_app = 0;
+  std::int64_t intl_team_app = 0;
+  std::int64_t app = 0;
+  std::int64_t rated_app = 0;
+  std::int64_t rating_sum_x10 = 0;
+  std::int64_t goals = 0;
+  std::int64_t assists = 0;
+  std::int64_t motm = 0;
+  std::int64_t clean_sheets = 0;
+  double award_points = 0;
+  double official_matches = 0;
+  bool choose_team = false;  // no club link: the team follows the player's lines
+};
+
+struct GoldenShoeLeague {
+  std::int64_t compobjid = 0;
+  std::int64_t goals = 0;
+  double points = 0;
+  double factor = 0;
+  std::string name;
+};
+
+struct GoldenShoeTeam {
+  std::int64_t teamid = 0;
+  std::int64_t goals = 0;
+  double points = 0;
+};
+
+struct GoldenShoeTally {
+  std::string name;
+  std::vector<GoldenShoeLeague> leagues;  // in the order first met
+  std::vector<GoldenShoeTeam> teams;      // in the order first met
+  std::int64_t playerid = 0;
+  std::int64_t goals = 0;
+  std::int64_t app = 0;
+  double points = 0;
+};
+
+using UefaRanks = std::unordered_map<std::int64_t, std::int64_t>;  // countryid -> 1-based rank
+
+// The ranks of the European nations by coefficient points descending, then country id.
+UefaRanks uefa_ranks(const std::vector<CoefficientRow>& nation_coefficients);
+
+struct AwardInputs {
+  const std::vector<StandingsTable>* standings = nullptr;  // in summary order
+  const std::vector<StatSlot>* slots = nullptr;
+  const SeasonCompetitions* competitions = nullptr;
+  const UefaRanks* ranks = nullptr;
+  const PlayerIndex* players = nullptr;
+  const NameResolver* names = nullptr;
+  const PlayerTeams* player_club = nullptr;
+};
+
+struct AwardPass {
+  std::map<std::int64_t, PlayerSeasonTotals> totals;  // by player id
+  std::map<std::int64_t, GoldenShoeTally> tallies;    // by player id
+  std::unordered_map<std::int64_t, double> place_bonus;  // team id -> largest league place bonus
+};
+
+// The largest league place bonus of each team of the tables' first three places.
+std::unordered_map<std::int64_t, double> team_place_bonus(const AwardInputs& in);
+AwardPass accumulate_awards(const AwardInputs& in);
+
+}  // namespace vnk::save

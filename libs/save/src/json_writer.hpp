@@ -1,0 +1,97 @@
+// The direct writer of the analysis answer's JSON: compact text, objects with their members
+// in ascending byte order of their keys (as a key-sorted JSON value prints them), reals that
+// are not finite written null. A record lists its fields in declared order, each with its
+// key and writer; `by_key` orders the list once.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vnk/core/json.hpp"
+#include "vnk/save/analysis_json.hpp"
+
+namespace vnk::save::json_out {
+
+inline void put(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  out.append(buf, end);
+}
+inline void put(std::string& out, bool v) { out += v ? "true" : "false"; }
+inline void put(std::string& out, std::string_view v) { core::append_json_string(out, v); }
+inline void put_real(std::string& out, double v) {
+  if (std::isfinite(v)) {
+    append_json_value(out, core::Json(v));
+  } else {
+    out += "null";
+  }
+}
+
+template <class T, class F>
+void put_array(std::string& out, const std::vector<T>& rows, F one) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    one(out, rows[i]);
+  }
+  out.push_back(']');
+}
+
+template <class T>
+struct Field {
+  std::string_view key;
+  void (*write)(std::string&, const T&);
+};
+
+template <class T, std::size_t N>
+std::array<Field<T>, N> by_key(std::array<Field<T>, N> fields) {
+  std::sort(fields.begin(), fields.end(), [](const Field<T>& a, const Field<T>& b) { return a.key < b.key; });
+  return fields;
+}
+
+inline void put_key(std::string& out, std::string_view key, bool first) {
+  if (!first) out.push_back(',');
+  core::append_json_string(out, key);
+  out.push_back(':');
+}
+
+// The object of record `a`'s fields and record `b`'s, both lists sorted by key.
+template <class A, class B>
+void put_record(std::string& out, const A& a, std::span<const Field<A>> fa, const B& b, std::span<const Field<B>> fb) {
+  out.push_back('{');
+  std::size_t i = 0, k = 0;
+  while (i < fa.size() || k < fb.size()) {
+    const bool from_a = k == fb.size() || (i < fa.size() && fa[i].key < fb[k].key);
+    put_key(out, from_a ? fa[i].key : fb[k].key, i + k == 0);
+    if (from_a) {
+      fa[i++].write(out, a);
+    } else {
+      fb[k++].write(out, b);
+    }
+  }
+  out.push_back('}');
+}
+
+template <class A>
+void put_record(std::string& out, const A& a, std::span<const Field<A>> fa) {
+  put_record<A, A>(out, a, fa, a, {});
+}
+
+// An optional real: null when absent or not finite.
+inline void put_real(std::string& out, const std::optional<double>& v) {
+  if (v) {
+    put_real(out, *v);
+  } else {
+    out += "null";
+  }
+}
+
+}  // namespace vnk::save::json_out

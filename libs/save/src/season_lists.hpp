@@ -1,0 +1,83 @@
+// The lists of the season summary, each built, ordered and cut: the competitions of the
+// season, the players' statistics rows, the five leader lists, the player-of-the-season and
+// young-player rankings, and the Golden Shoe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "award_scores.hpp"
+#include "competitions.hpp"
+#include "season_lines.hpp"
+#include "vnk/save/career.hpp"
+
+namespace vnk::save {
+
+inline constexpr std::size_t kLeaderLimit = 50;
+inline constexpr std::size_t kAwardRankingLimit = 30;
+inline constexpr std::size_t kGoldenShoeLimit = 30;
+
+// One row per competition with an appearance, each description kept in `competitions`.
+std::vector<CompetitionRow> collect_competitions(const SeasonLines& lines, const IdCounts& played_fixtures,
+                                                 SeasonCompetitions& competitions);
+// Kind rank, then competition id.
+void sort_competitions(std::vector<CompetitionRow>& rows);
+
+struct PlayerStatContext {
+  const PlayerIndex* players = nullptr;
+  const NameResolver* names = nullptr;
+  const CompetitionMap* known = nullptr;
+  const TeamNames* teams = nullptr;
+  CivilDate today;
+  std::optional<std::int64_t> user_teamid;
+};
+std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& slots, const PlayerStatContext& ctx);
+// Competition ascending, goals descending, appearances descending, player id ascending.
+void sort_player_stat_rows(std::vector<PlayerStatRow>& rows);
+
+std::vector<PlayerSeasonTotals> collect_season_totals(std::map<std::int64_t, PlayerSeasonTotals> totals);
+// The most appearances of a player; 0 without players.
+std::int64_t largest_appearances(const std::vector<PlayerSeasonTotals>& totals);
+// The most official matches of a player, never below 0 and ignoring values that are not numbers.
+double largest_official_matches(const std::vector<PlayerSeasonTotals>& totals);
+// The five lists, each sorted and cut to kLeaderLimit rows.
+SeasonLeaders build_season_leaders(const std::vector<PlayerSeasonTotals>& totals, const TeamNames& teams,
+                                   const PlayerIndex& players);
+
+struct RankedAward {
+  AwardRankingRow row;
+  bool under21 = false;  // under 21 on the season's start date
+};
+struct RankingContext {
+  const PlayerIndex* players = nullptr;
+  CivilDate today;
+  CivilDate season_start;
+  const std::unordered_map<std::int64_t, double>* place_bonus = nullptr;
+  const TeamNames* teams = nullptr;
+};
+// The rows of the eligible players, in totals order, `rank` 0.
+std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTotals>& totals,
+                                                double largest_official, const RankingContext& ctx);
+// Points, goals, man-of-the-match awards, overall descending; then player id.
+void sort_award_rankings(std::vector<RankedAward>& rows);
+// The first kAwardRankingLimit rows, ranked.
+std::vector<AwardRankingRow> take_ballon_dor_rows(const std::vector<RankedAward>& rows);
+// The first kAwardRankingLimit rows of players under 21, ranked.
+std::vector<AwardRankingRow> kopa_rows(std::vector<RankedAward> rows);
+
+struct RankedGoldenShoe {
+  GoldenShoeRow row;
+  std::int64_t app = 0;
+};
+// One row per tally with goals, `rank` 0.
+std::vector<RankedGoldenShoe> collect_golden_shoe_rows(std::map<std::int64_t, GoldenShoeTally> tallies,
+                                                       const PlayerTeams& player_club, const TeamNames& teams);
+// Points, goals descending; appearances, player id ascending.
+void sort_golden_shoe_rows_of_season(std::vector<RankedGoldenShoe>& rows);
+// The first kGoldenShoeLimit rows, ranked 1, 2, ...
+std::vector<GoldenShoeRow> rank_golden_shoe_rows(std::vector<RankedGoldenShoe> rows);
+
+}  // namespace vnk::save
