@@ -1,8 +1,10 @@
 // The analyze_save command on a realistic synthetic career (a payload near 18 MiB, 20,000
 // players of 152 fields, 25,000 team links, 700 teams in 50 leagues, generated players,
-// growth, awards, coefficients) against reading and decoding the same files alone. After the
-// benchmarks a summary gives the ratio, the answer's size, the time to serialise it and the
-// peak memory of one whole command, measured in a fresh child process.
+// growth, awards, coefficients, and the season sections: about 20,000 statistics lines,
+// 6,000 team slots and the season's fixtures) against reading and decoding the same files
+// alone. After the benchmarks a summary gives the ratio, the answer's size, the time to
+// serialise it, what the season summary adds, and the peak memory of one whole command,
+// measured in a fresh child process.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "bench_process.hpp"
 #include "bench_save.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/save/analysis_json.hpp"
 #include "vnk/save/analyze.hpp"
 #include "vnk/save/embedded.hpp"
 #include "vnk/save/names.hpp"
@@ -38,7 +42,9 @@ struct Fixture {
   fs::path root;  // LOCALAPPDATA
   fs::path save;
   fs::path squad;
+  fs::path without_season;  // the same career without its season section, outside the settings
   std::size_t payload_size = 0;
+  std::size_t statistics_lines = 0;  // used records of the season's statistics table
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -63,17 +69,24 @@ Fixture fixture_in(const fs::path& root) {
   const fs::path settings = root / "EA SPORTS FC 27" / "settings";
   f.save = settings / "CmMgrC20260715";
   f.squad = settings / "Squads20260715";
+  f.without_season = root / "CmMgrC_without_season";
   return f;
 }
 
-// Child mode: writes the fixture's files and the payload size below `root`.
+// Child mode: writes the fixture's files, the payload size and the statistics lines below
+// `root`.
 int make_fixture_child(const fs::path& root) {
-  const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), fixture_options());
+  test::SyntheticSaveOptions o = fixture_options();
+  const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
+  o.mecf = false;
+  const test::SyntheticSave bare = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
   const Fixture f = fixture_in(root);
   bool ok = core::create_dirs(f.save.parent_path()).has_value();
   ok = ok && core::write_file(f.save, s.save).has_value();
   ok = ok && core::write_file(f.squad, s.squad_files.at(0)).has_value();
-  ok = ok && core::write_file(root / "payload_size.txt", std::to_string(s.payload_size)).has_value();
+  ok = ok && core::write_file(f.without_season, bare.save).has_value();
+  const std::string sizes = fmt::format("{} {}", s.payload_size, s.season.used_lines);
+  ok = ok && core::write_file(root / "payload_size.txt", sizes).has_value();
   return ok ? 0 : 1;
 }
 
@@ -84,9 +97,10 @@ Fixture make_fixture() {
   fs::create_directories(root);
   if (!bench::run_self({"--make-fixture", root.string()})) fail("the fixture could not be made");
   Fixture f = fixture_in(root);
-  auto size = core::read_file(root / "payload_size.txt");
-  if (!size) fail(size.error());
-  f.payload_size = std::stoull(*size);
+  auto sizes = core::read_file(root / "payload_size.txt");
+  if (!sizes) fail(sizes.error());
+  std::istringstream in(*sizes);
+  in >> f.payload_size >> f.statistics_lines;
   ::setenv("LOCALAPPDATA", root.c_str(), 1);
   return f;
 }
@@ -137,6 +151,7 @@ void BM_ReadAndDecode(benchmark::State& st) {
 // The loaded save and its names, for the benchmarks of the later stages alone.
 struct Loaded {
   save::CareerSave save;
+  save::CareerSave without_season;
   save::NameResolver names;
   app::SaveAnalysis result;
 };
@@ -147,6 +162,9 @@ const Loaded& loaded() {
     auto s = save::read_career_save(fixture().save, true);
     if (!s) fail(s.error().message());
     out.save = std::move(*s);
+    auto bare = save::read_career_save(fixture().without_season, true);
+    if (!bare) fail(bare.error().message());
+    out.without_season = std::move(*bare);
     out.names = save::new_name_resolver(true);
     (void)save::read_squad_file_names(out.names, fixture().squad, true);
     out.result.analysis = save::run_save_analysis(out.save, out.names, {});
@@ -160,6 +178,13 @@ void BM_AnalysisPasses(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(save::run_save_analysis(l.save, l.names, {}).directory.size());
 }
 
+// The same passes on the career without its season section: the difference is what the
+// season summary costs.
+void BM_AnalysisPassesWithoutSeason(benchmark::State& st) {
+  const Loaded& l = loaded();
+  for (auto _ : st) benchmark::DoNotOptimize(save::run_save_analysis(l.without_season, l.names, {}).directory.size());
+}
+
 void BM_SerialiseAnswer(benchmark::State& st) {
   const Loaded& l = loaded();
   for (auto _ : st) benchmark::DoNotOptimize(app::save_analysis_text(l.result).size());
@@ -168,6 +193,7 @@ void BM_SerialiseAnswer(benchmark::State& st) {
 BENCHMARK(BM_AnalyzeSaveCommand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_AnalysisPasses)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AnalysisPassesWithoutSeason)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SerialiseAnswer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Child mode: one whole command (or the reading alone) in a fresh process; writes
@@ -221,9 +247,9 @@ int main(int argc, char** argv) {
   Fixture& f = fixture();
   const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
   std::cout << fmt::format("\npayload {:.2f} MiB, 20,000 players\n", payload_mib);
-  const auto time_of = [&](const char* name) -> std::optional<double> {
+  const auto time_of = [&](const std::string& name) -> std::optional<double> {
     for (const auto& [k, v] : reporter.ms) {
-      if (k.starts_with(name)) return v;
+      if (k == name || k.starts_with(name + "/")) return v;
     }
     return std::nullopt;
   };
@@ -237,6 +263,17 @@ int main(int argc, char** argv) {
               << fmt::format("ratio {:.2f} (target at most 2)\n", *command / *read);
   }
   if (passes) std::cout << fmt::format("analysis passes alone: {:.1f} ms\n", *passes);
+  const auto bare_passes = time_of("BM_AnalysisPassesWithoutSeason");
+  const save::CareerAnalysis& analysis = loaded().result.analysis;
+  if (passes && bare_passes && analysis.career) {
+    std::cout << fmt::format("season summary: {:.1f} ms of the passes ({} statistics lines, {} player rows, "
+                             "{} competitions, {} tables)\n",
+                             *passes - *bare_passes, f.statistics_lines, analysis.career->player_stats.size(),
+                             analysis.career->competitions.size(), analysis.career->standings.size());
+  }
+  std::string career;
+  save::append_career_json(career, analysis.career);
+  std::cout << fmt::format("career member {:.2f} MiB\n", static_cast<double>(career.size()) / (1024.0 * 1024.0));
   const std::string answer = app::save_analysis_text(loaded().result);
   std::cout << fmt::format("answer {:.2f} MiB", static_cast<double>(answer.size()) / (1024.0 * 1024.0));
   if (serialise) std::cout << fmt::format(", built and serialised in {:.1f} ms", *serialise);
