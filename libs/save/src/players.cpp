@@ -67,11 +67,12 @@ PlayerIndex index_players(const Table* players, const std::set<std::int64_t>& id
   const auto birth_col = column_index(*players, "birthdate");
   const auto position_col = column_index(*players, "preferredposition1");
   const auto nation_col = column_index(*players, "nationality");
+  const PlayerNameColumns name_columns(*players);
   for (std::size_t row = 0; row < players->row_count; ++row) {
     const auto id = int_cell(*players, row, id_col);
     if (!id || !ids.contains(*id)) continue;
     PlayerInfo info;
-    info.name = player_display_name(resolver, *players, row);
+    info.name = player_display_name(resolver, *players, row, name_columns);
     info.nation = nation_name(resolver, int_cell(*players, row, nation_col).value_or(0));
     info.position = int_cell(*players, row, position_col).value_or(-1);
     info.overall = int_cell(*players, row, overall_col).value_or(0);

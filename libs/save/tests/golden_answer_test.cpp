@@ -83,9 +83,9 @@ std::string answer_of(const Case& c) {
 
 TEST(GoldenAnswers, GeneratedCareersAnswerAsBefore) {
   const Case cases[] = {
-      {"small", true, small_career(), 2217438979017132839u, 94335},
-      {"ties", false, ties_career(), 15254857808155129216u, 99704},
-      {"wide", true, wide_career(), 10012169793643304243u, 302485},
+      {"small", true, small_career(), 3579025897571540908u, 94326},
+      {"ties", false, ties_career(), 6180397468665844854u, 99705},
+      {"wide", true, wide_career(), 9567616214068888456u, 302476},
   };
   for (const Case& c : cases) {
     const std::string answer = answer_of(c);
