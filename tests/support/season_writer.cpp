@@ -37,7 +37,7 @@ std::string filler_bytes(std::size_t n, std::uint64_t seed) {
   return out;
 }
 
-std::string node_records(const std::vector<NodeRecord>& nodes) {
+std::string node_records(const std::vector<SeasonNodeRecord>& nodes) {
   std::string out(nodes.size() * kSeasonNodeSize, '\0');
   for (std::size_t j = 0; j < nodes.size(); ++j) {
     const std::size_t at = j * kSeasonNodeSize;
@@ -71,11 +71,11 @@ std::string slot_records(const std::vector<std::int64_t>& teams) {
   return out;
 }
 
-std::string fixture_records(const std::vector<FixtureRecord>& fixtures) {
+std::string fixture_records(const std::vector<SeasonFixtureRecord>& fixtures) {
   std::string out(fixtures.size() * kSeasonFixtureSize, '\0');
   for (std::size_t j = 0; j < fixtures.size(); ++j) {
     const std::size_t at = j * kSeasonFixtureSize;
-    const FixtureRecord& f = fixtures[j];
+    const SeasonFixtureRecord& f = fixtures[j];
     out[at] = static_cast<char>(f.in_use);
     out[at + 1] = 1;
     put_u16(out, at + 2, static_cast<std::uint16_t>(j));
@@ -94,7 +94,7 @@ std::string fixture_records(const std::vector<FixtureRecord>& fixtures) {
   return out;
 }
 
-void stat_record(std::string& out, std::size_t at, const StatRecord& r) {
+void stat_record(std::string& out, std::size_t at, const SeasonStatRecord& r) {
   out[at] = static_cast<char>(r.marker);
   set_bits(out, at, 8, 18, r.team + 1);
   set_bits(out, at, 26, 19, r.player + 1);
@@ -118,12 +118,12 @@ void stat_record(std::string& out, std::size_t at, const StatRecord& r) {
   set_bits(out, at, 162, 7, r.clean_sheets);
 }
 
-std::string stat_records(const std::vector<StatRecord>& stats) {
+std::string stat_records(const std::vector<SeasonStatRecord>& stats) {
   if (stats.size() > kSeasonStatRecords) throw std::runtime_error("more than 28,000 statistics records");
   std::string out(4 + kSeasonStatRecords * kSeasonStatRecordSize, '\0');
   put_u32(out, 0, kSeasonStatRecords);
   for (std::size_t i = 0; i < kSeasonStatRecords; ++i) {
-    stat_record(out, 4 + i * kSeasonStatRecordSize, i < stats.size() ? stats[i] : StatRecord{});
+    stat_record(out, 4 + i * kSeasonStatRecordSize, i < stats.size() ? stats[i] : SeasonStatRecord{});
   }
   return out;
 }

@@ -18,13 +18,13 @@ inline constexpr std::size_t kSeasonFixtureSize = 22;
 inline constexpr std::size_t kSeasonNodeSize = 49;
 
 // Competition record j of the list; record 0 should be the root "FIFA" (level 0, parent -1).
-struct NodeRecord {
+struct SeasonNodeRecord {
   std::string name;  // at most 7 bytes are written
   std::uint8_t level = 0;
   std::int64_t parent = -1;
 };
 
-struct FixtureRecord {
+struct SeasonFixtureRecord {
   std::uint8_t in_use = 1;
   std::uint16_t comp = 0;  // a competition node, or a stage or group of one
   std::uint32_t date = 0;  // YYYYMMDD
@@ -36,7 +36,7 @@ struct FixtureRecord {
 };
 
 // A statistics record; the defaults are a marked record out of use (no team).
-struct StatRecord {
+struct SeasonStatRecord {
   std::uint8_t marker = 1;
   std::int64_t team = -1;    // stored + 1
   std::int64_t player = -1;  // stored + 1
@@ -46,10 +46,10 @@ struct StatRecord {
 };
 
 struct MecfLayout {
-  std::vector<NodeRecord> nodes;
+  std::vector<SeasonNodeRecord> nodes;
   std::vector<std::int64_t> slot_teams;  // slot i -> team id; negative or past the end: no team
-  std::vector<FixtureRecord> fixtures;   // record j has index j
-  std::vector<StatRecord> stats;         // record i; the rest of the 28,000 are empty
+  std::vector<SeasonFixtureRecord> fixtures;   // record j has index j
+  std::vector<SeasonStatRecord> stats;         // record i; the rest of the 28,000 are empty
 };
 
 struct WrittenMecf {

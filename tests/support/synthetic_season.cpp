@@ -33,10 +33,10 @@ struct Line {
 
 struct Builder {
   const SeasonWorld& w;
-  std::vector<NodeRecord> nodes;
+  std::vector<SeasonNodeRecord> nodes;
   std::vector<Line> lines;
   std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::size_t> line_of;
-  std::vector<FixtureRecord> fixtures;
+  std::vector<SeasonFixtureRecord> fixtures;
   std::int64_t today = 0;
 
   std::int64_t add_node(std::string name, std::uint8_t level, std::int64_t parent) {
@@ -94,7 +94,7 @@ struct Builder {
   // One match of `stage` (of competition `comp`) dated `offset` weeks from today.
   void match(std::int64_t stage, std::int64_t comp, std::size_t home, std::size_t away, std::int64_t offset, bool played,
              bool knockout) {
-    FixtureRecord f;
+    SeasonFixtureRecord f;
     f.comp = static_cast<std::uint16_t>(stage);
     f.date = yyyymmdd(today + 7 * offset);
     f.time = static_cast<std::uint16_t>(1500 + 100 * (fixtures.size() % 4));
@@ -218,8 +218,8 @@ void build_competitions(Builder& b, SyntheticSeason& out) {
 }
 
 // The lines spread over the statistics table, a free record after every nine while they fit.
-std::vector<StatRecord> stat_layout(const std::vector<Line>& lines) {
-  std::vector<StatRecord> out;
+std::vector<SeasonStatRecord> stat_layout(const std::vector<Line>& lines) {
+  std::vector<SeasonStatRecord> out;
   const bool spread = lines.size() + lines.size() / 9 < kSeasonStatRecords;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (spread && i > 0 && i % 9 == 0) out.emplace_back();

@@ -17,8 +17,8 @@
 namespace vnk::save {
 namespace career_test {
 
-using test::FixtureRecord;
-using test::StatRecord;
+using test::SeasonFixtureRecord;
+using test::SeasonStatRecord;
 using testing::AnyCell;
 using testing::TableOf;
 using I = std::int64_t;
@@ -31,7 +31,7 @@ test::MecfLayout base_layout() {
              {"C14", 3, 2},   {"C224", 3, 1}, {"CRTR", 3, 0}, {"C201", 3, 2}};
   l.slot_teams = {1, 2, 3, 4, 5, 6};
   const auto played = [](std::uint16_t comp, std::uint16_t home, std::uint16_t away, std::uint8_t hg, std::uint8_t ag) {
-    FixtureRecord f;
+    SeasonFixtureRecord f;
     f.comp = comp;
     f.home = home;
     f.away = away;
@@ -40,11 +40,11 @@ test::MecfLayout base_layout() {
     f.status = 1;
     return f;
   };
-  FixtureRecord unplayed;
+  SeasonFixtureRecord unplayed;
   unplayed.comp = 4;
   unplayed.home = 1;
   unplayed.away = 3;
-  FixtureRecord second_league;
+  SeasonFixtureRecord second_league;
   second_league.comp = 5;
   second_league.home = 4;
   second_league.away = 5;
@@ -120,7 +120,7 @@ TEST(CareerSummary, AbsentWithoutItsSections) {
     s.mdlc.reset();
     s.date_valid = false;
   });
-  absent("no statistics table", [](Season& s) { s.layout.stats = std::vector<StatRecord>(3, StatRecord{0}); });
+  absent("no statistics table", [](Season& s) { s.layout.stats = std::vector<SeasonStatRecord>(3, SeasonStatRecord{0}); });
   Season s;
   CareerSave save = s.save();
   save.is_fc27 = false;

@@ -9,10 +9,10 @@
 namespace vnk::save {
 namespace season_sections_test {
 
-using test::FixtureRecord;
+using test::SeasonFixtureRecord;
 using test::MecfLayout;
-using test::NodeRecord;
-using test::StatRecord;
+using test::SeasonNodeRecord;
+using test::SeasonStatRecord;
 using test::write_mecf;
 
 ByteView view(const std::string& s) { return as_bytes(s); }
@@ -27,7 +27,7 @@ MecfLayout small_layout() {
   l.nodes = {{"FIFA", 0, -1}, {"UEFA", 1, 0}, {"ENGL", 2, 1}, {"", 3, 2}, {"C13", 3, 2}, {"S1", 4, 4}};
   l.slot_teams = {101, 102, -5, 104};
   for (std::uint16_t j = 0; j < 5; ++j) {
-    FixtureRecord f;
+    SeasonFixtureRecord f;
     f.comp = 5;
     f.date = 20260801 + j;
     f.time = 1500;
@@ -104,8 +104,8 @@ TEST(SeasonSections, StatisticsTableAndItsRecords) {
   EXPECT_FALSE(find_stat_table(view(w.bytes).first(w.table_start + 28000 * 64 - 1)));
 
   // Records out of use: marker 0, no team, player field 1, no competition.
-  for (const StatRecord& r : {StatRecord{0, 4, 7, 5, 3}, StatRecord{1, -1, 7, 5, 3}, StatRecord{1, 4, 0, 5, 3},
-                              StatRecord{1, 4, 7, 0, 3}}) {
+  for (const SeasonStatRecord& r : {SeasonStatRecord{0, 4, 7, 5, 3}, SeasonStatRecord{1, -1, 7, 5, 3}, SeasonStatRecord{1, 4, 0, 5, 3},
+                              SeasonStatRecord{1, 4, 7, 0, 3}}) {
     MecfLayout l = small_layout();
     l.stats[0] = r;
     const test::WrittenMecf x = write_mecf(l);
