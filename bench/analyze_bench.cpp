@@ -24,6 +24,7 @@
 
 #include "analyze.hpp"
 #include "app_state.hpp"
+#include "bench_app.hpp"
 #include "bench_process.hpp"
 #include "bench_save.hpp"
 #include "vnk/core/files.hpp"
@@ -101,7 +102,6 @@ Fixture make_fixture() {
   if (!sizes) fail(sizes.error());
   std::istringstream in(*sizes);
   in >> f.payload_size >> f.statistics_lines;
-  ::setenv("LOCALAPPDATA", root.c_str(), 1);
   return f;
 }
 
@@ -135,7 +135,7 @@ std::size_t read_and_decode(const Fixture& f) {
 void BM_AnalyzeSaveCommand(benchmark::State& st) {
   const Fixture& f = fixture();
   warm_embedded(f.save);
-  app::AppState state;
+  app::AppState state{bench::app_folders_under(f.root)};
   std::size_t size = 0;
   for (auto _ : st) benchmark::DoNotOptimize(size = whole_command(state, f));
   st.counters["answer_MiB"] = static_cast<double>(size) / (1024.0 * 1024.0);
@@ -199,10 +199,9 @@ BENCHMARK(BM_SerialiseAnswer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // Child mode: one whole command (or the reading alone) in a fresh process; writes
 // "<peak KiB> <baseline KiB> <ms> <answer bytes>" to `out`.
 int cold_child(const fs::path& root, const fs::path& out, bool read_only) {
-  ::setenv("LOCALAPPDATA", root.c_str(), 1);
   const Fixture f = fixture_in(root);
   warm_embedded(f.save);
-  app::AppState state;
+  app::AppState state{bench::app_folders_under(root)};
   const std::size_t baseline = bench::status_kib("VmRSS:");
   bench::reset_peak_memory();
   const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 // `unrar` program; `rar x` runs the same decoder) in the same run. A summary after the
 // benchmarks gives the median times of the two, taken in turns, their ratio, the densest
 // second of progress events and the peak memory of this process.
+#include "bench_app.hpp"
 #include "bench_dir.hpp"
 #include "bench_process.hpp"
 
@@ -66,7 +67,7 @@ struct Fixture {
   fs::path first_volume;
   fs::path out;
   fixtures::RecordingShell shell;
-  app::AppState state;
+  app::AppState state{bench::app_folders_under(dir / "appdata")};
   app::App app{state, shell};
   std::vector<std::chrono::steady_clock::time_point> events;
   std::mutex events_m;
@@ -91,7 +92,6 @@ struct Fixture {
       (void)core::write_file(set / "complete", "");
     }
     out = dir / "out";
-    ::setenv("LOCALAPPDATA", (dir / "appdata").c_str(), 1);
     shell.listen("import-progress", [this](const std::string&) {
       std::lock_guard l(events_m);
       events.push_back(std::chrono::steady_clock::now());

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app_state.hpp"
+#include "bench_app.hpp"
 #include "fake_machine.hpp"
 #include "pack_registry.hpp"
 #include "packs.hpp"
@@ -28,13 +29,13 @@ struct Fixture {
   test::ScratchDir scratch;
   platform::FakeMachine fake;
   platform::Machine machine = fake.machine();
-  app::AppState big;   // selects the 300-mod pack
-  app::AppState many;  // selects one of the 20 registered packs
+  const fs::path local = scratch / "local";
+  const platform::ProgramFolders folders = bench::app_folders_under(local);
+  app::AppState big{folders};   // selects the 300-mod pack
+  app::AppState many{folders};  // selects one of the 20 registered packs
 
   Fixture() {
-    const fs::path local = scratch / "local";
     fs::create_directories(local);
-    ::setenv("LOCALAPPDATA", local.c_str(), 1);
     test::write_bytes(local / "EA SPORTS FC 27" / "fcsetup.ini", "[display]\r\nFULLSCREEN = 1\r\nWINDOWED_BORDERLESS = 0\r\n");
 
     test::write_game_install(scratch / "game", {});
@@ -57,7 +58,7 @@ struct Fixture {
       test::write_pack_tree(root, p);
       reg.packs.push_back(root.string());
     }
-    if (auto saved = app::save_packs_state(reg); !saved) throw std::runtime_error(saved.error());
+    if (auto saved = app::save_packs_state(folders, reg); !saved) throw std::runtime_error(saved.error());
     many.current_pack_slot.set(app::open_pack_at(reg.packs[7]));
   }
 };

@@ -79,7 +79,7 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   const std::vector<save::UserSquadEntry> squad = save::user_squad_rows(*save, result.analysis.user_team, names);
   {
     const std::lock_guard<std::mutex> hold(career_files_lock());
-    result.history = update_career_history(app_data_dir() / "career_history", path, result.analysis, squad);
+    result.history = update_career_history(state.folders.app_data / "career_history", path, result.analysis, squad);
     // The newest save is looked up again: the game may have written another meanwhile.
     if (is_fc27 && result.history && save::is_newest_career_save(settings_dir, save_path)) {
       write_award_xml(launch::live_editor_data_dir(core::GameEdition::Fc27, *services.machine), *result.history);

@@ -17,6 +17,7 @@
 #include "update.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/launch/le.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 namespace vnk::launch {
 struct PackInfo;
@@ -46,6 +47,10 @@ struct LeScanShared {
 using PackPtr = std::shared_ptr<const launch::PackInfo>;
 
 struct AppState {
+  explicit AppState(platform::ProgramFolders program_folders) : folders(std::move(program_folders)) {}
+
+  // Built once at start-up; never changed.
+  const platform::ProgramFolders folders;
   std::shared_ptr<LeScanShared> le_scan = std::make_shared<LeScanShared>();
   // Held by a Live Editor search for its whole run.
   std::shared_ptr<std::mutex> le_scan_lock = std::make_shared<std::mutex>();
@@ -65,7 +70,7 @@ struct AppState {
 // A copy of the current pack (none when no pack is selected).
 inline PackPtr current_pack(const AppState& s) { return s.current_pack_slot.get(); }
 
-// Builds the state around the settings read from settings.json.
-std::unique_ptr<AppState> load_settings(PackPtr initial_pack = nullptr);
+// Builds the state around the folders and the settings read from their settings.json.
+std::unique_ptr<AppState> load_settings(const platform::ProgramFolders& folders, PackPtr initial_pack = nullptr);
 
 }  // namespace vnk::app

@@ -76,7 +76,7 @@ Answer run_guarded(App& app, const CommandEntry& entry, const core::Json& args, 
     auto fault = std::current_exception();
     if (core::is_main_thread())
       // The main thread keeps running: the fault is logged, not shown.
-      log_error_line(fault_log_line(core::fault_thread_name(), core::fault_text(fault)));
+      log_error_line(app.state.folders, fault_log_line(core::fault_thread_name(), core::fault_text(fault)));
     else
       core::report_fault(fault);
     return std::unexpected(job_fault_text(job, fault));
@@ -199,7 +199,7 @@ Answer cmd_set_settings(App& app, const core::Json& args) {
   auto parsed = settings_from_json(args.at("settings"));
   if (!parsed) return std::unexpected(invalid_args_text("settings", "set_settings", parsed.error()));
   Settings s = normalize_settings(std::move(*parsed));
-  if (auto w = save_settings(s); !w) return std::unexpected(w.error());
+  if (auto w = save_settings(app.state.folders, s); !w) return std::unexpected(w.error());
   set_overlay_keys(s.overlay_key, s.overlay_pad);
   set_overlay_enabled(app, s.overlay);
   app.state.settings.set(s);
@@ -208,7 +208,7 @@ Answer cmd_set_settings(App& app, const core::Json& args) {
 
 Answer cmd_reveal(App& app, const core::Json& args) {
   std::string path = args.at("path").get<std::string>();
-  if (!reveal_allowed(path)) return std::unexpected(std::string("Đường dẫn không hợp lệ."));
+  if (!reveal_allowed(path, app.state.folders.app_data)) return std::unexpected(std::string("Đường dẫn không hợp lệ."));
   platform::StartRequest req;
   req.program = "explorer.exe";
   req.raw_arguments = "/select,\"" + path + "\"";
@@ -242,7 +242,7 @@ Answer cmd_get_update_status(App& app, const core::Json&) { return answer_json(g
 
 // ---- the path and address rules of reveal and open_url ----
 
-bool reveal_allowed(std::string_view path_text) {
+bool reveal_allowed(std::string_view path_text, const std::filesystem::path& app_data) {
   // A quotation mark would end the quoted argument early; a NUL would make the path checked
   // here differ from the one handed on.
   if (path_text.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return false;
@@ -251,7 +251,7 @@ bool reveal_allowed(std::string_view path_text) {
   // Links and ".." are resolved first, so a path can only pass by where it really leads.
   std::filesystem::path real = std::filesystem::canonical(p, ec);
   if (!ec) {
-    std::filesystem::path base = std::filesystem::weakly_canonical(app_data_dir(), ec);
+    std::filesystem::path base = std::filesystem::weakly_canonical(app_data, ec);
     if (!ec) {
       auto it = real.begin();
       bool inside = true;

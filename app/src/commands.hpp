@@ -1,6 +1,7 @@
 // The command table of the web interface and its dispatch.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -63,7 +64,7 @@ inline constexpr std::string_view kPackBusyText = "Đang giải nén bản Mod, 
 
 // reveal: an existing path inside the app-data folder (after links and ".." are resolved),
 // or an existing Live Editor folder; never a path holding a quotation mark or a NUL.
-bool reveal_allowed(std::string_view path);
+bool reveal_allowed(std::string_view path, const std::filesystem::path& app_data);
 // open_url: the maker's site root, a page below it, or the community page; never an address
 // holding a quotation mark or a control character.
 bool open_url_allowed(std::string_view url);

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "build_info.hpp"
-#include "settings.hpp"
 #include "vnk/core/error_log.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
@@ -27,10 +26,16 @@ std::function<void(int)> g_exit = [](int code) {
 
 }  // namespace
 
-std::filesystem::path error_log_path() { return app_data_dir() / "nhat_ky_loi.txt"; }
+std::filesystem::path error_log_path(const platform::ProgramFolders& folders) {
+  return folders.app_data / "nhat_ky_loi.txt";
+}
 
-void log_error_line(std::string_view message) {
-  core::append_error_log(error_log_path(), kAppVersion, message, std::chrono::system_clock::now());
+void log_error_line(const std::filesystem::path& error_log, std::string_view message) {
+  core::append_error_log(error_log, kAppVersion, message, std::chrono::system_clock::now());
+}
+
+void log_error_line(const platform::ProgramFolders& folders, std::string_view message) {
+  log_error_line(error_log_path(folders), message);
 }
 
 void set_message_box_provider(MessageBoxProvider provider) {
@@ -59,11 +64,11 @@ std::string fault_log_line(std::string_view thread_name, std::string_view fault_
   return line;
 }
 
-std::string fault_box_text(std::string_view fault_text) {
+std::string fault_box_text(std::string_view fault_text, const std::filesystem::path& error_log) {
   std::string text = "Vantora gặp lỗi và phải đóng.\n\nHãy chụp hộp thoại này gửi cho Vantora:\n";
   text += fault_text;
   text += "\n\nNhật ký lỗi: ";
-  text += core::path_text(error_log_path());
+  text += core::path_text(error_log);
   return text;
 }
 
@@ -72,11 +77,11 @@ void set_fault_exit(std::function<void(int)> exit_fn) {
   g_exit = std::move(exit_fn);
 }
 
-void install_panic_hook() {
-  core::set_fault_hook([](const core::FaultReport& report) {
-    log_error_line(fault_log_line(report.thread_name, report.text));
+void install_panic_hook(const platform::ProgramFolders& folders) {
+  core::set_fault_hook([error_log = error_log_path(folders)](const core::FaultReport& report) {
+    log_error_line(error_log, fault_log_line(report.thread_name, report.text));
     if (report.thread_name == "main" && !g_box_shown.exchange(true)) {
-      show_message_box(fault_box_text(report.text), shell::kMbIconError);
+      show_message_box(fault_box_text(report.text, error_log), shell::kMbIconError);
       std::function<void(int)> exit_fn;
       {
         std::lock_guard l(g_exit_m);

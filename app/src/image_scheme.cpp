@@ -51,17 +51,19 @@ std::size_t request_thread_stack() {
   return stack;
 }
 
-void serve_scheme_request(shell::SchemeRequest request, shell::SchemeResponder respond) {
+void serve_scheme_request(const platform::ProgramFolders& folders, shell::SchemeRequest request,
+                          shell::SchemeResponder respond) {
   auto t = core::spawn_thread(std::nullopt, request_thread_stack(),
-                              [request = std::move(request), respond = std::move(respond)] {
+                              [folders, request = std::move(request), respond = std::move(respond)] {
                                 AnswerGuard guard(respond);
-                                serve_game_image(request, guard.responder());
+                                serve_game_image(folders, request, guard.responder());
                               });
   if (!t) core::panic(t.error());
 }
 
-void serve_game_image(const shell::SchemeRequest& request, const shell::SchemeResponder& respond) {
-  respond(image_service().serve(request.path));
+void serve_game_image(const platform::ProgramFolders& folders, const shell::SchemeRequest& request,
+                      const shell::SchemeResponder& respond) {
+  respond(image_service(folders).serve(request.path));
 }
 
 }  // namespace vnk::app

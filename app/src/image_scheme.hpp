@@ -5,14 +5,17 @@
 #include <optional>
 #include <string_view>
 
+#include "vnk/platform/program_folders.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
 
 // Starts one thread per request that runs the image service; returns at once.
-void serve_scheme_request(shell::SchemeRequest request, shell::SchemeResponder respond);
+void serve_scheme_request(const platform::ProgramFolders& folders, shell::SchemeRequest request,
+                          shell::SchemeResponder respond);
 // The image service: a PNG face or crest, or an empty not-found answer.
-void serve_game_image(const shell::SchemeRequest& request, const shell::SchemeResponder& respond);
+void serve_game_image(const platform::ProgramFolders& folders, const shell::SchemeRequest& request,
+                      const shell::SchemeResponder& respond);
 
 // The stack of a request thread: the minimum stack size named by VNK_MIN_STACK (unsigned
 // decimal bytes), read once per process; 2 MiB when it is missing, malformed or overflows.

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "error_log.hpp"
-#include "settings.hpp"
 #include "vnk/assets/read.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
@@ -224,7 +223,7 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
   return image_png_response(std::move(*png));
 }
 
-ImageService& image_service() {
+ImageService& image_service(const platform::ProgramFolders& folders) {
   static ImageService service(ImageServiceDeps{
       [] () -> std::optional<fs::path> {
         static const platform::Machine machine = platform::system_machine();
@@ -232,8 +231,8 @@ ImageService& image_service() {
         if (!install) return std::nullopt;
         return install->dir;
       },
-      [] { return app_data_dir(); },
-      [](std::string_view message) { log_error_line(message); },
+      [app_data = folders.app_data] { return app_data; },
+      [error_log = error_log_path(folders)](std::string_view message) { log_error_line(error_log, message); },
   });
   return service;
 }

@@ -15,6 +15,7 @@
 
 #include "vnk/assets/index.hpp"
 #include "vnk/platform/dynamic_library.hpp"
+#include "vnk/platform/program_folders.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
@@ -90,7 +91,8 @@ class ImageService {
   std::mutex build_m_;
 };
 
-// The process-wide service over the machine's registry and the app-data folder.
-ImageService& image_service();
+// The process-wide service over the machine's registry and the program's folders; made on its
+// first use, with the folders handed to that use.
+ImageService& image_service(const platform::ProgramFolders& folders);
 
 }  // namespace vnk::app

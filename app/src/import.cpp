@@ -132,9 +132,9 @@ std::expected<core::Json, std::string> import_rar_task(App& app, const std::file
   const auto older =
       import::find_older_pack(known_pack_refs(app.state), listing.pack_name, pack->game, pack->root);
   // The registry first: when it cannot be saved, the program's state stays as it was.
-  if (auto saved = remember_pack(pack->root); !saved) return std::unexpected(saved.error());
+  if (auto saved = remember_pack(app.state.folders, pack->root); !saved) return std::unexpected(saved.error());
   if (older) {
-    if (auto saved = hide_pack(older->root); !saved) return std::unexpected(saved.error());
+    if (auto saved = hide_pack(app.state.folders, older->root); !saved) return std::unexpected(saved.error());
     app.state.replaced_pack.set(older->root);
   }
   app.state.imported_archive.set(listing.volumes);

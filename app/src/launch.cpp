@@ -105,10 +105,10 @@ Answer cmd_collect_report(App& app, const core::Json& args) {
   const PackPtr pack = current_pack(app.state);
   if (!pack) return std::unexpected(std::string(kLaunchNoPackText));
   const platform::Machine& machine = *app.services.machine;
-  const fs::path folder = app_data_dir() / "bao_loi";
+  const fs::path folder = app.state.folders.app_data / "bao_loi";
   if (auto made = core::create_dirs(folder); !made) return std::unexpected(made.error());
   const fs::path zip = folder / launch::report_zip_name(machine.clock);
-  note = launch::note_with_error_log(std::move(note), error_log_path());
+  note = launch::note_with_error_log(std::move(note), error_log_path(app.state.folders));
 
   launch::ReportContext context{machine};
   for (const launch::PreflightItem& item : launch::preflight_checks(*pack, std::nullopt, machine))

@@ -24,7 +24,7 @@ std::vector<launch::PackInfo> pack_list(const std::vector<PackPtr>& packs) {
 std::expected<void, std::string> store_custom_dir(AppState& state, std::optional<std::string> dir) {
   Settings copy = state.settings.get();
   copy.le_custom_dir = dir;
-  if (auto saved = save_settings(copy); !saved) return saved;
+  if (auto saved = save_settings(state.folders, copy); !saved) return saved;
   state.settings.with([&](Settings& s) { s.le_custom_dir = std::move(dir); });
   return {};
 }

@@ -4,7 +4,6 @@
 #include <expected>
 
 #include "error_log.hpp"
-#include "settings.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/state_file.hpp"
@@ -55,32 +54,32 @@ std::optional<Registry> registry_from_json(const core::Json& v) {
 // The registry of the file; an unusable or invalid file is set aside first (logged), so no
 // later save replaces it. Callers hold the registry lock, so a reader never sets aside a
 // file that a writer has just replaced.
-Registry load_locked() {
+Registry load_locked(const platform::ProgramFolders& folders) {
   Registry r;
   core::load_state_file(
-      registry_path(),
+      registry_path(folders),
       [&r](std::string_view bytes) -> std::expected<void, std::string> {
         auto parsed = parse_registry(bytes);
         if (!parsed) return std::unexpected(std::string("không đọc được danh sách bản Mod"));
         r = std::move(*parsed);
         return {};
       },
-      log_error_line);
+      [&folders](std::string_view line) { log_error_line(folders, line); });
   return r;
 }
 
 // One load-change-save under the registry lock.
 template <typename Change>
-std::expected<void, std::string> change_registry(Change change) {
+std::expected<void, std::string> change_registry(const platform::ProgramFolders& folders, Change change) {
   std::lock_guard lock(registry_lock());
-  Registry r = load_locked();
+  Registry r = load_locked(folders);
   change(r);
-  return save_packs_state(r);
+  return save_packs_state(folders, r);
 }
 
 }  // namespace
 
-fs::path registry_path() { return app_data_dir() / "packs.json"; }
+fs::path registry_path(const platform::ProgramFolders& folders) { return folders.app_data / "packs.json"; }
 
 std::optional<Registry> parse_registry(std::string_view bytes) {
   auto v = core::parse_json_strict(bytes);
@@ -99,15 +98,15 @@ std::string registry_file_text(const Registry& r) {
   return core::json_pretty(j);
 }
 
-Registry load_registry() {
+Registry load_registry(const platform::ProgramFolders& folders) {
   std::lock_guard lock(registry_lock());
-  return load_locked();
+  return load_locked(folders);
 }
 
-std::expected<void, std::string> save_packs_state(const Registry& r) {
-  if (auto made = core::create_dirs(app_data_dir()); !made) return made;
+std::expected<void, std::string> save_packs_state(const platform::ProgramFolders& folders, const Registry& r) {
+  if (auto made = core::create_dirs(folders.app_data); !made) return made;
   // A temporary file, then renamed over packs.json: a reader never sees half a file.
-  return core::write_file_atomic(registry_path(), registry_file_text(r), ".tmp");
+  return core::write_file_atomic(registry_path(folders), registry_file_text(r), ".tmp");
 }
 
 std::mutex& registry_lock() {
@@ -115,23 +114,24 @@ std::mutex& registry_lock() {
   return m;
 }
 
-std::expected<void, std::string> remember_pack(const fs::path& folder) {
-  return change_registry([&](Registry& r) {
+std::expected<void, std::string> remember_pack(const platform::ProgramFolders& folders, const fs::path& folder) {
+  return change_registry(folders, [&](Registry& r) {
     if (!contains_pack_path(r.packs, folder)) r.packs.push_back(core::path_text(folder));
     remove_pack_path(r.hidden, folder);
     r.current = core::path_text(folder);
   });
 }
 
-std::expected<void, std::string> hide_pack(const fs::path& folder) {
-  return change_registry([&](Registry& r) {
+std::expected<void, std::string> hide_pack(const platform::ProgramFolders& folders, const fs::path& folder) {
+  return change_registry(folders, [&](Registry& r) {
     remove_pack_path(r.packs, folder);
     if (!contains_pack_path(r.hidden, folder)) r.hidden.push_back(core::path_text(folder));
   });
 }
 
-std::expected<void, std::string> set_registry_current(const std::optional<fs::path>& folder) {
-  return change_registry([&](Registry& r) {
+std::expected<void, std::string> set_registry_current(const platform::ProgramFolders& folders,
+                                                      const std::optional<fs::path>& folder) {
+  return change_registry(folders, [&](Registry& r) {
     r.current = folder ? std::optional<std::string>(core::path_text(*folder)) : std::nullopt;
   });
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vnk/platform/program_folders.hpp"
+
 namespace vnk::app {
 
 struct Registry {
@@ -21,7 +23,8 @@ struct Registry {
   bool operator==(const Registry&) const = default;
 };
 
-std::filesystem::path registry_path();
+// packs.json in the app-data folder.
+std::filesystem::path registry_path(const platform::ProgramFolders& folders);
 
 // The registry of the file's bytes: the object or array form, else a plain array of path
 // texts as `packs`; none when the bytes are neither.
@@ -32,9 +35,10 @@ std::string registry_file_text(const Registry& r);
 // Never fails: a missing, unreadable or invalid file reads as the empty registry. A file that
 // is there but unusable or invalid is first set aside as packs.json.bad (logged). Takes the
 // registry lock.
-Registry load_registry();
+Registry load_registry(const platform::ProgramFolders& folders);
 // Replaces packs.json through a temporary file; the error is the system's text.
-[[nodiscard]] std::expected<void, std::string> save_packs_state(const Registry& r);
+[[nodiscard]] std::expected<void, std::string> save_packs_state(const platform::ProgramFolders& folders,
+                                                                const Registry& r);
 
 // The one lock around every load-change-save.
 std::mutex& registry_lock();
@@ -43,11 +47,14 @@ std::mutex& registry_lock();
 // and leaves the file as it was.
 // Records the folder as known (first form kept when already there), takes it out of
 // `hidden` and makes it `current` in the form handed in.
-[[nodiscard]] std::expected<void, std::string> remember_pack(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<void, std::string> remember_pack(const platform::ProgramFolders& folders,
+                                                             const std::filesystem::path& folder);
 // Takes the folder out of `packs` and records it in `hidden`; `current` is left alone.
-[[nodiscard]] std::expected<void, std::string> hide_pack(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<void, std::string> hide_pack(const platform::ProgramFolders& folders,
+                                                         const std::filesystem::path& folder);
 // Sets `current` (null for none), leaving both lists as they are.
-[[nodiscard]] std::expected<void, std::string> set_registry_current(const std::optional<std::filesystem::path>& folder);
+[[nodiscard]] std::expected<void, std::string> set_registry_current(const platform::ProgramFolders& folders,
+                                                                    const std::optional<std::filesystem::path>& folder);
 
 // Whether the list holds the path, compared by core::pack_path_key.
 bool contains_pack_path(const std::vector<std::string>& list, const std::filesystem::path& path);

@@ -69,7 +69,7 @@ core::GameEdition current_edition(const AppState& state) {
 }
 
 std::vector<PackPtr> collect_packs(const AppState& state) {
-  const Registry reg = load_registry();
+  const Registry reg = load_registry(state.folders);
   std::vector<fs::path> candidates;
   for (const std::string& p : reg.packs) candidates.push_back(core::path_from_utf8(p));
   if (PackPtr selected = current_pack(state)) candidates.push_back(selected->root);
@@ -96,11 +96,11 @@ std::vector<PackPtr> collect_packs(const AppState& state) {
 
 PackPtr startup_pack(AppState& state, PackPtr found) {
   if (found) {
-    if (auto saved = remember_pack(found->root); !saved)
-      log_error_line(fmt::format("Không ghi được danh sách bản Mod: {}", saved.error()));
+    if (auto saved = remember_pack(state.folders, found->root); !saved)
+      log_error_line(state.folders, fmt::format("Không ghi được danh sách bản Mod: {}", saved.error()));
     return found;
   }
-  const Registry reg = load_registry();
+  const Registry reg = load_registry(state.folders);
   if (reg.current && !contains_pack_path(reg.hidden, core::path_from_utf8(*reg.current)))
     if (PackPtr pack = open_pack_ptr(core::path_from_utf8(*reg.current))) return pack;
   auto packs = collect_packs(state);
@@ -139,21 +139,21 @@ Answer cmd_select_pack(App& app, const core::Json& args) {
     }
   }
   if (!chosen) return std::unexpected(std::string(kPackGoneText));
-  if (auto saved = remember_pack(chosen->root); !saved) return std::unexpected(saved.error());
+  if (auto saved = remember_pack(app.state.folders, chosen->root); !saved) return std::unexpected(saved.error());
   app.state.current_pack_slot.set(chosen);
   return answer_json(pack_info(app.state, *app.services.machine));
 }
 
 Answer cmd_remove_pack(App& app, const core::Json& args) {
   const fs::path root = core::path_from_utf8(text_of(args, "root"));
-  if (auto saved = hide_pack(root); !saved) return std::unexpected(saved.error());
+  if (auto saved = hide_pack(app.state.folders, root); !saved) return std::unexpected(saved.error());
   PackPtr selected = current_pack(app.state);
   if (selected && core::pack_path_key(selected->root) == core::pack_path_key(root)) {
     // Cleared first, so the removed pack is not collected again as the selected one.
     app.state.current_pack_slot.set(nullptr);
     auto packs = collect_packs(app.state);
     PackPtr next = packs.empty() ? nullptr : packs.front();
-    if (auto saved = set_registry_current(next ? std::optional<fs::path>(next->root) : std::nullopt); !saved) {
+    if (auto saved = set_registry_current(app.state.folders, next ? std::optional<fs::path>(next->root) : std::nullopt); !saved) {
       app.state.current_pack_slot.set(selected);
       return std::unexpected(saved.error());
     }
@@ -165,7 +165,7 @@ Answer cmd_remove_pack(App& app, const core::Json& args) {
 Answer cmd_add_pack_folder(App& app, const core::Json& args) {
   PackPtr pack = open_pack_ptr(core::path_from_utf8(text_of(args, "path")));
   if (!pack) return std::unexpected(std::string(kNotAPackText));
-  if (auto saved = remember_pack(pack->root); !saved) return std::unexpected(saved.error());
+  if (auto saved = remember_pack(app.state.folders, pack->root); !saved) return std::unexpected(saved.error());
   app.state.current_pack_slot.set(pack);
   return answer_json(core::Json{{"pack_info", pack_info(app.state, *app.services.machine)},
                                 {"root", core::path_text(pack->root)}});

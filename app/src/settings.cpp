@@ -1,7 +1,6 @@
 #include "settings.hpp"
 
 #include <array>
-#include <cstdlib>
 
 #include "app_state.hpp"
 #include "build_info.hpp"
@@ -94,10 +93,10 @@ core::OrderedJson settings_to_json(const Settings& s) {
 
 std::string settings_file_text(const Settings& s) { return core::json_pretty(settings_to_json(s)); }
 
-Settings read_settings_file(const std::filesystem::path& file) {
+Settings read_settings_file(const platform::ProgramFolders& folders) {
   Settings s = settings_default();
   core::load_state_file(
-      file,
+      settings_path(folders),
       [&s](std::string_view bytes) -> std::expected<void, std::string> {
         auto v = core::parse_json_strict(bytes);
         if (!v) return std::unexpected(v.error());
@@ -106,30 +105,29 @@ Settings read_settings_file(const std::filesystem::path& file) {
         s = normalize_settings(std::move(*read));
         return {};
       },
-      log_error_line);
+      [&folders](std::string_view line) { log_error_line(folders, line); });
   return s;
 }
 
-std::expected<void, std::string> save_settings(const Settings& s) {
-  if (auto r = core::create_dirs(app_data_dir()); !r) return r;
+std::expected<void, std::string> save_settings(const platform::ProgramFolders& folders, const Settings& s) {
+  if (auto r = core::create_dirs(folders.app_data); !r) return r;
   // Replaced whole through a temporary file, so a failed write never leaves half a file.
-  return core::write_file_atomic(settings_path(), settings_file_text(s));
+  return core::write_file_atomic(settings_path(folders), settings_file_text(s));
 }
 
-std::filesystem::path app_data_dir() {
-  const char* base = std::getenv("LOCALAPPDATA");
-  std::filesystem::path root = base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-  return root / std::string(kAppIdentifier);
+platform::ProgramFolders app_program_folders(const platform::Environment& env) {
+  return platform::program_folders(env, kAppIdentifier, kProductName);
 }
 
-std::filesystem::path settings_path() { return app_data_dir() / "settings.json"; }
+std::filesystem::path settings_path(const platform::ProgramFolders& folders) {
+  return folders.app_data / "settings.json";
+}
 
 std::filesystem::path game_settings_dir(const AppState& state) {
   auto dir = state.settings.with([](const Settings& s) { return s.settings_dir; });
   if (dir && !dir->empty()) return core::path_from_utf8(*dir);
-  const char* base = std::getenv("LOCALAPPDATA");
-  std::filesystem::path root = base ? std::filesystem::path(base) : std::filesystem::path();
-  return core::game_settings_folder(root, current_edition(state));
+  return core::game_settings_folder(state.folders.local_app_data.value_or(std::filesystem::path()),
+                                    current_edition(state));
 }
 
 }  // namespace vnk::app

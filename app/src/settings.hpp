@@ -1,4 +1,4 @@
-// The user's preferences (settings.json) and the program's folders.
+// The user's preferences (settings.json) and the folders that follow from them.
 #pragma once
 
 #include <expected>
@@ -9,6 +9,7 @@
 
 #include "vnk/core/edition.hpp"
 #include "vnk/core/json.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 namespace vnk::app {
 
@@ -40,12 +41,16 @@ core::OrderedJson settings_to_json(const Settings& s);
 std::string settings_file_text(const Settings& s);
 // Reads settings.json: any fault gives the defaults; a good file is normalised. A file that
 // is there but unusable or invalid is first set aside as settings.json.bad (logged).
-Settings read_settings_file(const std::filesystem::path& file);
+Settings read_settings_file(const platform::ProgramFolders& folders);
 // Creates the app-data folder and replaces settings.json; the error is the system's text.
-std::expected<void, std::string> save_settings(const Settings& s);
+std::expected<void, std::string> save_settings(const platform::ProgramFolders& folders, const Settings& s);
 
-std::filesystem::path app_data_dir();
-std::filesystem::path settings_path();
+// The program's folders, from LOCALAPPDATA and the application's names.
+platform::ProgramFolders app_program_folders(const platform::Environment& env);
+// settings.json in the app-data folder.
+std::filesystem::path settings_path(const platform::ProgramFolders& folders);
+// The setting settings_dir when set and not empty, else the current edition's settings folder
+// under LOCALAPPDATA.
 std::filesystem::path game_settings_dir(const AppState& state);
 // FC 27 unless the current pack is an FC 26 pack.
 core::GameEdition current_edition(const AppState& state);

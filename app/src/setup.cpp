@@ -61,7 +61,7 @@ void app_setup(App& app, const AppConfig& config, bool demo) {
   tray.on_menu = [handle, config](const std::string& id) { on_tray_menu(*handle, config, id); };
   tray.on_left_click = [handle, config] { show_main_window(*handle, config); };
   if (auto r = app.shell.create_tray(std::move(tray)); !r)
-    log_error_line(fmt::format("Không tạo được biểu tượng khay: {}", r.error()));
+    log_error_line(app.state.folders, fmt::format("Không tạo được biểu tượng khay: {}", r.error()));
 
   // 2. Fit the main window to its monitor.
   if (app.shell.window_exists("main")) {

@@ -49,27 +49,40 @@ void start_live_editor_search(AppState& state) {
   if (!t) core::panic("failed to spawn thread");
 }
 
+// Logs the missing web engine and offers the download page in a Yes/No box.
+void offer_web_engine_download(const platform::ProgramFolders& folders, std::string_view error) {
+  log_error_line(folders, fmt::format("Không thấy WebView2: {}", error));
+  int answer = show_message_box(
+      "Máy này thiếu Microsoft Edge WebView2 nên Vantora chưa mở được.\n\n"
+      "Bấm Yes để tải WebView2 từ Microsoft. Cài xong thì mở lại Vantora.",
+      shell::kMbYesNo | shell::kMbIconError);
+  if (answer != shell::kIdYes) return;
+  platform::StartRequest req;
+  req.program = "explorer.exe";
+  req.args = {std::string(kWebViewDownload)};
+  (void)platform::system_command_starter().start(req);
+}
+
 }  // namespace
 
-std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given) {
+std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given, const platform::Environment& env) {
   std::vector<std::string> out;
   if (given) out.push_back(*given);
-  if (const char* env = std::getenv("VNK_PACK")) out.emplace_back(env);
+  if (auto pack = env.get("VNK_PACK")) out.push_back(std::move(*pack));
   if (auto dir = program_dir()) out.push_back(dir->string());
   return out;
 }
 
-PackPtr find_pack_dir(const std::optional<std::string>& given) {
-  for (const auto& c : pack_dir_candidates(given))
+PackPtr find_pack_dir(const std::optional<std::string>& given, const platform::Environment& env) {
+  for (const auto& c : pack_dir_candidates(given, env))
     if (auto pack = open_pack_at(c)) return pack;
   return nullptr;
 }
 
-void carry_over_old_files() {
-  const char* base = std::getenv("LOCALAPPDATA");
-  if (!base) return;
-  std::filesystem::path old_dir = std::filesystem::path(base) / std::string(kProductName);
-  std::filesystem::path dir = app_data_dir();
+void carry_over_old_files(const platform::ProgramFolders& folders) {
+  if (!folders.old_app_data) return;
+  const std::filesystem::path& old_dir = *folders.old_app_data;
+  const std::filesystem::path& dir = folders.app_data;
   for (const char* name : {"settings.json", "packs.json"}) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(old_dir / name, ec)) continue;
@@ -81,9 +94,11 @@ void carry_over_old_files() {
 }
 
 int run_app(const std::vector<std::string>& args, shell::Host& host) {
+  const Services services;
+  const platform::ProgramFolders folders = app_program_folders(services.machine->environment);
   // 1. Fault hook.
   core::mark_main_thread();
-  install_panic_hook();
+  install_panic_hook(folders);
   set_message_box_provider([&host](std::string_view text, unsigned flags) { return host.message_box(text, flags); });
 
   // 2. Self-tests.
@@ -91,17 +106,7 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
 
   // 3. The web engine.
   if (auto engine = host.web_engine_version(); !engine) {
-    log_error_line(fmt::format("Không thấy WebView2: {}", engine.error()));
-    int answer = show_message_box(
-        "Máy này thiếu Microsoft Edge WebView2 nên Vantora chưa mở được.\n\n"
-        "Bấm Yes để tải WebView2 từ Microsoft. Cài xong thì mở lại Vantora.",
-        shell::kMbYesNo | shell::kMbIconError);
-    if (answer == shell::kIdYes) {
-      platform::StartRequest req;
-      req.program = "explorer.exe";
-      req.args = {std::string(kWebViewDownload)};
-      (void)platform::system_command_starter().start(req);
-    }
+    offer_web_engine_download(folders, engine.error());
     return 0;
   }
 
@@ -113,16 +118,16 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   if (!demo) {
     char cwd_buf[4096];
     std::string cwd = ::getcwd(cwd_buf, sizeof cwd_buf) ? cwd_buf : "";
-    auto acquired = shell::SingleInstanceGuard::acquire(app_data_dir(), args, cwd);
+    auto acquired = shell::SingleInstanceGuard::acquire(folders.app_data, args, cwd);
     if (acquired && acquired->first == shell::SingleInstanceGuard::Outcome::HandedOver) return 0;
     if (acquired) guard = std::move(acquired->second);
   }
 
   // 4-6. Older files, state, current pack.
-  carry_over_old_files();
-  std::unique_ptr<AppState> state = load_settings();
+  carry_over_old_files(folders);
+  std::unique_ptr<AppState> state = load_settings(folders);
   std::optional<std::string> first = args.size() >= 2 ? std::optional<std::string>(args[1]) : std::nullopt;
-  state->current_pack_slot.set(startup_pack(*state, find_pack_dir(first)));
+  state->current_pack_slot.set(startup_pack(*state, find_pack_dir(first, services.machine->environment)));
 
   // 7. Live Editor search.
   start_live_editor_search(*state);
@@ -143,7 +148,7 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   if (!config) return 101;
 
   // 9, 11, 12. Registrations and the event loop.
-  App app{*state, host};
+  App app{*state, host, services};
   App* handle = &app;
   const AppConfig* cfg = &*config;
   if (guard) {
@@ -160,8 +165,8 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   hc.windows = config->windows;
   hc.csp = config->csp;
   hc.on_command = [handle](shell::CommandCall&& call) { return app_invoke_handler(*handle, std::move(call)); };
-  hc.on_scheme = [](shell::SchemeRequest req, shell::SchemeResponder respond) {
-    serve_scheme_request(std::move(req), std::move(respond));
+  hc.on_scheme = [handle](shell::SchemeRequest req, shell::SchemeResponder respond) {
+    serve_scheme_request(handle->state.folders, std::move(req), std::move(respond));
   };
   hc.on_window_event = [handle, main_handler](shell::WindowEvent& ev) {
     on_close_requested(*handle, ev);

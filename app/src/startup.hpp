@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "vnk/platform/environment.hpp"
+#include "vnk/platform/program_folders.hpp"
 #include "vnk/shell/host.hpp"
 
 namespace vnk::app {
 
 // The pack folder candidates in order: the given path, VNK_PACK, the program's folder.
-std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given);
+std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given, const platform::Environment& env);
 // The first candidate that opens as a pack.
-PackPtr find_pack_dir(const std::optional<std::string>& given);
+PackPtr find_pack_dir(const std::optional<std::string>& given, const platform::Environment& env);
 // Copies settings.json and packs.json from the older app-data folder when only it has them.
-void carry_over_old_files();
+void carry_over_old_files(const platform::ProgramFolders& folders);
 
 // Runs the program with `host`; returns the process's exit code.
 int run_app(const std::vector<std::string>& args, shell::Host& host);

@@ -42,7 +42,7 @@ void show_main_window(App& app, const AppConfig& config) {
 void recreate_main_window(App& app, const AppConfig& config) {
   if (config.windows.empty()) return;
   if (auto r = app.shell.create_window(config.windows.front()); !r)
-    log_error_line(fmt::format("Không tạo lại được cửa sổ chính: {}", r.error()));
+    log_error_line(app.state.folders, fmt::format("Không tạo lại được cửa sổ chính: {}", r.error()));
 }
 
 }  // namespace vnk::app

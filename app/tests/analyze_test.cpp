@@ -202,7 +202,7 @@ TEST(AnalyzeSave, EditedNamesOfTheSettingsFolderWin) {
 }
 
 TEST(AnalyzeSave, UserSquadRowsForTheHistory) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   const fs::path file = env.root() / "CmMgrC01";
   ASSERT_TRUE(core::write_file(file, career().save).has_value());
   auto save = save::read_career_save(file, true);
@@ -225,7 +225,7 @@ TEST(AnalyzeSave, UserSquadRowsForTheHistory) {
 const fs::path kExe = fs::path(VNK_BINARY_DIR) / "app" / "vantora";
 
 TEST(AnalyzeSave, OverTheLoopbackHost) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   const fs::path settings = env.root() / "EA SPORTS FC 27" / "settings";
   fs::create_directories(settings);
   ASSERT_TRUE(core::write_file(settings / "CmMgrC20260715", career().save).has_value());

@@ -1,4 +1,4 @@
-// What a command test's application is made of: a fresh LOCALAPPDATA and scratch folder, the
+// What a command test's application is made of: fresh program folders, a scratch folder, the
 // state, a recording shell and a fake machine. A harness derives from it and adds the App with
 // the services it needs.
 #pragma once
@@ -12,9 +12,9 @@
 namespace vnk::fixtures {
 
 struct AppParts {
-  ScopedLocalAppData env;
+  ScopedAppFolders env;
   test::ScratchDir dir;
-  app::AppState state;
+  app::AppState state{env.folders()};
   RecordingShell shell;
   platform::FakeMachine fake;
   platform::Machine machine = fake.machine();

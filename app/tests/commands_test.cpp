@@ -23,8 +23,8 @@ using fixtures::answer_error;
 using fixtures::file_text;
 
 struct CommandHarness {
-  fixtures::ScopedLocalAppData env;
-  AppState state;
+  fixtures::ScopedAppFolders env;
+  AppState state{env.folders()};
   fixtures::RecordingShell shell;
   platform::FakeCommandStarter starter;
   App app{state, shell, Services{&starter}};
@@ -100,7 +100,9 @@ TEST(CommandTable, OptionalBooleanArgument) {
 
 TEST(CommandTable, AFaultingBodyBecomesTheErrorAndIsLogged) {
   CommandHarness h;
-  core::set_fault_hook([](const core::FaultReport& r) { log_error_line(fault_log_line(r.thread_name, r.text)); });
+  core::set_fault_hook([&h](const core::FaultReport& r) {
+    log_error_line(h.env.folders(), fault_log_line(r.thread_name, r.text));
+  });
   CommandEntry task{"boom", Runs::Task, {}, {}, true, {}, [](App&, const core::Json&) -> Answer { core::panic("hỏng \"x\"\n"); }};
   std::string a = answer_error(h.call_entry(task));
   EXPECT_TRUE(a.starts_with("task ")) << a;
@@ -110,7 +112,7 @@ TEST(CommandTable, AFaultingBodyBecomesTheErrorAndIsLogged) {
   inline_cmd.body = [](App&, const core::Json&) -> Answer { throw core::Fault("", std::source_location::current(), false); };
   EXPECT_TRUE(answer_error(h.call_entry(inline_cmd)).ends_with(" panicked"));
   core::set_fault_hook(nullptr);
-  auto log = core::read_file(error_log_path());
+  auto log = core::read_file(error_log_path(h.env.folders()));
   ASSERT_TRUE(log);
   EXPECT_NE(log->find("[vnk-worker] panicked at "), std::string::npos) << *log;
   EXPECT_NE(log->find(": hỏng \"x\" \n"), std::string::npos) << *log;
@@ -123,7 +125,7 @@ TEST(SettingsCommands, SetSettingsStoresNormalisedRecord) {
   ASSERT_TRUE(a) << a.error();
   EXPECT_EQ(*a, R"({"default_mode":"le","theme":"dark","watch_saves":true,"minimize_to_tray_on_launch":false,"settings_dir":null,"le_choice":"pack","le_custom_dir":null,"overlay":true,"overlay_key":"grave","overlay_pad":"view_menu"})");
   EXPECT_EQ(*h.call("get_settings"), *a);
-  EXPECT_EQ(read_settings_file(settings_path()).le_choice, "pack");
+  EXPECT_EQ(read_settings_file(h.env.folders()).le_choice, "pack");
 
   // A partial object resets what it leaves out.
   auto b = h.call("set_settings", {{"settings", core::Json::array({"no_le"})}});
@@ -139,7 +141,7 @@ TEST(SettingsCommands, SetSettingsStoresNormalisedRecord) {
 TEST(SettingsCommands, FailedWriteChangesNothing) {
   CommandHarness h;
   // The app-data folder cannot be created: a file stands in its place.
-  ASSERT_TRUE(core::write_file(app_data_dir(), "not a folder"));
+  ASSERT_TRUE(core::write_file(h.env.app_data(), "not a folder"));
   Settings before = h.state.settings.get();
   auto a = h.call("set_settings", {{"settings", {{"theme", "dark"}, {"overlay", false}}}});
   ASSERT_FALSE(a);
@@ -165,7 +167,7 @@ TEST(SettingsCommands, OverlaySettingsApplyAtOnce) {
 
 TEST(RevealAndOpenUrl, PathRules) {
   CommandHarness h;
-  auto dir = app_data_dir();
+  auto dir = h.env.app_data();
   std::filesystem::create_directories(dir / "bao_loi");
   ASSERT_TRUE(core::write_file(dir / "bao_loi" / "r.zip", "z"));
   auto le = h.env.root() / "LE";
@@ -187,7 +189,7 @@ TEST(RevealAndOpenUrl, PathRules) {
 TEST(CommandTable, TextArgumentsHoldingANulAreRefused) {
   // The text checked and the text handed on would differ where a NUL cuts one of them short.
   CommandHarness h;
-  auto dir = app_data_dir();
+  auto dir = h.env.app_data();
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(core::write_file(dir / "r.zip", "z"));
   const std::string nul("\0", 1);
@@ -207,7 +209,7 @@ TEST(CommandTable, TextArgumentsHoldingANulAreRefused) {
                                 "invalid value: a string holding a NUL character, expected a string without one"))
         << c.command;
   EXPECT_TRUE(h.starter.started.empty());
-  EXPECT_FALSE(reveal_allowed((dir / "r.zip").string() + nul));
+  EXPECT_FALSE(reveal_allowed((dir / "r.zip").string() + nul, h.env.app_data()));
 }
 
 TEST(RevealAndOpenUrl, AddressRules) {

@@ -29,7 +29,7 @@ struct Fixture : fixtures::AppParts {
     fake.clock.set_wall(sys_days{year{2025} / 3 / 7} + hours{9} + minutes{5} + seconds{2});
   }
   fs::path ini() const { return env.root() / "EA SPORTS FC 27" / "fcsetup.ini"; }
-  fs::path backups() const { return app_data_dir() / "sao_luu"; }
+  fs::path backups() const { return env.app_data() / "sao_luu"; }
   void select(const test::PackTree& tree = {}) {
     test::write_pack_tree(dir / "Pack", tree);
     state.current_pack_slot.set(open_pack_at((dir / "Pack").string()));

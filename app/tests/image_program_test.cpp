@@ -37,7 +37,7 @@ fs::path write_install(const fs::path& root) {
 }
 
 TEST(ImageProgram, FacesAndCrestsOverTheLoopbackHost) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   const fs::path game = write_install(env.root() / "machine");
   test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}, {"VNK_REGISTRY_FILE", (env.root() / "machine" / "registry.json").string()}});
   ASSERT_TRUE(p.started()) << p.address();
@@ -79,7 +79,7 @@ TEST(ImageProgram, FacesAndCrestsOverTheLoopbackHost) {
 }
 
 TEST(ImageProgram, ABrokenDataTreeLogsOneLine) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   const fs::path game = write_install(env.root() / "machine");
   test::write_bytes(game / "Data" / "Win32" / "globals.toc", "not a toc");
   test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}, {"VNK_REGISTRY_FILE", (env.root() / "machine" / "registry.json").string()}});

@@ -6,12 +6,14 @@
 #include <pthread.h>
 
 #include "image_scheme.hpp"
+#include "test_env.hpp"
 #include "vnk/core/thread.hpp"
 
 using namespace vnk;
 using namespace vnk::app;
 
 TEST(ImageScheme, EveryRequestOfABurstIsAnswered) {
+  fixtures::ScopedAppFolders env;
   constexpr int kRequests = 64;
   std::mutex m;
   std::condition_variable cv;
@@ -19,7 +21,7 @@ TEST(ImageScheme, EveryRequestOfABurstIsAnswered) {
   std::vector<int> statuses;
   for (int i = 0; i < kRequests; ++i) {
     std::string path = "/face/" + std::to_string(1000 + i);
-    serve_scheme_request(shell::SchemeRequest{"vnk://localhost" + path, path, "GET"}, [&](shell::SchemeResponse r) {
+    serve_scheme_request(env.folders(), shell::SchemeRequest{"vnk://localhost" + path, path, "GET"}, [&](shell::SchemeResponse r) {
       std::lock_guard l(m);
       statuses.push_back(r.status);
       ++answered;

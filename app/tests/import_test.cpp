@@ -56,7 +56,7 @@ struct ImportHarness : fixtures::AppParts {
     test::PackTree tree;
     tree.mm_files[fc27 ? "FIFA Mod Manager FC27.json" : "FIFA Mod Manager FC26.json"] = "{}";
     test::write_pack_tree(root, tree);
-    EXPECT_TRUE(remember_pack(root));
+    EXPECT_TRUE(remember_pack(env.folders(), root));
     return root;
   }
   // A three-volume FC 27 pack archive whose entries lie under the folder `name`.
@@ -126,7 +126,7 @@ TEST(ImportCommand, InstallsRegistersSelectsAndReplacesOnlyTheSameEditionAndName
   EXPECT_EQ(answer["pack_info"]["pack"]["name"], "Pack Demo v2");
   EXPECT_EQ(answer["pack_info"], pack_info(h.state, h.machine));
 
-  EXPECT_EQ(load_registry(), (Registry{{other_edition.string(), root.string()}, {old_root.string()}, root.string()}));
+  EXPECT_EQ(load_registry(h.env.folders()), (Registry{{other_edition.string(), root.string()}, {old_root.string()}, root.string()}));
   ASSERT_TRUE(current_pack(h.state));
   EXPECT_EQ(current_pack(h.state)->root, root);
   EXPECT_EQ(h.state.replaced_pack.get(), std::optional(old_root));
@@ -176,7 +176,7 @@ TEST(ImportCommand, RefusalsBeforeAndAfterTheExtraction) {
                 " nhưng cấu trúc bản Mod không đúng chuẩn, app không thêm vào danh sách.");
   EXPECT_TRUE(fs::is_regular_file(nested / "Main/mm/FIFA Mod Manager.exe"));
 
-  EXPECT_EQ(load_registry(), Registry{});
+  EXPECT_EQ(load_registry(h.env.folders()), Registry{});
   EXPECT_EQ(current_pack(h.state), nullptr);
   EXPECT_EQ(h.state.imported_archive.get(), std::nullopt);
   EXPECT_FALSE(h.state.import_running);
@@ -190,8 +190,8 @@ TEST(ImportCommand, ARegistryThatCannotBeSavedIsAnsweredAndChangesNothing) {
   h.state.current_pack_slot.set(selected);
   const auto v1 = h.pack_archive("Pack Demo v1", h.dir / "dl" / "Pack Demo v1.rar");
   // The app-data folder cannot hold packs.json: a file stands in its place.
-  fs::remove_all(app_data_dir());
-  ASSERT_TRUE(core::write_file(app_data_dir(), "not a folder"));
+  fs::remove_all(h.env.app_data());
+  ASSERT_TRUE(core::write_file(h.env.app_data(), "not a folder"));
 
   const std::string answer = answer_error(h.import(v1[0], library));
   EXPECT_NE(answer.find("(os error "), std::string::npos) << answer;
@@ -207,12 +207,12 @@ TEST(ImportCommand, CancelMidWayLeavesNothingBehind) {
   const fs::path kept = h.known_pack(h.dir / "Kept", true);
   h.state.current_pack_slot.set(open_pack_at(kept.string()));
   const auto v1 = h.pack_archive("Pack Demo v1", h.dir / "dl" / "Pack Demo v1.rar");
-  const Registry before = load_registry();
+  const Registry before = load_registry(h.env.folders());
 
   h.shell.listen("import-progress", [&](const std::string&) { (void)h.call("cancel_import"); });
   EXPECT_EQ(answer_error(h.import(v1[0], library)), kCancelledText);
   EXPECT_EQ(entries_of(library), std::vector<std::string>{});
-  EXPECT_EQ(load_registry(), before);
+  EXPECT_EQ(load_registry(h.env.folders()), before);
   EXPECT_EQ(current_pack(h.state)->root, kept);
   EXPECT_EQ(h.state.imported_archive.get(), std::nullopt);
   EXPECT_FALSE(h.state.import_running);
@@ -312,7 +312,7 @@ TEST(ImportCommand, OneImportAtATimeAndTheGates) {
 }
 
 TEST(ImportClaim, AStopRequestedAfterTheClaimSurvivesIt) {
-  AppState state;
+  AppState state{platform::ProgramFolders{}};
   state.import_cancel = true;
   state.exit_after_import = true;
   EXPECT_FALSE(request_import_stop(state));  // nothing runs: the window just closes
@@ -479,7 +479,7 @@ std::vector<std::string> progress_of(const std::vector<test::EventStream::Event>
 }
 
 TEST(ImportProgram, InspectImportWithProgressCancelAndDeleteOverTheLoopbackHost) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::ScratchDir dir;
   fs::create_directories(dir / "dl");
   // Three volumes of stored data, large enough that a cancel sent on the first progress report

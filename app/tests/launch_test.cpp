@@ -173,10 +173,10 @@ TEST(CollectReport, WritesTheArchiveWithTheErrorLogTail) {
   LaunchHarness h;
   h.fake.clock.set_wall(std::chrono::system_clock::time_point(
       std::chrono::seconds(core::days_from_civil(2026, 12, 15) * 86400 + 19 * 3600 + 5 * 60 + 9)));
-  test::write_bytes(error_log_path(), "[main] C:\\Users\\Minh\\x failed\r\n");
+  test::write_bytes(error_log_path(h.env.folders()), "[main] C:\\Users\\Minh\\x failed\r\n");
   test::write_bytes(h.mm / "Logs" / "mm.log", "opened C:\\Users\\Minh\\Desktop\\pack\r\n");
   core::Json answer = h.ok("collect_report", {{"note", "Lỗi"}});
-  const fs::path zip = app_data_dir() / "bao_loi" / "VNK_bao_loi_20261215190509.zip";
+  const fs::path zip = h.env.app_data() / "bao_loi" / "VNK_bao_loi_20261215190509.zip";
   EXPECT_EQ(answer["zip_path"], zip.string());
   std::vector<std::string> keys;
   for (auto& [k, v] : answer.items()) keys.push_back(k);
@@ -237,7 +237,7 @@ class StepStream {
 };
 
 TEST(LaunchProgram, DryRunThenRealRunThroughTheRunner) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::ScratchDir dir;
   test::PackTree t;
   t.ma_goi = "P1";

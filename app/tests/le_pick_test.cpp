@@ -50,9 +50,9 @@ class HookedRegistry final : public platform::Registry {
 };
 
 struct LeHarness {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::ScratchDir tmp;
-  AppState state;
+  AppState state{env.folders()};
   fixtures::RecordingShell shell;
   platform::FakeMachine m;
   platform::FakeTimedWaiter waiter{m.clock};
@@ -220,13 +220,13 @@ TEST(LiveEditorFolderCommands, PickCheckStoreAndForget) {
   // The user's folder without a version still loses to a newer copy in auto mode.
   EXPECT_EQ(h.dirs(h.call("pick_live_editor_folder")), (std::vector<std::string>{"LE1*", "mine"}));
   EXPECT_EQ(h.state.settings.get().le_custom_dir, (h.tmp / "mine").string());
-  EXPECT_EQ(read_settings_file(settings_file).le_custom_dir, (h.tmp / "mine").string());
+  EXPECT_EQ(read_settings_file(h.env.folders()).le_custom_dir, (h.tmp / "mine").string());
 
   h.state.settings.with([](Settings& s) { s.le_choice = "external"; });
   EXPECT_EQ(h.dirs(h.call("list_live_editors")), (std::vector<std::string>{"mine*", "LE1"}));
 
   EXPECT_EQ(h.dirs(h.call("forget_live_editor_folder")), (std::vector<std::string>{"LE1*"}));
-  EXPECT_EQ(read_settings_file(settings_file).le_custom_dir, std::nullopt);
+  EXPECT_EQ(read_settings_file(h.env.folders()).le_custom_dir, std::nullopt);
   // Forgetting with no folder set still writes the file.
   std::filesystem::remove(settings_file);
   EXPECT_EQ(h.dirs(h.call("forget_live_editor_folder")), (std::vector<std::string>{"LE1*"}));
@@ -252,7 +252,7 @@ TEST(LiveEditorFolderCommands, AFailedSaveChangesNothing) {
 // ---- The program, driven over the loopback host ----
 
 TEST(LiveEditorProgram, ChoiceListPickAndForgetOverTheLoopbackHost) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::ScratchDir dir;
   // An FC 27 pack carrying Live Editor 27.1, with its library named in its configuration and
   // one intact squad file; the game installed; a second copy (27.3) named by a program trace.

@@ -25,7 +25,7 @@ long peak_kib(pid_t pid) {
 }
 
 TEST(LoopbackBody, HugeBodyDoesNotGrowTheProgram) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}});
   ASSERT_TRUE(p.started()) << p.address();
   ASSERT_EQ(p.call("get_settings").status, 200);

@@ -53,7 +53,7 @@ struct PackHarness : fixtures::AppParts {
     test::write_pack_tree(dir / name, tree);
     return dir / name;
   }
-  std::string registry_text() { return file_text(registry_path()); }
+  std::string registry_text() { return file_text(registry_path(env.folders())); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (const auto& p : collect_packs(state)) out.push_back(p->name);
@@ -104,90 +104,90 @@ TEST(PackRegistry, WritesTheExactFileForm) {
 }
 
 TEST(PackRegistry, FirstRememberCreatesTheFileAndOldFormsAreRewritten) {
-  fixtures::ScopedLocalAppData env;
-  EXPECT_EQ(load_registry(), Registry{});
-  EXPECT_TRUE(remember_pack("C:\\Mods\\Pack"));
-  EXPECT_EQ(file_text(registry_path()),
+  fixtures::ScopedAppFolders env;
+  EXPECT_EQ(load_registry(env.folders()), Registry{});
+  EXPECT_TRUE(remember_pack(env.folders(), "C:\\Mods\\Pack"));
+  EXPECT_EQ(file_text(registry_path(env.folders())),
             "{\n  \"packs\": [\n    \"C:\\\\Mods\\\\Pack\"\n  ],\n  \"hidden\": [],\n  \"current\": \"C:\\\\Mods\\\\Pack\"\n}");
-  EXPECT_EQ(std::distance(fs::directory_iterator(app_data_dir()), fs::directory_iterator()), 1);  // no temporary left
+  EXPECT_EQ(std::distance(fs::directory_iterator(env.app_data()), fs::directory_iterator()), 1);  // no temporary left
 
-  core::write_file(registry_path(), R"({"extra":1,"packs":["a","b"]})");
-  EXPECT_TRUE(hide_pack("B/"));
-  EXPECT_EQ(load_registry(), (Registry{{"a"}, {"B/"}, std::nullopt}));
-  EXPECT_EQ(file_text(registry_path()).find("extra"), std::string::npos);
+  core::write_file(registry_path(env.folders()), R"({"extra":1,"packs":["a","b"]})");
+  EXPECT_TRUE(hide_pack(env.folders(), "B/"));
+  EXPECT_EQ(load_registry(env.folders()), (Registry{{"a"}, {"B/"}, std::nullopt}));
+  EXPECT_EQ(file_text(registry_path(env.folders())).find("extra"), std::string::npos);
 }
 
 TEST(PackRegistry, RememberAndHideCompareKeysAndKeepTheRules) {
-  fixtures::ScopedLocalAppData env;
-  EXPECT_TRUE(save_packs_state({{"c:\\mods\\pack", "C:/Mods/Other"}, {}, std::nullopt}));
-  EXPECT_TRUE(remember_pack("C:\\Mods\\Pack\\"));
-  EXPECT_EQ(load_registry(), (Registry{{"c:\\mods\\pack", "C:/Mods/Other"}, {}, "C:\\Mods\\Pack\\"}));
+  fixtures::ScopedAppFolders env;
+  EXPECT_TRUE(save_packs_state(env.folders(), {{"c:\\mods\\pack", "C:/Mods/Other"}, {}, std::nullopt}));
+  EXPECT_TRUE(remember_pack(env.folders(), "C:\\Mods\\Pack\\"));
+  EXPECT_EQ(load_registry(env.folders()), (Registry{{"c:\\mods\\pack", "C:/Mods/Other"}, {}, "C:\\Mods\\Pack\\"}));
   // "/" and "\" are not unified.
-  EXPECT_TRUE(remember_pack("C:\\Mods\\Other"));
-  EXPECT_EQ(load_registry().packs.size(), 3u);
+  EXPECT_TRUE(remember_pack(env.folders(), "C:\\Mods\\Other"));
+  EXPECT_EQ(load_registry(env.folders()).packs.size(), 3u);
 
-  EXPECT_TRUE(hide_pack("C:\\MODS\\PACK"));
-  EXPECT_TRUE(hide_pack("c:\\mods\\pack\\"));
-  Registry r = load_registry();
+  EXPECT_TRUE(hide_pack(env.folders(), "C:\\MODS\\PACK"));
+  EXPECT_TRUE(hide_pack(env.folders(), "c:\\mods\\pack\\"));
+  Registry r = load_registry(env.folders());
   EXPECT_EQ(r.packs, (std::vector<std::string>{"C:/Mods/Other", "C:\\Mods\\Other"}));
   EXPECT_EQ(r.hidden, (std::vector<std::string>{"C:\\MODS\\PACK"}));
   EXPECT_EQ(r.current, "C:\\Mods\\Other");  // hiding leaves current alone
 
-  EXPECT_TRUE(remember_pack("c:\\Mods\\Pack"));
-  r = load_registry();
+  EXPECT_TRUE(remember_pack(env.folders(), "c:\\Mods\\Pack"));
+  r = load_registry(env.folders());
   EXPECT_TRUE(r.hidden.empty());
   EXPECT_EQ(r.packs.back(), "c:\\Mods\\Pack");
   EXPECT_EQ(r.current, "c:\\Mods\\Pack");
 
-  EXPECT_TRUE(set_registry_current(std::nullopt));
-  EXPECT_EQ(load_registry().current, std::nullopt);
-  EXPECT_EQ(load_registry().packs, r.packs);
+  EXPECT_TRUE(set_registry_current(env.folders(), std::nullopt));
+  EXPECT_EQ(load_registry(env.folders()).current, std::nullopt);
+  EXPECT_EQ(load_registry(env.folders()).packs, r.packs);
 }
 
 TEST(PackRegistry, InvalidFileIsSetAsideBeforeItIsUsed) {
-  fixtures::ScopedLocalAppData env;
-  const fs::path bad = fs::path(registry_path()) += ".bad";
-  core::create_dirs(app_data_dir());
+  fixtures::ScopedAppFolders env;
+  const fs::path bad = fs::path(registry_path(env.folders())) += ".bad";
+  core::create_dirs(env.app_data());
   core::write_file(bad, "older bad");
   const std::string cut = "{\"packs\": [\"C:\\\\A\"";
-  core::write_file(registry_path(), cut);
-  EXPECT_EQ(load_registry(), Registry{});
+  core::write_file(registry_path(env.folders()), cut);
+  EXPECT_EQ(load_registry(env.folders()), Registry{});
   // Kept beside the earlier one, never over it, and named in the error log.
   EXPECT_EQ(file_text(bad), "older bad");
-  EXPECT_EQ(file_text(fs::path(registry_path()) += ".bad-2"), cut);
-  EXPECT_FALSE(fs::exists(registry_path()));
-  EXPECT_NE(file_text(error_log_path()).find("packs.json.bad-2"), std::string::npos);
+  EXPECT_EQ(file_text(fs::path(registry_path(env.folders())) += ".bad-2"), cut);
+  EXPECT_FALSE(fs::exists(registry_path(env.folders())));
+  EXPECT_NE(file_text(error_log_path(env.folders())).find("packs.json.bad-2"), std::string::npos);
 
-  EXPECT_TRUE(remember_pack("D:\\B"));
-  EXPECT_EQ(load_registry().packs, std::vector<std::string>{"D:\\B"});
+  EXPECT_TRUE(remember_pack(env.folders(), "D:\\B"));
+  EXPECT_EQ(load_registry(env.folders()).packs, std::vector<std::string>{"D:\\B"});
 
   // Nothing worth keeping: a file of blanks is simply replaced.
-  core::write_file(registry_path(), " \n");
-  EXPECT_TRUE(hide_pack("D:\\B"));
-  EXPECT_FALSE(fs::exists(fs::path(registry_path()) += ".bad-3"));
+  core::write_file(registry_path(env.folders()), " \n");
+  EXPECT_TRUE(hide_pack(env.folders(), "D:\\B"));
+  EXPECT_FALSE(fs::exists(fs::path(registry_path(env.folders())) += ".bad-3"));
 }
 
 TEST(PackRegistry, FailedWriteLeavesTheOldFile) {
-  fixtures::ScopedLocalAppData env;
-  EXPECT_TRUE(remember_pack("C:\\A"));
-  const std::string before = file_text(registry_path());
+  fixtures::ScopedAppFolders env;
+  EXPECT_TRUE(remember_pack(env.folders(), "C:\\A"));
+  const std::string before = file_text(registry_path(env.folders()));
   {
     test::FileSizeLimit full;  // as a full disk
-    EXPECT_EQ(remember_pack("C:\\B").error(), core::os_error_text(EFBIG));
+    EXPECT_EQ(remember_pack(env.folders(), "C:\\B").error(), core::os_error_text(EFBIG));
   }
-  EXPECT_EQ(file_text(registry_path()), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(app_data_dir()), fs::directory_iterator()), 1);
+  EXPECT_EQ(file_text(registry_path(env.folders())), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(env.app_data()), fs::directory_iterator()), 1);
 }
 
 TEST(PackRegistry, ConcurrentChangesAreNeverLost) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([t] {
-      for (int i = 0; i < 10; ++i) EXPECT_TRUE(remember_pack("P" + std::to_string(t) + "_" + std::to_string(i)));
+    threads.emplace_back([t, &env] {
+      for (int i = 0; i < 10; ++i) EXPECT_TRUE(remember_pack(env.folders(), "P" + std::to_string(t) + "_" + std::to_string(i)));
     });
   for (auto& th : threads) th.join();
-  EXPECT_EQ(load_registry().packs.size(), 40u);
+  EXPECT_EQ(load_registry(env.folders()).packs.size(), 40u);
   EXPECT_TRUE(registry_lock().try_lock());
   registry_lock().unlock();
 }
@@ -206,7 +206,7 @@ TEST(KnownPacks, EmptyRegistryGivesNothingAndWritesNothing) {
   EXPECT_TRUE(collect_packs(h.state).empty());
   EXPECT_EQ(startup_pack(h.state, nullptr), nullptr);
   EXPECT_EQ(h.ok("list_packs"), core::Json::array());
-  EXPECT_FALSE(fs::exists(registry_path()));
+  EXPECT_FALSE(fs::exists(registry_path(h.env.folders())));
 }
 
 TEST(KnownPacks, DedupeHiddenSiblingsAndOrder) {
@@ -220,7 +220,7 @@ TEST(KnownPacks, DedupeHiddenSiblingsAndOrder) {
   h.pack(".dot", bundled("D"));               // never opened
   fs::path nested = h.dir / "deep";
   test::write_pack_tree(nested, {});          // registered through its Main folder
-  EXPECT_TRUE(save_packs_state({{beta.string(), beta.string() + "/", alpha_u.string(), alpha_l.string(), hidden.string(),
+  EXPECT_TRUE(save_packs_state(h.env.folders(), {{beta.string(), beta.string() + "/", alpha_u.string(), alpha_l.string(), hidden.string(),
                      (nested / "Main").string()},
                     {hidden.string() + "/"},
                     std::nullopt}));
@@ -240,7 +240,7 @@ TEST(KnownPacks, StartupPackRules) {
   // Found from the command line: remembered and returned.
   PackPtr found = open_pack_at(b.string());
   EXPECT_EQ(startup_pack(h.state, found), found);
-  EXPECT_EQ(load_registry(), (Registry{{b.string()}, {}, b.string()}));
+  EXPECT_EQ(load_registry(h.env.folders()), (Registry{{b.string()}, {}, b.string()}));
 
   // Otherwise, without writing: the registry's current one; a hidden current or one that no
   // longer opens is passed over for the first known pack.
@@ -253,7 +253,7 @@ TEST(KnownPacks, StartupPackRules) {
       {{{b.string()}, {}, (h.dir / "gone").string()}, "B"},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(save_packs_state(c.reg));
+    EXPECT_TRUE(save_packs_state(h.env.folders(), c.reg));
     const std::string before = h.registry_text();
     PackPtr chosen = startup_pack(h.state, nullptr);
     ASSERT_NE(chosen, nullptr);
@@ -268,7 +268,7 @@ TEST(KnownPacks, ListEntriesAndCurrentFlags) {
   fc26.live_editor = true;
   fc26.mm_files["FIFA Mod Manager FC26.json"] = "{}";
   fs::path a = h.pack("A"), b = h.pack("B", fc26);
-  EXPECT_TRUE(save_packs_state({{a.string(), b.string()}, {}, std::nullopt}));
+  EXPECT_TRUE(save_packs_state(h.env.folders(), {{a.string(), b.string()}, {}, std::nullopt}));
   core::Json want = core::Json::array({
       {{"bundled", false}, {"current", false}, {"game", "FC27"}, {"has_live_editor", false}, {"name", "A"}, {"root", a.string()}},
       {{"bundled", true}, {"current", false}, {"game", "FC26"}, {"has_live_editor", true}, {"name", "B"}, {"root", b.string()}},
@@ -284,7 +284,7 @@ TEST(KnownPacks, ListEntriesAndCurrentFlags) {
 TEST(PackCommands, SelectPack) {
   PackHarness h;
   fs::path a = h.pack("A"), hidden = h.pack("H"), sib = h.pack("S", bundled("S"));
-  EXPECT_TRUE(save_packs_state({{a.string(), hidden.string()}, {hidden.string()}, std::nullopt}));
+  EXPECT_TRUE(save_packs_state(h.env.folders(), {{a.string(), hidden.string()}, {hidden.string()}, std::nullopt}));
 
   const std::string before = h.registry_text();
   EXPECT_EQ(answer_error(h.call("select_pack", {{"root", hidden.string()}})),
@@ -295,17 +295,17 @@ TEST(PackCommands, SelectPack) {
   core::Json status = h.ok("select_pack", {{"root", a.string() + "/"}});
   EXPECT_EQ(status["pack"]["root"], a.string());
   EXPECT_EQ(current_pack(h.state)->root, a);
-  EXPECT_EQ(load_registry().current, a.string());
+  EXPECT_EQ(load_registry(h.env.folders()).current, a.string());
 
   h.ok("select_pack", {{"root", sib.string()}});
-  EXPECT_EQ(load_registry().packs, (std::vector<std::string>{a.string(), hidden.string(), sib.string()}));
-  EXPECT_EQ(load_registry().current, sib.string());
+  EXPECT_EQ(load_registry(h.env.folders()).packs, (std::vector<std::string>{a.string(), hidden.string(), sib.string()}));
+  EXPECT_EQ(load_registry(h.env.folders()).current, sib.string());
 }
 
 TEST(PackCommands, SelectAndAddAreGatedRemoveIsNotStoppedByAnUpdate) {
   PackHarness h;
   fs::path a = h.pack("A"), b = h.pack("B");
-  EXPECT_TRUE(save_packs_state({{a.string(), b.string()}, {}, std::nullopt}));
+  EXPECT_TRUE(save_packs_state(h.env.folders(), {{a.string(), b.string()}, {}, std::nullopt}));
   h.state.pending_update.set(UpdateInfo{true, "0.1.24", "0.1.25", std::nullopt, std::nullopt});
   h.state.import_running = true;
   EXPECT_EQ(answer_error(h.call("select_pack", {{"root", a.string()}})), kUpdateRequiredText);
@@ -319,15 +319,15 @@ TEST(PackCommands, SelectAndAddAreGatedRemoveIsNotStoppedByAnUpdate) {
 TEST(PackCommands, RemovePack) {
   PackHarness h;
   fs::path a = h.pack("A"), b = h.pack("B"), c = h.pack("C");
-  EXPECT_TRUE(save_packs_state({{a.string(), b.string(), c.string()}, {}, b.string()}));
+  EXPECT_TRUE(save_packs_state(h.env.folders(), {{a.string(), b.string(), c.string()}, {}, b.string()}));
   h.select(b);
 
   // Not the selected one: the rest is listed with unchanged flags.
   core::Json list = h.ok("remove_pack", {{"root", c.string()}});
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1]["current"], true);
-  EXPECT_EQ(load_registry().hidden, std::vector<std::string>{c.string()});
-  EXPECT_EQ(load_registry().current, b.string());
+  EXPECT_EQ(load_registry(h.env.folders()).hidden, std::vector<std::string>{c.string()});
+  EXPECT_EQ(load_registry(h.env.folders()).current, b.string());
 
   // The selected one: the first remaining pack takes its place in both records.
   list = h.ok("remove_pack", {{"root", b.string() + "/"}});
@@ -335,17 +335,17 @@ TEST(PackCommands, RemovePack) {
   EXPECT_EQ(list[0]["name"], "A");
   EXPECT_EQ(list[0]["current"], true);
   EXPECT_EQ(current_pack(h.state)->root, a);
-  EXPECT_EQ(load_registry().current, a.string());
+  EXPECT_EQ(load_registry(h.env.folders()).current, a.string());
 
   // The last one: no pack at all.
   EXPECT_EQ(h.ok("remove_pack", {{"root", a.string()}}), core::Json::array());
   EXPECT_EQ(current_pack(h.state), nullptr);
-  EXPECT_EQ(load_registry().current, std::nullopt);
+  EXPECT_EQ(load_registry(h.env.folders()).current, std::nullopt);
   EXPECT_EQ(h.ok("pack_info")["found"], false);
 
   // An unknown folder is recorded as hidden all the same.
   h.ok("remove_pack", {{"root", "D:\\Unknown"}});
-  EXPECT_EQ(load_registry().hidden.back(), "D:\\Unknown");
+  EXPECT_EQ(load_registry(h.env.folders()).hidden.back(), "D:\\Unknown");
   EXPECT_TRUE(fs::exists(a));  // nothing deleted
 }
 
@@ -356,12 +356,12 @@ TEST(PackCommands, AddPackFolder) {
   EXPECT_EQ(answer["root"], a.string());
   EXPECT_EQ(answer["pack_info"]["pack"]["name"], "A");
   EXPECT_EQ(current_pack(h.state)->root, a);
-  EXPECT_EQ(load_registry(), (Registry{{a.string()}, {}, a.string()}));
+  EXPECT_EQ(load_registry(h.env.folders()), (Registry{{a.string()}, {}, a.string()}));
 
   h.ok("remove_pack", {{"root", a.string()}});
-  EXPECT_EQ(load_registry().hidden.size(), 1u);
+  EXPECT_EQ(load_registry(h.env.folders()).hidden.size(), 1u);
   h.ok("add_pack_folder", {{"path", a.string()}});
-  EXPECT_EQ(load_registry(), (Registry{{a.string()}, {}, a.string()}));
+  EXPECT_EQ(load_registry(h.env.folders()), (Registry{{a.string()}, {}, a.string()}));
 
   fs::create_directories(h.dir / "empty");
   const std::string before = h.registry_text();
@@ -603,7 +603,7 @@ TEST(PackStatus, DisplayModeFollowsTheGameSettingsFile) {
 // ---- The program, driven over the loopback host ----
 
 TEST(PackProgram, PackCommandsOverTheLoopbackHost) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::ScratchDir dir;
   test::PackTree a = bundled("P1", {{"x.fifamod", 9318658}, {"y.fifamod", 9326777}});
   a.squads = {"squads20250101"};

@@ -13,7 +13,7 @@ namespace program_test {
 const std::filesystem::path kExe = std::filesystem::path(VNK_BINARY_DIR) / "app" / "vantora";
 
 TEST(Program, SettingsOverTheLoopbackHost) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}});
   ASSERT_TRUE(p.started()) << p.address();
 
@@ -39,7 +39,7 @@ TEST(Program, SettingsOverTheLoopbackHost) {
 }
 
 TEST(Program, SecondStartHandsOverAndEnds) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   test::LoopbackProgram first(kExe, env.root(), {{"VNK_PACK", ""}});
   ASSERT_TRUE(first.started());
   test::LoopbackProgram second(kExe, env.root(), {{"VNK_PACK", ""}});

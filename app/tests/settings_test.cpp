@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_state.hpp"
+#include "fake_environment.hpp"
 #include "error_log.hpp"
 #include "settings.hpp"
 #include "test_env.hpp"
@@ -11,10 +12,10 @@ using namespace vnk::app;
 
 namespace {
 Settings load_from(const std::string& text) {
-  fixtures::ScopedLocalAppData env;
-  std::filesystem::create_directories(app_data_dir());
-  EXPECT_TRUE(core::write_file(settings_path(), text));
-  return read_settings_file(settings_path());
+  fixtures::ScopedAppFolders env;
+  std::filesystem::create_directories(env.app_data());
+  EXPECT_TRUE(core::write_file(settings_path(env.folders()), text));
+  return read_settings_file(env.folders());
 }
 }  // namespace
 
@@ -35,19 +36,19 @@ TEST(SettingsFile, InvalidFilesGiveEveryDefault) {
 }
 
 TEST(SettingsFile, AnInvalidFileIsSetAsideBeforeTheDefaultsAreUsed) {
-  fixtures::ScopedLocalAppData env;
-  std::filesystem::create_directories(app_data_dir());
+  fixtures::ScopedAppFolders env;
+  std::filesystem::create_directories(env.app_data());
   const std::string cut = R"({"theme": "dark")";
-  const auto bad = [](const char* suffix) { return std::filesystem::path(settings_path().string() + suffix); };
-  ASSERT_TRUE(core::write_file(settings_path(), cut));
+  const auto bad = [&env](const char* suffix) { return std::filesystem::path(settings_path(env.folders()).string() + suffix); };
+  ASSERT_TRUE(core::write_file(settings_path(env.folders()), cut));
   ASSERT_TRUE(core::write_file(bad(".bad"), "earlier"));
-  EXPECT_EQ(load_settings()->settings.get(), settings_default());
-  ASSERT_TRUE(save_settings(settings_default()));
+  EXPECT_EQ(load_settings(env.folders())->settings.get(), settings_default());
+  ASSERT_TRUE(save_settings(env.folders(), settings_default()));
   // The user's file survives the next save, beside the earlier one.
   EXPECT_EQ(core::read_file(bad(".bad")).value_or(""), "earlier");
   EXPECT_EQ(core::read_file(bad(".bad-2")).value_or(""), cut);
-  const std::string log = core::read_file(error_log_path()).value_or("");
-  EXPECT_NE(log.find(settings_path().string() + " không hợp lệ ("), std::string::npos) << log;
+  const std::string log = core::read_file(error_log_path(env.folders())).value_or("");
+  EXPECT_NE(log.find(settings_path(env.folders()).string() + " không hợp lệ ("), std::string::npos) << log;
   EXPECT_NE(log.find("đã cất sang " + bad(".bad-2").string()), std::string::npos) << log;
 }
 
@@ -74,24 +75,24 @@ TEST(SettingsFile, ValidFilesAreReadAndNormalised) {
 }
 
 TEST(SettingsFile, SavedBytesAreExactAndAtomic) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   Settings s;
   s.theme = "Tối";
   s.settings_dir = "C:\\Saves";
-  ASSERT_TRUE(save_settings(s));
-  EXPECT_EQ(*core::read_file(settings_path()),
+  ASSERT_TRUE(save_settings(env.folders(), s));
+  EXPECT_EQ(*core::read_file(settings_path(env.folders())),
             "{\n  \"default_mode\": \"le\",\n  \"theme\": \"Tối\",\n  \"watch_saves\": true,\n"
             "  \"minimize_to_tray_on_launch\": false,\n  \"settings_dir\": \"C:\\\\Saves\",\n"
             "  \"le_choice\": \"auto\",\n  \"le_custom_dir\": null,\n  \"overlay\": true,\n"
             "  \"overlay_key\": \"grave\",\n  \"overlay_pad\": \"view_menu\"\n}");
   // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app_data_dir()), std::filesystem::directory_iterator()), 1);
-  EXPECT_EQ(read_settings_file(settings_path()), s);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.app_data()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(read_settings_file(env.folders()), s);
 }
 
 TEST(SettingsPaths, GameSettingsDirPrecedence) {
-  fixtures::ScopedLocalAppData env;
-  AppState state;
+  fixtures::ScopedAppFolders env;
+  AppState state{env.folders()};
   EXPECT_EQ(game_settings_dir(state), env.root() / "EA SPORTS FC 27" / "settings");
   Settings s;
   s.settings_dir = "";
@@ -101,8 +102,7 @@ TEST(SettingsPaths, GameSettingsDirPrecedence) {
   state.settings.set(s);
   EXPECT_EQ(game_settings_dir(state), std::filesystem::path(" /x/y "));
 
-  ::unsetenv("LOCALAPPDATA");
-  AppState bare;
+  AppState bare{app_program_folders(platform::FakeEnvironment())};
   EXPECT_EQ(game_settings_dir(bare), std::filesystem::path("EA SPORTS FC 27") / "settings");
-  EXPECT_EQ(app_data_dir().parent_path(), std::filesystem::temp_directory_path());
+  EXPECT_EQ(bare.folders.app_data.parent_path(), std::filesystem::temp_directory_path());
 }

@@ -17,13 +17,13 @@ struct SetupParts {
   RecordingShell shell;
   platform::ParkedSleeper parked;
   app::App app{state, shell};
-  SetupParts() { app.services.sleeper = &parked; }
+  explicit SetupParts(const platform::ProgramFolders& folders) : state(folders) { app.services.sleeper = &parked; }
 };
 
-// A new application that lives as long as the process.
-inline SetupParts& setup_parts() {
+// A new application over the folders that lives as long as the process.
+inline SetupParts& setup_parts(const platform::ProgramFolders& folders) {
   static auto* kept = new std::vector<SetupParts*>();
-  kept->push_back(new SetupParts());
+  kept->push_back(new SetupParts(folders));
   return *kept->back();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app_state.hpp"
 #include "error_log.hpp"
+#include "fake_environment.hpp"
 #include "packs.hpp"
 #include "settings.hpp"
 #include "setup.hpp"
@@ -24,7 +25,7 @@ using namespace vnk;
 using namespace vnk::app;
 
 TEST(FaultHook, MainThreadFaultIsShownOnceAndEndsWith101) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   fixtures::RecordingShell shell;
   std::vector<int> exits;
   set_message_box_provider([&](std::string_view text, unsigned) {
@@ -32,7 +33,7 @@ TEST(FaultHook, MainThreadFaultIsShownOnceAndEndsWith101) {
     return shell::kIdOk;
   });
   set_fault_exit([&](int code) { exits.push_back(code); });
-  install_panic_hook();
+  install_panic_hook(env.folders());
   core::mark_main_thread();
   try {
     core::panic("line one\r\nline two");
@@ -54,8 +55,8 @@ TEST(FaultHook, MainThreadFaultIsShownOnceAndEndsWith101) {
   ASSERT_EQ(shell.boxes.size(), 1u);
   const std::string& box = shell.boxes[0];
   EXPECT_TRUE(box.starts_with("Vantora gặp lỗi và phải đóng.\n\nHãy chụp hộp thoại này gửi cho Vantora:\npanicked at app/tests/startup_test.cpp:"));
-  EXPECT_NE(box.find(":\nline one\r\nline two\n\nNhật ký lỗi: " + error_log_path().string()), std::string::npos) << box;
-  std::string log = *core::read_file(error_log_path());
+  EXPECT_NE(box.find(":\nline one\r\nline two\n\nNhật ký lỗi: " + error_log_path(env.folders()).string()), std::string::npos) << box;
+  std::string log = *core::read_file(error_log_path(env.folders()));
   EXPECT_NE(log.find("[main] panicked at app/tests/startup_test.cpp:"), std::string::npos);
   EXPECT_NE(log.find(": line one  line two\n"), std::string::npos) << log;
   EXPECT_NE(log.find("[fc-gamepad] panicked at "), std::string::npos);
@@ -63,29 +64,30 @@ TEST(FaultHook, MainThreadFaultIsShownOnceAndEndsWith101) {
 }
 
 TEST(Startup, PackCandidatesInOrder) {
-  ::setenv("VNK_PACK", "", 1);
-  auto c = pack_dir_candidates(std::string("--thu-bat-buoc"));
+  platform::FakeEnvironment env;
+  env.set("VNK_PACK", "");
+  auto c = pack_dir_candidates(std::string("--thu-bat-buoc"), env);
   ASSERT_EQ(c.size(), 3u);
   EXPECT_EQ(c[0], "--thu-bat-buoc");
   EXPECT_EQ(c[1], "");  // an empty VNK_PACK still counts
   EXPECT_EQ(c[2], std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
-  ::unsetenv("VNK_PACK");
-  EXPECT_EQ(pack_dir_candidates(std::nullopt).size(), 1u);
+  env.vars.clear();
+  EXPECT_EQ(pack_dir_candidates(std::nullopt, env).size(), 1u);
 }
 
 TEST(Startup, CarryOverNeverOverwrites) {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   auto old_dir = env.root() / "Vantora";
   std::filesystem::create_directories(old_dir);
   ASSERT_TRUE(core::write_file(old_dir / "settings.json", R"({"theme":"dark"})"));
   ASSERT_TRUE(core::write_file(old_dir / "packs.json", "old packs"));
-  std::filesystem::create_directories(app_data_dir());
-  ASSERT_TRUE(core::write_file(app_data_dir() / "packs.json", "new packs"));
-  carry_over_old_files();
-  EXPECT_EQ(*core::read_file(app_data_dir() / "settings.json"), R"({"theme":"dark"})");
-  EXPECT_EQ(*core::read_file(app_data_dir() / "packs.json"), "new packs");
+  std::filesystem::create_directories(env.app_data());
+  ASSERT_TRUE(core::write_file(env.app_data() / "packs.json", "new packs"));
+  carry_over_old_files(env.folders());
+  EXPECT_EQ(*core::read_file(env.app_data() / "settings.json"), R"({"theme":"dark"})");
+  EXPECT_EQ(*core::read_file(env.app_data() / "packs.json"), "new packs");
   EXPECT_EQ(*core::read_file(old_dir / "packs.json"), "old packs");
-  EXPECT_EQ(load_settings()->settings.get().theme, "dark");
+  EXPECT_EQ(load_settings(env.folders())->settings.get().theme, "dark");
 }
 
 TEST(Startup, StateFilesThatAreNoPlainFilesAreSetAsideWithoutWaiting) {
@@ -103,18 +105,18 @@ TEST(Startup, StateFilesThatAreNoPlainFilesAreSetAsideWithoutWaiting) {
        fs::file_type::regular},
   };
   for (const Case& c : cases) {
-    fixtures::ScopedLocalAppData env;
-    fs::create_directories(app_data_dir());
-    for (const char* name : {"settings.json", "packs.json"}) c.make(app_data_dir() / name);
+    fixtures::ScopedAppFolders env;
+    fs::create_directories(env.app_data());
+    for (const char* name : {"settings.json", "packs.json"}) c.make(env.app_data() / name);
 
-    auto state = load_settings();
+    auto state = load_settings(env.folders());
     EXPECT_EQ(state->settings.get(), settings_default()) << c.what;
     EXPECT_EQ(startup_pack(*state, nullptr), nullptr) << c.what;
-    const std::string log = core::read_file(error_log_path()).value_or("");
+    const std::string log = core::read_file(error_log_path(env.folders())).value_or("");
     for (const char* name : {"settings.json", "packs.json"}) {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(app_data_dir() / name))) << c.what << " " << name;
-      EXPECT_EQ(fs::symlink_status(app_data_dir() / (std::string(name) + ".bad")).type(), c.kept) << c.what << " " << name;
-      EXPECT_NE(log.find((app_data_dir() / (std::string(name) + ".bad")).string()), std::string::npos) << c.what << " " << name;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(env.app_data() / name))) << c.what << " " << name;
+      EXPECT_EQ(fs::symlink_status(env.app_data() / (std::string(name) + ".bad")).type(), c.kept) << c.what << " " << name;
+      EXPECT_NE(log.find((env.app_data() / (std::string(name) + ".bad")).string()), std::string::npos) << c.what << " " << name;
     }
   }
 }
@@ -151,8 +153,8 @@ TEST(Setup, MainWindowFit) {
 }
 
 TEST(Setup, TrayFailureIsLoggedAndMenuActs) {
-  fixtures::ScopedLocalAppData env;
-  fixtures::SetupParts& parts = fixtures::setup_parts();
+  fixtures::ScopedAppFolders env;
+  fixtures::SetupParts& parts = fixtures::setup_parts(env.folders());
   fixtures::RecordingShell& shell = parts.shell;
   shell.tray_error = "no tray host";
   shell.windows["main"] = {true, 1180, 760};
@@ -160,7 +162,7 @@ TEST(Setup, TrayFailureIsLoggedAndMenuActs) {
   App& app = parts.app;
   AppConfig config = build_context();
   app_setup(app, config, false);
-  EXPECT_NE(core::read_file(error_log_path())->find("Không tạo được biểu tượng khay: no tray host"), std::string::npos);
+  EXPECT_NE(core::read_file(error_log_path(env.folders()))->find("Không tạo được biểu tượng khay: no tray host"), std::string::npos);
   EXPECT_NE(std::find(shell.log.begin(), shell.log.end(), "size main 1180x674"), shell.log.end());
 
   shell.tray_error.reset();
@@ -174,7 +176,8 @@ TEST(Setup, TrayFailureIsLoggedAndMenuActs) {
 }
 
 TEST(WindowRules, CloseDuringImportCancelsAndExitsAfterIt) {
-  AppState state;
+  fixtures::ScopedAppFolders env;
+  AppState state{env.folders()};
   fixtures::RecordingShell shell;
   shell.windows["main"] = {};
   shell.windows["overlay"] = {};
@@ -202,8 +205,8 @@ TEST(WindowRules, CloseDuringImportCancelsAndExitsAfterIt) {
 }
 
 TEST(WindowRules, ShowMainWindowRebuildsAMissingWindow) {
-  fixtures::ScopedLocalAppData env;
-  AppState state;
+  fixtures::ScopedAppFolders env;
+  AppState state{env.folders()};
   fixtures::RecordingShell shell;
   App app{state, shell};
   AppConfig config = build_context();
@@ -211,5 +214,5 @@ TEST(WindowRules, ShowMainWindowRebuildsAMissingWindow) {
   ASSERT_TRUE(shell.wait_for([&] { return shell.windows.count("main") > 0; }));
   // A second rebuild finds the label taken and logs it.
   recreate_main_window(app, config);
-  EXPECT_NE(core::read_file(error_log_path())->find("Không tạo lại được cửa sổ chính: "), std::string::npos);
+  EXPECT_NE(core::read_file(error_log_path(env.folders()))->find("Không tạo lại được cửa sổ chính: "), std::string::npos);
 }

@@ -1,40 +1,40 @@
-// A fresh LOCALAPPDATA for one test, removed afterwards.
+// A fresh folder standing in for LOCALAPPDATA for one test, removed afterwards, and the
+// program's folders under it.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "build_info.hpp"
+#include "vnk/platform/program_folders.hpp"
+
 namespace vnk::fixtures {
 
-class ScopedLocalAppData {
+class ScopedAppFolders {
  public:
-  ScopedLocalAppData() {
+  ScopedAppFolders() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::temp_directory_path() /
             ("vnk_app_" + std::string(info ? info->name() : "t") + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
-    if (const char* old = std::getenv("LOCALAPPDATA")) old_ = old;
-    ::setenv("LOCALAPPDATA", root_.c_str(), 1);
+    folders_ = {root_, root_ / std::string(app::kAppIdentifier), root_ / std::string(app::kProductName)};
   }
-  ~ScopedLocalAppData() {
-    if (old_)
-      ::setenv("LOCALAPPDATA", old_->c_str(), 1);
-    else
-      ::unsetenv("LOCALAPPDATA");
+  ~ScopedAppFolders() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
+  // LOCALAPPDATA of the test.
   const std::filesystem::path& root() const { return root_; }
+  const platform::ProgramFolders& folders() const { return folders_; }
+  const std::filesystem::path& app_data() const { return folders_.app_data; }
 
  private:
   std::filesystem::path root_;
-  std::optional<std::string> old_;
+  platform::ProgramFolders folders_;
 };
 
 }  // namespace vnk::fixtures

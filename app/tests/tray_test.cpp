@@ -13,8 +13,8 @@ using namespace vnk::app;
 // The tray as setup builds it: its text and items, and a primary click that brings the
 // main window back.
 TEST(Setup, TrayItemsAndPrimaryClick) {
-  fixtures::ScopedLocalAppData env;
-  fixtures::SetupParts& parts = fixtures::setup_parts();
+  fixtures::ScopedAppFolders env;
+  fixtures::SetupParts& parts = fixtures::setup_parts(env.folders());
   fixtures::RecordingShell& shell = parts.shell;
   shell.windows["main"] = {false, 1180, 760};
   App& app = parts.app;

@@ -85,12 +85,6 @@ fs::path system_drive_root(const platform::Environment& env) {
   return core::path_from_utf8(std::string(t) + "\\");
 }
 
-std::optional<fs::path> local_app_data_dir(const platform::Environment& env) {
-  auto v = env.get("LOCALAPPDATA");
-  if (!v || v->empty()) return std::nullopt;
-  return fs::path(*v);
-}
-
 std::optional<std::string> user_name(const platform::Environment& env) {
   auto v = unicode_var(env, "USERNAME");
   if (!v) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "vnk/launch/env.hpp"
 #include "vnk/launch/mods_config.hpp"
 #include "vnk/launch/mods_hash.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 namespace vnk::launch {
 
@@ -53,7 +54,7 @@ void copy_squads(const PackInfo& pack, bool dry_run, const platform::Environment
     run.step(kId, kTitle, StepStatus::Skipped, "Bản Mod này không kèm file đội hình, bỏ qua bước chép Squads.");
     return;
   }
-  auto local = local_app_data_dir(env);
+  auto local = platform::local_app_data_dir(env);
   if (!local) {
     run.warned_step(kId, kTitle, StepStatus::Warn,
                     "Không xác định được thư mục AppData (LOCALAPPDATA), bỏ qua bước chép Squads.");

@@ -3,6 +3,7 @@
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "vnk/launch/env.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;
@@ -60,7 +61,7 @@ TEST(Environment, VariablesAndToolPath) {
   FakeMachine m;
   EXPECT_EQ(system_tool_path(m.environment, "reg.exe"), fs::path("reg.exe"));
   EXPECT_EQ(system_drive_root(m.environment), fs::path("C:\\"));
-  EXPECT_EQ(local_app_data_dir(m.environment), std::nullopt);
+  EXPECT_EQ(vnk::platform::local_app_data_dir(m.environment), std::nullopt);
   EXPECT_EQ(user_name(m.environment), std::nullopt);
 
   ScratchDir tmp;
@@ -72,7 +73,7 @@ TEST(Environment, VariablesAndToolPath) {
   EXPECT_EQ(system_tool_path(m.environment, "reg.exe"), tmp / "System32" / "reg.exe");
   EXPECT_EQ(system_tool_path(m.environment, "fsutil.exe"), fs::path("fsutil.exe"));
   EXPECT_EQ(system_drive_root(m.environment), fs::path("D:\\"));
-  EXPECT_EQ(local_app_data_dir(m.environment), fs::path(" C:\\Users\\A\\AppData\\Local"));
+  EXPECT_EQ(vnk::platform::local_app_data_dir(m.environment), fs::path(" C:\\Users\\A\\AppData\\Local"));
   EXPECT_EQ(user_name(m.environment), "An");
   m.environment.set("USERNAME", "\xFF");
   EXPECT_EQ(user_name(m.environment), std::nullopt);

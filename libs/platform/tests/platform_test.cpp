@@ -9,6 +9,7 @@
 #include "support/game_tree.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/platform/machine.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 using namespace vnk::platform;
 namespace fs = std::filesystem;
@@ -167,4 +168,23 @@ TEST(ProgramStarter, WindowsProgramsGoThroughTheRunner) {
             (scratch.path() / "le" / "Launcher.exe").string() + "|" + (scratch.path() / "le").string() + "\n");
   EXPECT_TRUE(is_windows_program("x/FIFA Mod Manager.exe"));
   EXPECT_FALSE(is_windows_program("/bin/true"));
+}
+
+TEST(ProgramFolders, FromLocalAppDataElseTheTemporaryFolder) {
+  FakeEnvironment env;
+  env.set("LOCALAPPDATA", "/home/a/local");
+  EXPECT_EQ(program_folders(env, "vn.test.app", "Product"),
+            (ProgramFolders{fs::path("/home/a/local"), fs::path("/home/a/local/vn.test.app"),
+                            fs::path("/home/a/local/Product")}));
+  // An empty variable counts as missing, as Windows has no empty variables.
+  for (bool set_empty : {true, false}) {
+    if (set_empty)
+      env.set("LOCALAPPDATA", "");
+    else
+      env.vars.clear();
+    const ProgramFolders folders = program_folders(env, "vn.test.app", "Product");
+    EXPECT_EQ(folders.local_app_data, std::nullopt);
+    EXPECT_EQ(folders.old_app_data, std::nullopt);
+    EXPECT_EQ(folders.app_data, fs::temp_directory_path() / "vn.test.app");
+  }
 }

@@ -27,8 +27,6 @@ fs::path drive_root_folder(const platform::Drives& drives, std::string_view root
 // SystemDrive when set, valid Unicode and not blank, else "C:"; trimmed, trailing separators
 // removed, one backslash added.
 fs::path system_drive_root(const platform::Environment& env);
-// LOCALAPPDATA, untrimmed; none when unset or empty.
-std::optional<fs::path> local_app_data_dir(const platform::Environment& env);
 // USERNAME trimmed; none when unset, not Unicode or blank.
 std::optional<std::string> user_name(const platform::Environment& env);
 // The user's Desktop, Downloads and Documents folders from the Shell Folders key, then from
