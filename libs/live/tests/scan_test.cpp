@@ -1,6 +1,9 @@
 // The module scan: the code pattern in one buffer, then windows, overlaps, chunks and counts.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "../src/site_sweep.hpp"
 #include "fake_process_memory.hpp"
 #include "support/game_layout.hpp"
 #include "vnk/live/memory.hpp"
@@ -43,6 +46,51 @@ TEST(ServiceRefSites, OneBuffer) {
   const auto again = test::service_ref_pattern(0x1000 + 150, 0x2000);
   std::copy(again.begin(), again.end(), twice.begin() + 150);
   EXPECT_EQ(live::find_service_ref_sites(twice, 0x1000, 200), (V{0x2000, 0x2000}));
+}
+
+// Every sweep the machine runs finds the same sites as the bytewise one: patterns in whole
+// 64-position steps, across a step's end and in the tail, and candidates that only look
+// like the trailing instruction.
+TEST(ServiceRefSites, EverySweepFindsTheSameSites) {
+  using V = std::vector<std::uint64_t>;
+  EXPECT_TRUE(live::sweep_available(live::SiteSweep::bytewise));
+#if defined(__x86_64__)
+  EXPECT_TRUE(live::sweep_available(live::SiteSweep::sse2));
+#endif
+  std::vector<std::uint8_t> many(400, 0xBA);
+  V want;
+  for (std::size_t at : {0, 45, 63, 80, 130, 200, 333, 375, 388}) {
+    const auto p = test::service_ref_pattern(0x1000 + at, 0x9000 + at);
+    std::copy(p.begin(), p.end(), many.begin() + static_cast<std::ptrdiff_t>(at));
+    want.push_back(0x9000 + at);
+  }
+  // Near-misses: the first and last byte of the trailing instruction without the rest.
+  std::mt19937 rng(5);
+  std::vector<std::uint8_t> noisy(5000);
+  const std::uint8_t alphabet[] = {0xBA, 0x0A, 0x48, 0x8B, 0x0D, 0x9A, 0x3B, 0x61, 0x00};
+  for (auto& b : noisy) b = alphabet[rng() % std::size(alphabet)];
+  std::size_t planted = 0;
+  for (std::size_t at = 7; at + 12 <= noisy.size(); at += 97, ++planted) {
+    const auto p = test::service_ref_pattern(0x7000 + at, 0x100 + at);
+    std::copy(p.begin(), p.end(), noisy.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  // A buffer of exactly n bytes, so that the sanitizer sees a load past its end.
+  const auto sites = [&](std::size_t n, std::size_t limit, live::SiteSweep sweep) {
+    const std::vector<std::uint8_t> part(noisy.begin(), noisy.begin() + static_cast<std::ptrdiff_t>(n));
+    return live::find_service_ref_sites(part, 0x7000, limit, sweep);
+  };
+  EXPECT_EQ(sites(noisy.size(), noisy.size(), live::SiteSweep::bytewise).size(), planted);
+  for (const auto sweep : {live::SiteSweep::bytewise, live::SiteSweep::sse2, live::SiteSweep::avx2}) {
+    if (!live::sweep_available(sweep)) continue;
+    SCOPED_TRACE(static_cast<int>(sweep));
+    EXPECT_EQ(live::find_service_ref_sites(many, 0x1000, 400, sweep), want);
+    EXPECT_EQ(live::find_service_ref_sites(many, 0x1000, 388, sweep), V(want.begin(), want.end() - 1));
+    for (const auto& [n, limit] : std::initializer_list<std::pair<std::size_t, std::size_t>>{
+             {5000, 5000}, {5000, 4096}, {5000, 4095}, {4107, 4096}, {4106, 4096}, {75, 64}, {74, 64}, {64, 64}}) {
+      EXPECT_EQ(sites(n, limit, sweep), sites(n, limit, live::SiteSweep::bytewise))
+          << n << " bytes, limit " << limit;
+    }
+  }
 }
 
 struct ScanCase {
