@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,6 +55,12 @@ inline std::size_t status_kib(const char* key) {
 
 // Resets the peak resident size to the current size.
 inline void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The median of some times; 0 for none.
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 // Keeps the real time per iteration of every run, in milliseconds, by benchmark name.
 class RecordingReporter : public benchmark::ConsoleReporter {

@@ -183,11 +183,6 @@ void BM_ImportAgainstRarX(benchmark::State& state) {
 
 BENCHMARK(BM_ImportAgainstRarX)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The peak resident memory of this process, in KiB.
 std::uint64_t peak_rss_kib() {
   std::ifstream status("/proc/self/status");
@@ -206,7 +201,7 @@ int main(int argc, char** argv) {
     std::string pairs;
     for (std::size_t i = 0; i < std::min(g_import_ms.size(), g_rar_x_ms.size()); ++i)
       pairs += fmt::format("{}{:.0f}/{:.0f}", i ? ", " : "", g_import_ms[i], g_rar_x_ms[i]);
-    const double ours = median(g_import_ms), theirs = median(g_rar_x_ms);
+    const double ours = bench::median(g_import_ms), theirs = bench::median(g_rar_x_ms);
     std::cout << fmt::format("\nimport_rar of the 2 GiB set: median {:.0f} ms; rar x of the same set: median {:.0f} ms\n",
                              ours, theirs)
               << fmt::format("ratio {:.2f} (target at most 1.15); import/rar x per turn (ms): {}\n", ours / theirs, pairs)

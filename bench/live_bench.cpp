@@ -3,12 +3,14 @@
 // patterns, against the same region read in 16 MiB windows; and read_live_data with a known
 // registry slot on tables of realistic size (3,000 competition objects, 480,000 bytes of
 // standings, 30,000 fixtures, 8 MiB of player statistics, every record in use), against
-// reading the same blocks alone. The summary gives both ratios, the time and the reads of one
-// call, and what the document round trip of the result would add to a call.
+// reading the same blocks alone. Each pair is timed in turns; the summary gives both ratios of
+// the medians and the time and reads of one call. The document round trip of a result is
+// timed on its own: read_live_data hands its decoded records over without it.
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -213,68 +215,94 @@ TablesFixture& tables_fixture() {
   return f;
 }
 
-void BM_ModuleScan(benchmark::State& st) {
-  ScanFixture& f = scan_fixture();
-  for (auto _ : st) {
-    const auto slot = live::find_most_referenced_global(*f.reader, f.base, kRegion);
-    if (slot != f.slot) fail("the scan missed the slot");
+using Clock = std::chrono::steady_clock;
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Each benchmark times the system's work and its floor in turns, the one that goes first
+// alternating, so that both meet the same machine load; the summary compares their medians.
+std::vector<double> g_scan_ms, g_region_ms, g_call_ms, g_blocks_ms, g_document_ms;
+double g_reads_per_call = 0;
+
+// The floor of the scan: the same region through process_vm_readv in 16 MiB windows into
+// one buffer.
+void read_region_alone(const ScanFixture& f, std::vector<std::uint8_t>& buffer) {
+  for (std::uint64_t o = 0; o < kRegion; o += live::kScanWindow) {
+    const std::size_t n = std::min<std::uint64_t>(kRegion - o, live::kScanWindow + live::kPatternOverlap);
+    iovec local{buffer.data(), n}, remote{reinterpret_cast<void*>(f.base + o), n};
+    if (::process_vm_readv(f.child.pid, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(n) && o + n <= kRegion) {
+      fail("the region could not be read");
+    }
   }
+  benchmark::DoNotOptimize(buffer.data());
 }
 
-// The floor: the same region through process_vm_readv in 16 MiB windows into one buffer.
-void BM_ReadRegionAlone(benchmark::State& st) {
+void BM_ModuleScanAgainstRead(benchmark::State& st) {
   ScanFixture& f = scan_fixture();
   std::vector<std::uint8_t> buffer(live::kScanWindow + live::kPatternOverlap);
+  bool scan_first = true;
   for (auto _ : st) {
-    for (std::uint64_t o = 0; o < kRegion; o += live::kScanWindow) {
-      const std::size_t n = std::min<std::uint64_t>(kRegion - o, live::kScanWindow + live::kPatternOverlap);
-      iovec local{buffer.data(), n}, remote{reinterpret_cast<void*>(f.base + o), n};
-      if (::process_vm_readv(f.child.pid, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(n) && o + n <= kRegion) {
-        fail("the region could not be read");
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto t0 = Clock::now();
+      if ((turn == 0) == scan_first) {
+        if (live::find_most_referenced_global(*f.reader, f.base, kRegion) != f.slot) fail("the scan missed the slot");
+        g_scan_ms.push_back(ms_since(t0));
+      } else {
+        read_region_alone(f, buffer);
+        g_region_ms.push_back(ms_since(t0));
       }
     }
-    benchmark::DoNotOptimize(buffer.data());
+    scan_first = !scan_first;
+    st.SetIterationTime(g_scan_ms.back() / 1000.0);
   }
 }
 
 // The watcher reads every 4 s while the game runs: nothing of the last read is still in the
-// processor's caches. Each timed call of the table benchmarks starts so.
+// processor's caches. Each timed call starts so.
 void evict_caches() {
   static std::vector<std::uint8_t> sweep(64u << 20);
   for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<std::uint8_t>(sweep[i] + 1);
   benchmark::DoNotOptimize(sweep.data());
 }
 
-void BM_ReadLiveData(benchmark::State& st) {
-  TablesFixture& f = tables_fixture();
-  const long before = f.counting->reads;
-  std::size_t slots = 0;
-  for (auto _ : st) {
-    st.PauseTiming();
-    evict_caches();
-    st.ResumeTiming();
-    auto data = app::read_live_data(f.reader, f.list, platform::system_process_memory());
-    if (!data) fail("no live data");
-    slots = data->slots.size();
+// The floor of a call: the four blocks it reads, read alone.
+void read_blocks_alone(TablesFixture& f, const std::vector<std::pair<std::uint64_t, std::size_t>>& blocks) {
+  const platform::ProcessReader& p = *f.reader.link->process.reader;
+  for (const auto& [at, n] : blocks) {
+    auto b = live::read_block(p, at, n);
+    if (!b) fail("a block could not be read");
+    benchmark::DoNotOptimize(b->data());
   }
-  st.counters["reads_per_call"] = static_cast<double>(f.counting->reads - before) / static_cast<double>(st.iterations());
-  st.counters["slots"] = static_cast<double>(slots);
 }
 
-void BM_ReadBlocksAlone(benchmark::State& st) {
+void BM_ReadLiveDataAgainstBlocks(benchmark::State& st) {
   TablesFixture& f = tables_fixture();
   const auto blocks = f.blocks();
-  const platform::ProcessReader& p = *f.reader.link->process.reader;
+  long reads = 0, calls = 0;
+  std::size_t slots = 0;
+  bool call_first = true;
   for (auto _ : st) {
-    st.PauseTiming();
-    evict_caches();
-    st.ResumeTiming();
-    for (const auto& [at, n] : blocks) {
-      auto b = live::read_block(p, at, n);
-      if (!b) fail("a block could not be read");
-      benchmark::DoNotOptimize(b->data());
+    for (int turn = 0; turn < 2; ++turn) {
+      evict_caches();
+      const long before = f.counting->reads;
+      const auto t0 = Clock::now();
+      if ((turn == 0) == call_first) {
+        auto data = app::read_live_data(f.reader, f.list, platform::system_process_memory());
+        g_call_ms.push_back(ms_since(t0));
+        if (!data) fail("no live data");
+        slots = data->slots.size();
+        reads += f.counting->reads - before;
+        ++calls;
+      } else {
+        read_blocks_alone(f, blocks);
+        g_blocks_ms.push_back(ms_since(t0));
+      }
     }
+    call_first = !call_first;
+    st.SetIterationTime(g_call_ms.back() / 1000.0);
   }
+  g_reads_per_call = static_cast<double>(reads) / static_cast<double>(calls);
+  st.counters["reads_per_call"] = g_reads_per_call;
+  st.counters["slots"] = static_cast<double>(slots);
 }
 
 // What building the document of a result and reading it back would add to each call.
@@ -282,14 +310,16 @@ void BM_DocumentRoundTrip(benchmark::State& st) {
   TablesFixture& f = tables_fixture();
   const auto data = app::read_live_data(f.reader, f.list, platform::system_process_memory());
   if (!data) fail("no live data");
-  for (auto _ : st) benchmark::DoNotOptimize(app::read_live_career_document(app::live_career_document(*data)));
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(app::read_live_career_document(app::live_career_document(*data)));
+    g_document_ms.push_back(ms_since(t0));
+  }
 }
 
-BENCHMARK(BM_ModuleScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadRegionAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadLiveData)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadBlocksAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DocumentRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ModuleScanAgainstRead)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_ReadLiveDataAgainstBlocks)->Unit(benchmark::kMillisecond)->Iterations(200)->UseManualTime();
+BENCHMARK(BM_DocumentRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -298,29 +328,22 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--tables-child") return tables_child();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time_of = [&](const char* name) -> std::optional<double> {
-    for (const auto& [k, v] : reporter.ms) {
-      if (k.starts_with(name)) return v;
-    }
-    return std::nullopt;
-  };
-  const auto scan = time_of("BM_ModuleScan"), region = time_of("BM_ReadRegionAlone");
-  const auto call = time_of("BM_ReadLiveData"), blocks = time_of("BM_ReadBlocksAlone");
-  const auto document = time_of("BM_DocumentRoundTrip");
+  benchmark::RunSpecifiedBenchmarks();
   std::cout << "\n";
-  if (scan && region) {
-    std::cout << fmt::format("module scan of 256 MiB: {:.1f} ms; the region read alone {:.1f} ms; ratio {:.2f} (target at most 1.3)\n",
-                             *scan, *region, *scan / *region);
+  if (!g_scan_ms.empty() && !g_region_ms.empty()) {
+    const double scan = bench::median(g_scan_ms), region = bench::median(g_region_ms);
+    std::cout << fmt::format("module scan of 256 MiB: median {:.1f} ms; the region read alone {:.1f} ms; ratio {:.2f} "
+                             "(target at most 1.3)\n",
+                             scan, region, scan / region);
   }
-  if (call && blocks) {
-    std::cout << fmt::format("read_live_data with a known slot: {:.2f} ms (target under 40); the blocks read alone {:.2f} ms; "
-                             "ratio {:.2f} (target at most 2)\n",
-                             *call, *blocks, *call / *blocks);
+  if (!g_call_ms.empty() && !g_blocks_ms.empty()) {
+    const double call = bench::median(g_call_ms), blocks = bench::median(g_blocks_ms);
+    std::cout << fmt::format("read_live_data with a known slot: median {:.2f} ms (target under 40), {:.0f} reads a call; "
+                             "the blocks read alone {:.2f} ms; ratio {:.2f} (target at most 2)\n",
+                             call, g_reads_per_call, blocks, call / blocks);
   }
-  if (call && document) {
-    std::cout << fmt::format("the document built and read back would add {:.1f} ms to each call\n", *document);
+  if (!g_document_ms.empty()) {
+    std::cout << fmt::format("the document of that result, built and read back: median {:.0f} ms\n", bench::median(g_document_ms));
   }
   benchmark::Shutdown();
   return 0;

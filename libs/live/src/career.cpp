@@ -18,8 +18,6 @@ constexpr std::uint64_t kDateEntry = 24;
 constexpr std::uint64_t kUserEntry = 129;
 constexpr std::uint64_t kDayOffset = 52, kMonthOffset = 56, kYearOffset = 60;
 constexpr std::uint64_t kUserTeamObject = 24, kTeamIdOffset = 500;
-// 712 statistics records.
-constexpr std::size_t kStatPiece = 712 * kStatRecordSize;
 
 using Reader = platform::ProcessReader;
 
@@ -51,19 +49,6 @@ std::optional<Extent> vector_extent(const Reader& p, std::uint64_t vector, std::
 std::optional<Bytes> extent_bytes(const Reader& p, const Extent& e) {
   if (e.size == 0) return Bytes{};
   return read_block(p, e.begin, e.size);
-}
-
-// The statistics records, read in pieces that stay in the processor's cache while they are
-// decoded. All of them read or none.
-bool read_stat_slots(const Reader& p, const Extent& e, std::vector<save::LiveStatSlotInput>& out) {
-  out.reserve(e.size / kStatRecordSize);
-  Bytes piece(std::min(e.size, kStatPiece));
-  for (std::size_t at = 0; at < e.size; at += kStatPiece) {
-    const std::size_t n = std::min(e.size - at, kStatPiece);
-    if (!read_into(p, e.begin + at, std::span(piece.data(), n))) return false;
-    append_stat_slots(std::span(piece.data(), n), out);
-  }
-  return true;
 }
 
 // A table behind a header: u32 count at +0, first record at +8.
@@ -108,7 +93,11 @@ bool read_competition_tables(const Reader& p, std::uint64_t c, save::LiveCareerI
 
   const auto v2 = pointer_at(p, c, kStatVector);
   const auto stat_extent = v2 ? vector_extent(p, *v2, kStatRecordSize, kMaxStatBytes) : std::nullopt;
-  return stat_extent && read_stat_slots(p, *stat_extent, out.slots);
+  const auto stat_bytes = stat_extent ? extent_bytes(p, *stat_extent) : std::nullopt;
+  auto slots = stat_bytes ? parse_stat_slots(*stat_bytes) : std::nullopt;
+  if (!slots) return false;
+  out.slots = std::move(*slots);
+  return true;
 }
 
 // The date and the user's team from the career entry table at `b`.

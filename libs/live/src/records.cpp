@@ -140,12 +140,7 @@ std::optional<std::vector<save::LiveStatSlotInput>> parse_stat_slots(std::span<c
   if (!fits_records(bytes.size(), kStatRecordSize, kMaxStatBytes)) return std::nullopt;
   std::vector<save::LiveStatSlotInput> out;
   out.reserve(bytes.size() / kStatRecordSize);
-  append_stat_slots(bytes, out);
-  return out;
-}
-
-void append_stat_slots(std::span<const std::uint8_t> bytes, std::vector<save::LiveStatSlotInput>& out) {
-  const std::uint8_t* end = bytes.data() + bytes.size() / kStatRecordSize * kStatRecordSize;
+  const std::uint8_t* end = bytes.data() + bytes.size();
   for (const std::uint8_t* r = bytes.data(); r != end; r += kStatRecordSize) {
     const auto player = load<std::uint32_t>(r + 4);
     if (r[20] == 0 || player == 0 || player == 0xFFFFFFFFu) continue;
@@ -153,6 +148,7 @@ void append_stat_slots(std::span<const std::uint8_t> bytes, std::vector<save::Li
                    load<std::uint32_t>(r + 12), load<std::uint16_t>(r + 16), r[18], r[19], r[20], r[21], r[22], r[23],
                    r[24], r[25], r[26]});
   }
+  return out;
 }
 
 }  // namespace vnk::live

@@ -50,7 +50,5 @@ std::optional<std::vector<save::LiveFixtureCountInput>> count_league_fixtures(st
                                                                std::span<const CompObjEntry> entries);
 // The used statistics records in record order; none when the bytes break the bounds.
 std::optional<std::vector<save::LiveStatSlotInput>> parse_stat_slots(std::span<const std::uint8_t> bytes);
-// Appends the used records of `bytes`, whole records, to `out`: a table read piece by piece.
-void append_stat_slots(std::span<const std::uint8_t> bytes, std::vector<save::LiveStatSlotInput>& out);
 
 }  // namespace vnk::live
