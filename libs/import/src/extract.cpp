@@ -27,6 +27,7 @@ namespace {
 
 using detail::Archive;
 using detail::Header;
+using detail::is_password_code;
 
 constexpr std::size_t kWriteBuffer = 262144;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
@@ -155,9 +156,9 @@ struct ExtractionContext : detail::CallbackState {
     if (cancelled()) return fail(ImportError::cancelled());
     if (auto mv = take_missing_volume()) return fail(ImportError::missing_part(core::path_text(*mv)));
     const int code = known_unrar_code(raw);
-    if (code == 0) return {};
-    if (code == 22 || code == 24 || password_refused) return fail(ImportError::password_protected());
-    if (code == 16 || code == 17 || code == 19)
+    if (code == ERAR_SUCCESS) return {};
+    if (is_password_code(code) || password_refused) return fail(ImportError::password_protected());
+    if (code == ERAR_ECREATE || code == ERAR_ECLOSE || code == ERAR_EWRITE)
       return fail(ImportError::io(fmt::format("Không thể ghi file \"{}\"", entry), fmt::format("UnRAR lỗi mã {}", code)));
     return fail(ImportError::damaged(entry));
   }
@@ -354,12 +355,12 @@ std::expected<std::string, ImportError> extract_into(const RarListing& listing, 
   auto ctx = std::make_unique<ExtractionContext>(env, listing.unpacked_size);
   Archive arc(*wide, RAR_OM_EXTRACT, *ctx);
   const int open_code = known_unrar_code(arc.raw_result());
-  if (open_code != 0 || !arc.opened()) {
+  if (open_code != ERAR_SUCCESS || !arc.opened()) {
     arc.close();
     ctx->rethrow_fault();
     if (ctx->cancelled()) return fail(ImportError::cancelled());
     if (auto mv = ctx->take_missing_volume()) return fail(ImportError::missing_part(core::path_text(*mv)));
-    if (ctx->password_refused || open_code == 22 || open_code == 24) return fail(ImportError::password_protected());
+    if (ctx->password_refused || is_password_code(open_code)) return fail(ImportError::password_protected());
     return fail(import_error_from_unrar(open_code, arc.raw_result(), archive_text, first));
   }
 
@@ -370,9 +371,9 @@ std::expected<std::string, ImportError> extract_into(const RarListing& listing, 
     ctx->rethrow_fault();
     if (ctx->cancelled()) return fail(ImportError::cancelled());
     if (auto mv = ctx->take_missing_volume()) return fail(ImportError::missing_part(core::path_text(*mv)));
-    if (code == 10) break;
-    if (code != 0) {
-      if (code == 22 || code == 24 || ctx->password_refused) return fail(ImportError::password_protected());
+    if (code == ERAR_END_ARCHIVE) break;
+    if (code != ERAR_SUCCESS) {
+      if (is_password_code(code) || ctx->password_refused) return fail(ImportError::password_protected());
       return fail(ImportError::damaged(archive_text));
     }
 

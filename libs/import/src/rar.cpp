@@ -24,6 +24,7 @@ namespace {
 
 using detail::Archive;
 using detail::Header;
+using detail::is_password_code;
 
 constexpr std::array<std::uint8_t, 7> kRar4Signature = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 constexpr std::array<std::uint8_t, 8> kRar5Signature = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x01, 0x00};
@@ -190,10 +191,10 @@ std::expected<RarListing, ImportError> list_locked(const fs::path& first, std::s
   out.archive = first;
   out.multi_volume = (arc.flags() & ROADF_VOLUME) != 0;
   const int open_code = known_unrar_code(arc.raw_result());
-  if (open_code != 0 || !arc.opened()) {
+  if (open_code != ERAR_SUCCESS || !arc.opened()) {
     arc.close();
     if (auto mv = state.take_missing_volume()) return missing(*mv);
-    if (state.password_refused || open_code == 22 || open_code == 24) {
+    if (state.password_refused || is_password_code(open_code)) {
       out.volumes = std::move(state.volumes);
       out.pack_name = pack_folder_name(first);
       out.game = edition_from_name(out.pack_name);
@@ -213,12 +214,12 @@ std::expected<RarListing, ImportError> list_locked(const fs::path& first, std::s
     const int code = known_unrar_code(header.read(arc));
     state.rethrow_fault();
     if (auto mv = state.take_missing_volume()) return missing(*mv);
-    if (code == 10) break;
-    if (code == 22 || code == 24 || (code != 0 && code != 15 && state.password_refused)) {
+    if (code == ERAR_END_ARCHIVE) break;
+    if (is_password_code(code) || (code != ERAR_SUCCESS && code != ERAR_EOPEN && state.password_refused)) {
       password_end = true;
       break;
     }
-    if (code != 0) return fail(ImportError::damaged(display));
+    if (code != ERAR_SUCCESS) return fail(ImportError::damaged(display));
 
     const std::string name = header.name();
     scan.add_entry(header, name, solid, out);
@@ -226,11 +227,11 @@ std::expected<RarListing, ImportError> list_locked(const fs::path& first, std::s
     const int skip = known_unrar_code(arc.process(RAR_SKIP));
     state.rethrow_fault();
     if (auto mv = state.take_missing_volume()) return missing(*mv);
-    if (skip == 0) {
+    if (skip == ERAR_SUCCESS) {
       ++scan.entry_index;
       continue;
     }
-    if (skip == 22 || skip == 24 || state.password_refused) {
+    if (is_password_code(skip) || state.password_refused) {
       password_end = true;
       break;
     }
@@ -404,17 +405,17 @@ std::expected<bool, ImportError> probe_encrypted_entry(const fs::path& first_vol
   Archive arc(*wide, RAR_OM_EXTRACT, state);
   state.rethrow_fault();
   const int open_code = known_unrar_code(arc.raw_result());
-  if (open_code != 0 || !arc.opened()) {
+  if (open_code != ERAR_SUCCESS || !arc.opened()) {
     arc.close();
     if (auto mv = state.take_missing_volume()) return missing(*mv);
-    if (state.password_refused || open_code == 22 || open_code == 24) return true;
+    if (state.password_refused || is_password_code(open_code)) return true;
     return fail(import_error_from_unrar(open_code, arc.raw_result(), display, first_volume));
   }
 
   // A failed skip or test: a password refusal, a missing volume, or damage at the candidate.
   auto after_failure = [&](int code) -> std::expected<bool, ImportError> {
     if (auto mv = state.take_missing_volume()) return missing(*mv);
-    if (code == 22 || code == 24 || state.password_refused) return true;
+    if (is_password_code(code) || state.password_refused) return true;
     return fail(ImportError::damaged(std::string(name)));
   };
 
@@ -423,9 +424,9 @@ std::expected<bool, ImportError> probe_encrypted_entry(const fs::path& first_vol
     const int code = known_unrar_code(header.read(arc));
     state.rethrow_fault();
     if (auto mv = state.take_missing_volume()) return missing(*mv);
-    if (code == 10) return fail(ImportError::damaged(std::string(name)));
-    if (code == 22 || code == 24) return true;
-    if (code != 0) {
+    if (code == ERAR_END_ARCHIVE) return fail(ImportError::damaged(std::string(name)));
+    if (is_password_code(code)) return true;
+    if (code != ERAR_SUCCESS) {
       if (state.password_refused) return true;
       return fail(ImportError::damaged(display));
     }
@@ -433,14 +434,14 @@ std::expected<bool, ImportError> probe_encrypted_entry(const fs::path& first_vol
     if (continuation || i < index) {
       const int skip = known_unrar_code(arc.process(RAR_SKIP));
       state.rethrow_fault();
-      if (skip != 0) return after_failure(skip);
+      if (skip != ERAR_SUCCESS) return after_failure(skip);
       if (!continuation) ++i;
       continue;
     }
     const int tested = known_unrar_code(arc.process(RAR_TEST));
     state.rethrow_fault();
     if (state.data_seen) return false;
-    if (tested == 0 && !state.missing_volume) return false;
+    if (tested == ERAR_SUCCESS && !state.missing_volume) return false;
     return after_failure(tested);
   }
 }

@@ -64,20 +64,22 @@ std::string wide_text(const wchar_t* wide, std::size_t max_units) {
   return core::wide_to_utf8(std::wstring_view(wide, n));
 }
 
-int known_unrar_code(int raw) { return raw == 0 || (raw >= 10 && raw <= 24) ? raw : -1; }
+int known_unrar_code(int raw) {
+  return raw == ERAR_SUCCESS || (raw >= ERAR_END_ARCHIVE && raw <= ERAR_BAD_PASSWORD) ? raw : -1;
+}
 
 ImportError import_error_from_unrar(int code, int raw, const std::string& archive_text,
                                     const fs::path& archive_path) {
   switch (code) {
-    case 12:
-    case 13:
-    case 14:
-    case 18:
+    case ERAR_BAD_DATA:
+    case ERAR_BAD_ARCHIVE:
+    case ERAR_UNKNOWN_FORMAT:
+    case ERAR_EREAD:
       return ImportError::damaged(archive_text);
-    case 22:
-    case 24:
+    case ERAR_MISSING_PASSWORD:
+    case ERAR_BAD_PASSWORD:
       return ImportError::password_protected();
-    case 15: {
+    case ERAR_EOPEN: {
       if (!detail::metadata_readable(archive_path)) return ImportError::rar_not_found(archive_path);
       return ImportError::io(fmt::format("Không mở được file RAR \"{}\"", core::path_text(archive_path)),
                              "UnRAR ERAR_EOPEN");

@@ -20,6 +20,9 @@ inline constexpr std::size_t kNameUnits = 1024;
 inline constexpr std::size_t kLinkUnits = 1024;
 inline constexpr std::size_t kVolumeNameUnits = 2048;
 
+// The library's answer for an archive that needs a password or was given a wrong one.
+inline bool is_password_code(int code) { return code == ERAR_MISSING_PASSWORD || code == ERAR_BAD_PASSWORD; }
+
 // The path's metadata can be read, links followed.
 inline bool metadata_readable(const fs::path& path) {
   std::error_code ec;

@@ -25,10 +25,11 @@ fs::path path_from_wide(std::wstring_view wide);
 // become U+FFFD.
 std::string wide_text(const wchar_t* wide, std::size_t max_units);
 
-// 0 for 0, 10 to 24 unchanged, -1 for anything else.
+// The library's result codes (ERAR_SUCCESS, ERAR_END_ARCHIVE to ERAR_BAD_PASSWORD: 0, 10 to
+// 24) unchanged, -1 for anything else.
 int known_unrar_code(int raw);
 
-// The error of an archive the library could not open. Code 15 looks the archive up again:
+// The error of an archive the library could not open. ERAR_EOPEN looks the archive up again:
 // a missing file is RarNotFound.
 ImportError import_error_from_unrar(int code, int raw, const std::string& archive_text,
                                     const fs::path& archive_path);
