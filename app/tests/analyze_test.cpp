@@ -132,17 +132,20 @@ TEST(AnalyzeSave, AnswerHasItsNineteenMembers) {
 
 TEST(AnalyzeSave, ReadsTheGameOnlyForTheNewestFc27Save) {
   AnalyzeHarness h;
-  test::add_fake_game(h.fake.memory, 100, test::layout_of(test::fake_game_career()));
+  // The game's career is the save's: its live data reach the career summary.
+  save::LiveCareerInput game = test::fake_game_career();
+  game.user_teamid = career().user_teamid;
+  test::add_fake_game(h.fake.memory, 100, test::layout_of(game));
   h.fake.processes.entries = {{100, "FC27.exe"}};
   const auto reads = [&] { return h.fake.memory.counters().reads.load(); };
   const fs::path older = h.put(h.settings / "CmMgrC01", career().save);
-  h.ok(core::path_text(older));
+  EXPECT_EQ(h.ok(core::path_text(older))["career"]["live"], true);
   EXPECT_GT(reads(), 0);  // the newest save
 
   const fs::path newest = h.put(h.settings / "CmMgrC02", career().save);
   fs::last_write_time(older, fs::last_write_time(newest) - std::chrono::hours(1));
   int before = reads();
-  h.ok(core::path_text(older));
+  EXPECT_EQ(h.ok(core::path_text(older))["career"]["live"], false);
   EXPECT_EQ(reads(), before);
 
   auto pack = std::make_shared<launch::PackInfo>();
