@@ -1,46 +1,30 @@
-#include "mods_util.hpp"
 #include "vnk/launch/mods.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
-#include <set>
 
 #include <fmt/format.h>
 
+#include "mod_sync.hpp"
+#include "mods_util.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "vnk/launch/env.hpp"
-#include "vnk/launch/time_text.hpp"
 
 namespace vnk::launch {
 
 namespace {
 
 using core::is_dir;
-using detail::join;
+using detail::utf8_file_name;
 
 // A real folder, not a link to one.
 bool is_plain_dir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(fs::symlink_status(p, ec)) && !ec;
-}
-
-std::optional<std::uintmax_t> file_size_or_none(const fs::path& p) {
-  std::error_code ec;
-  auto n = fs::file_size(p, ec);
-  if (ec) return std::nullopt;
-  return n;
-}
-
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec)) && !ec;
 }
 
 // The entries of a folder; unreadable entries and unlistable folders give nothing.
@@ -65,29 +49,6 @@ void walk_into(const fs::path& folder, FolderWalk& walk) {
       walk.files.push_back(e);
     }
   }
-}
-
-// The file's name as UTF-8; none when the name is not valid UTF-8 or there is none.
-std::optional<std::string> utf8_file_name(const fs::path& p) {
-  std::string name = p.filename().native();
-  if (name.empty() || !core::is_valid_utf8(name)) return std::nullopt;
-  return name;
-}
-
-// Appends the bytes at the end of the file, creating it; interrupted or partial writes are
-// continued.
-void append_to_file(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  ::close(fd);
 }
 
 bool has_fifamod_extension(const fs::path& p) {
@@ -185,196 +146,41 @@ fs::path pack_mods_folder(const PackInfo& pack) {
 ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibrary>& given, bool dry_run,
                                const platform::Machine& machine) {
   ModSyncResult r;
-  std::string source_label;
-  if (given) {
-    r.library = given->path;
-    source_label = log_label(given->source);
-  } else {
-    r.library = pack.mm_dir / "Mods" / core::edition_code(pack.game);
-    source_label = fmt::format("khong tim duoc, dung {}", fallback_relative(pack));
-  }
-  const std::string library_text = core::path_text(r.library);
-
+  r.library = given ? given->path : pack.mm_dir / "Mods" / core::edition_code(pack.game);
   if (!pack.pack_id) {
     r.status = StepStatus::Skipped;
     r.detail = "Không có ma_goi.txt, bỏ qua bước nạp mod.";
     return r;
   }
-  const std::string& pack_id = *pack.pack_id;
-  const fs::path mods_folder = pack.mm_dir / "mod_cua_bo" / pack_id;
+  const fs::path mods_folder = pack_mods_folder(pack);
   if (std::none_of(pack.mods.begin(), pack.mods.end(), has_fifamod_extension) || !is_dir(mods_folder)) {
     r.status = StepStatus::Skipped;
     r.detail = fmt::format("Không có file *.fifamod trong \"{}\", bỏ qua bước nạp mod.", core::path_text(mods_folder));
     return r;
   }
-
   if (!dry_run && !is_dir(r.library)) {
     if (auto made = core::create_dirs(r.library); !made) {
       r.status = StepStatus::Warn;
-      r.detail = fmt::format("Không tạo được thư mục kho mod \"{}\": {}", library_text, made.error());
+      r.detail = fmt::format("Không tạo được thư mục kho mod \"{}\": {}", core::path_text(r.library), made.error());
       r.warnings.push_back(r.detail);
       return r;
     }
   }
 
-  const fs::path marker = pack.mm_dir / "da_mo_lan_dau.txt";
-  const std::string marker_line = fmt::format("{} v2", pack_id);
-  const bool first_open = read_pack_code(marker) != marker_line;
-
-  std::map<std::string, std::uintmax_t> expected_mods;
-  for (const fs::path& m : pack.mods) {
-    auto name = utf8_file_name(m);
-    if (!name) continue;
-    if (auto size = file_size_or_none(m)) expected_mods[core::ascii_lower(*name)] = *size;
-  }
-
-  std::vector<std::string> old_folders;
-  if (first_open) {
-    std::vector<fs::path> olds = list_old_pack_folders(pack.mm_dir / "mod_cua_bo", pack_id);
-    std::sort(olds.begin(), olds.end());
-    for (const fs::path& old : olds) {
-      if (dry_run) {
-        old_folders.push_back(core::path_text(old));
-        continue;
-      }
-      // remove_all deletes links themselves, never what they point to.
-      std::error_code ec;
-      fs::remove_all(old, ec);
-      if (!ec) old_folders.push_back(core::path_text(old));
-    }
-  }
-
-  std::vector<fs::path> stores = {r.library};
-  if (first_open) {
-    for (const fs::path& root : drive_roots(machine.drives)) {
-      fs::path store = core::join_relative(root, mod_library_folder(pack.game));
-      if (is_dir(store) && !core::same_path(store, r.library)) stores.push_back(std::move(store));
-    }
-  }
-
-  std::string cleaned_stores;
-  std::vector<fs::path> removed;
-  for (const fs::path& store : stores) {
-    if (!is_dir(store)) continue;
-    // Only a Mod Manager mods folder is cleaned; any other folder named as the library gets
-    // the repair of the pack's own mods at its top level and nothing else.
-    const bool cleanable = is_mod_store_folder(store, pack.game, pack.mm_dir);
-    const bool cleaning = first_open && cleanable;
-    if (cleaning) cleaned_stores += fmt::format(" \"{}\"", core::path_text(store));
-    FolderWalk walk;
-    if (cleanable) {
-      walk = walk_folder(store);
-    } else {
-      for (const fs::path& f : walk_folder(store).files)
-        if (core::same_path(f.parent_path(), store)) walk.files.push_back(f);
-    }
-    for (const fs::path& file : walk.files) {
-      auto name = utf8_file_name(file);
-      if (!name) continue;
-      const std::string key = core::ascii_lower(*name);
-      const auto size = file_size_or_none(file);
-      auto expected = expected_mods.find(key);
-      const bool known = expected != expected_mods.end();
-      if (core::same_path(file.parent_path(), store) && known && size == expected->second) continue;
-      const bool remove = cleaning ? is_mod_file_name(*name) : known;
-      if (!remove) continue;
-      if (dry_run) {
-        removed.push_back(file);
-        continue;
-      }
-      auto gone = remove_file_forced(file);
-      if (gone && !metadata_readable(file)) {
-        removed.push_back(file);
-      } else {
-        r.warnings.push_back(fmt::format("Không xoá được khỏi kho mod: {}", core::path_text(file)));
-      }
-    }
-    if (cleaning && !dry_run) {
-      std::vector<fs::path> folders = walk.folders;
-      std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-        if (a.native().size() != b.native().size()) return a.native().size() > b.native().size();
-        return b < a;
-      });
-      for (const fs::path& f : folders) {
-        std::error_code ec;
-        if (fs::is_empty(f, ec) && !ec) fs::remove(f, ec);
-      }
-    }
-  }
-
-  std::set<std::string> removed_keys;
-  if (dry_run)
-    for (const fs::path& p : removed) removed_keys.insert(core::path_text_key(p));
-
-  std::vector<std::string> loaded;
-  bool copied = false;
-  for (const fs::path& mod : pack.mods) {
-    if (mod.filename().empty()) continue;
-    const fs::path dest = r.library / mod.filename();
-    const std::string name = core::path_text(mod.filename());
-    const bool exists = metadata_readable(dest);
-    if (dry_run) {
-      if (exists && !removed_keys.contains(core::path_text_key(dest))) continue;
-      loaded.push_back(name);
-      auto from = core::path_drive(mod), to = core::path_drive(r.library);
-      if (from && to && !core::ascii_iequals(*from, *to)) copied = true;
-      continue;
-    }
-    if (exists) continue;
-    if (!machine.links.create_hard_link(mod, dest)) {
-      std::error_code ec;
-      fs::copy_file(mod, dest, fs::copy_options::overwrite_existing, ec);
-      if (ec) {
-        r.warnings.push_back(fmt::format("Không nạp được mod vào kho: {}", name));
-        continue;
-      }
-      copied = true;
-    }
-    if (metadata_readable(dest)) {
-      loaded.push_back(name);
-    } else {
-      r.warnings.push_back(fmt::format("Không nạp được mod vào kho: {}", name));
-    }
-  }
-
-  std::vector<std::string> lines;
+  const std::string& pack_id = *pack.pack_id;
+  const detail::ModSyncPlan plan =
+      detail::plan_mod_sync(pack, pack_id, detail::survey_mod_sync(pack, pack_id, r.library, machine.drives));
+  detail::ModSyncOutcome outcome;
   if (dry_run) {
-    lines.push_back(fmt::format("Dry-run ({}): kho \"{}\", sẽ xoá {} file, sẽ nạp {} file.",
-                                first_open ? "lần đầu" : "lần sau", library_text, removed.size(), loaded.size()));
-    if (!old_folders.empty())
-      lines.push_back(fmt::format("Thư mục bản cũ sẽ xoá trong mod_cua_bo: {}", join(old_folders, ", ")));
-    if (!removed.empty()) {
-      std::string line = "File sẽ xoá khỏi kho:";
-      for (const fs::path& p : removed) line += "\n  - " + core::path_text(p);
-      lines.push_back(std::move(line));
-    }
-    if (!loaded.empty())
-      lines.push_back(
-          fmt::format("File mod sẽ nạp ({}): {}", copied ? "chép khác ổ" : "liên kết cứng", join(loaded, ", ")));
+    outcome = detail::foreseen_outcome(plan);
   } else {
-    if (first_open) {
-      if (auto w = core::write_file(marker, marker_line + "\r\n"); !w)
-        r.warnings.push_back(fmt::format("Không ghi được da_mo_lan_dau.txt: {}", w.error()));
-    }
-    append_to_file(pack.mm_dir / "nhat_ky_mo_bo.txt",
-                   fmt::format("{} | lan dau: {} | kho \"{}\" | tim theo: {} | da don:{} | xoa {} file, nap {} file\r\n",
-                               log_time_stamp(machine.clock), first_open ? "co" : "khong", library_text, source_label,
-                               cleaned_stores, removed.size(), loaded.size()));
-    if (first_open) {
-      lines.push_back(fmt::format("Lần đầu mở bản Mod này: đã dọn kho mod{} (xoá {} file), nạp {} file mod của bản Mod vào \"{}\".",
-                                  cleaned_stores, removed.size(), loaded.size(), library_text));
-    } else if (!removed.empty() || !loaded.empty()) {
-      lines.push_back(fmt::format("Kho mod \"{}\": đã nạp lại {} file mod của bản Mod, thay {} file hỏng.", library_text,
-                                  loaded.size(), removed.size()));
-    } else {
-      lines.push_back(fmt::format("Kho mod \"{}\" đã đủ toàn bộ mod của bản Mod.", library_text));
-    }
+    outcome = detail::apply_mod_sync(plan, machine.links);
+    const std::string source_label =
+        given ? std::string(log_label(given->source)) : fmt::format("khong tim duoc, dung {}", fallback_relative(pack));
+    detail::record_mod_sync(pack, pack_id, plan, outcome, r.library, source_label, machine.clock);
   }
-  if (copied)
-    lines.push_back(
-        "Bản Mod nằm khác ổ với kho mod nên phải chép mod (tốn gấp đôi dung lượng). Nên giải nén bản Mod vào cùng ổ với "
-        "game.");
-  r.detail = join(lines, "\n");
+  r.detail = detail::describe_mod_sync(plan, outcome, r.library, dry_run);
+  r.warnings = std::move(outcome.warnings);
   r.status = r.warnings.empty() ? StepStatus::Done : StepStatus::Warn;
   return r;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <expected>
 #include <filesystem>
 #include <span>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
 
 namespace vnk::launch::detail {
 
@@ -45,6 +47,26 @@ std::expected<void, std::string> read_blocks(int fd, std::span<char> buf, std::u
   }
   ::close(fd);
   return {};
+}
+
+// Something is at the path (a link counts itself) and its metadata can be read.
+inline bool metadata_readable(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(p, ec)) && !ec;
+}
+
+inline std::optional<std::uintmax_t> file_size_or_none(const std::filesystem::path& p) {
+  std::error_code ec;
+  auto n = std::filesystem::file_size(p, ec);
+  if (ec) return std::nullopt;
+  return n;
+}
+
+// The file's name as UTF-8; none when the name is not valid UTF-8 or there is none.
+inline std::optional<std::string> utf8_file_name(const std::filesystem::path& p) {
+  std::string name = p.filename().native();
+  if (name.empty() || !core::is_valid_utf8(name)) return std::nullopt;
+  return name;
 }
 
 }  // namespace vnk::launch::detail
