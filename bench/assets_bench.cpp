@@ -62,6 +62,9 @@ struct Fixture {
     t::install_test_oodle(game);
     for (const auto& e : fs::recursive_directory_iterator(game))
       if (e.is_regular_file() && (e.path().extension() == ".toc")) read_files.push_back(e.path());
+    // The asset cache file that the request benchmarks start from.
+    if (!assets::build_asset_index(game, cache_dir, assets::IndexMode::Game, platform::system_dynamic_library()))
+      throw std::runtime_error("the fixture's index does not build");
   }
   ~Fixture() {
     std::error_code ec;
@@ -108,7 +111,6 @@ void BM_IndexFloorReadAndDecode(benchmark::State& state) {
 
 void BM_IndexLoadFromCache(benchmark::State& state) {
   auto& f = fixture();
-  (void)assets::build_asset_index(f.game, f.cache_dir, assets::IndexMode::Game, libs());
   const fs::path file = f.cache_dir / "vnk_assets_v1_game.bin";
   for (auto _ : state) {
     auto content = assets::read_asset_cache(file, assets::make_cache_header(f.game, assets::IndexMode::Game));
@@ -239,6 +241,29 @@ void summary(const bench::RecordingReporter& r) {
                            "(target at most 2, one index open)\n", parallel, cores, serial / cores, parallel / (serial / cores));
 }
 
+// Peak memory of one burst of 64 parallel cold requests, over what the process held before,
+// in a child made after the fixture, so no earlier run's memory is reused.
+void peak_memory() {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    bench::reset_peak_memory();
+    const std::size_t before = bench::status_kib("VmRSS:");
+    Burst b = burst(kHeads, "peak");
+    std::string line = fmt::format("peak memory of 64 parallel cold requests: {:.1f} MiB over {:.1f} MiB before ({} index open)\n",
+                                   static_cast<double>(bench::status_kib("VmHWM:") - before) / 1024, before / 1024.0, b.opens);
+    (void)::write(fds[1], line.data(), line.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  char buf[256];
+  ssize_t n = ::read(fds[0], buf, sizeof buf);
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  if (n > 0) std::cout << std::string(buf, static_cast<std::size_t>(n));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,12 +273,7 @@ int main(int argc, char** argv) {
   fixture();
   benchmark::RunSpecifiedBenchmarks(&reporter);
   summary(reporter);
-  // Peak memory of one burst of 64 parallel cold requests, over what the process held before.
-  bench::reset_peak_memory();
-  const std::size_t before = bench::status_kib("VmRSS:");
-  Burst b = burst(kHeads, "peak");
-  std::cout << fmt::format("peak memory of 64 parallel cold requests: {:.1f} MiB over {:.1f} MiB before ({} opens)\n",
-                           (static_cast<double>(bench::status_kib("VmHWM:")) - before) / 1024, before / 1024.0, b.opens);
+  peak_memory();
   benchmark::Shutdown();
   return 0;
 }

@@ -31,11 +31,24 @@ AssetResult<Oodle> load_oodle(const fs::path& game_dir, const platform::DynamicL
   return Oodle{std::move(*lib), reinterpret_cast<OodleDecompressFn>(*fn)};
 }
 
-// Sorts small (key, position) pairs and moves each entry once.
+// A radix sort of (key, position) pairs, 16 bits a pass, then each entry moved once.
 void sort_by_key(std::vector<AssetEntry>& entries) {
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> order(entries.size());
+  using Pair = std::pair<std::uint64_t, std::uint32_t>;
+  std::vector<Pair> order(entries.size()), scratch(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {entries[i].key, static_cast<std::uint32_t>(i)};
-  std::sort(order.begin(), order.end());
+  std::vector<std::size_t> start(1 << 16);
+  for (unsigned shift = 0; shift < 64; shift += 16) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const Pair& p : order) ++start[(p.first >> shift) & 0xFFFF];
+    std::size_t sum = 0;
+    for (std::size_t& s : start) {
+      std::size_t count = s;
+      s = sum;
+      sum += count;
+    }
+    for (const Pair& p : order) scratch[start[(p.first >> shift) & 0xFFFF]++] = p;
+    order.swap(scratch);
+  }
   std::vector<AssetEntry> sorted(entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = entries[order[i].second];
   entries.swap(sorted);

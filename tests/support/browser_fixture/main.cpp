@@ -3,7 +3,8 @@
 //   packs/Sao Khuê FC 27   an FC 27 pack with Mod Manager, mods, a squad file and Live Editor
 //   packs/Biển Xanh        an FC 26 pack without Live Editor
 //   source/Ngôi Sao FC 27  a pack to be archived by `rar` at test time
-//   game                   the FC 27 install, found through registry.json
+//   game                   the FC 27 install, found through registry.json, with a face (player
+//                          201) and a light crest (club 5) in its data and the test Oodle library
 //   live_editor            a Live Editor copy of the user's own
 //   local                  LOCALAPPDATA: the game's fcsetup.ini (full screen) and a career save
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/dds_writer.hpp"
+#include "support/game_data_tree.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "support/rar_fixtures.hpp"
@@ -64,6 +67,11 @@ int main(int argc, char** argv) {
   game.exe_version = version_info({1, 0, 0, 0}, {1, 0, 0, 0}, u"1.0.0.0", std::u16string(kGameVersion.begin(), kGameVersion.end()));
   game.installer_version = kGameVersion;
   write_game_install(dir / "game", game);
+  install_test_oodle(dir / "game");
+  GameDataSpec data;
+  data.files = {{"data/ui/imgAssets/heads/p201.dds", dds_file({8, 8, "DXT5", 0, 0, {}, false, bc3_gradient_blocks(8, 8)})},
+                {"data/ui/imgAssets/crest/light/l5.dds", dds_file({4, 4, "DXT1", 0, 0, {}, false, std::string(8, '\x1F')})}};
+  write_game_data(dir / "game", data);
   write_live_editor(dir / "live_editor", live_editor_of_version("27.2.4"));
   write_bytes(dir / "registry.json",
               registry_file_json({{"HKEY_LOCAL_MACHINE\\SOFTWARE\\EA Sports\\EA SPORTS FC 27", {{"Install Dir", (dir / "game").string()}}},
