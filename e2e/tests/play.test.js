@@ -288,8 +288,9 @@ describe('program', () => {
     await page.waitForSelector('#play-result .alert-banner.is-ok', { timeout: 30000 });
     const lines = await page.evaluate(() => window.__lines);
     // Step events can arrive together, so the page may skip a line; the ones it shows keep the launch order.
-    const steps = ['Đang chuẩn bị…', 'Xong: Cấu hình Live Editor. Đang làm bước tiếp theo…',
-      'Xong: Mở FIFA Mod Manager. Đang làm bước tiếp theo…', 'Xong: Mở Live Editor. Đang làm bước tiếp theo…'];
+    const steps = ['Đang chuẩn bị…'].concat(['Kiểm tra điều kiện mở', 'Chép file đội hình (Squads)', 'Tìm kho mod',
+      'Nạp mod vào kho', 'Kiểm tra mã băm SHA-256 mod', 'Kiểm tra profile Mod Manager', 'Cấu hình Live Editor',
+      'Mở Live Editor', 'Mở FIFA Mod Manager'].map((t) => 'Xong: ' + t + '. Đang làm bước tiếp theo…'));
     assert.equal(lines[0], steps[0]);
     assert.ok(lines.length >= 2, JSON.stringify(lines));
     assert.deepEqual(lines, steps.filter((s) => lines.includes(s)), JSON.stringify(lines));
