@@ -11,6 +11,7 @@
 #include "app_parts.hpp"
 #include "live.hpp"
 #include "support/game_layout.hpp"
+#include "vnk/platform/process_list.hpp"
 #include "watchers.hpp"
 
 extern char** environ;
@@ -82,6 +83,21 @@ class RunningGame {
   FILE* from_ = nullptr;
 };
 
+// The machine's own process list, narrowed to one process: other "fc27.exe" fixtures that
+// run meanwhile on the same machine are not this test's game.
+class OnlyProcess final : public platform::ProcessList {
+ public:
+  explicit OnlyProcess(std::uint32_t pid) : pid_(pid) {}
+  std::vector<platform::ProcessEntry> processes() const override {
+    auto all = platform::system_process_list().processes();
+    std::erase_if(all, [&](const platform::ProcessEntry& e) { return e.pid != pid_; });
+    return all;
+  }
+
+ private:
+  std::uint32_t pid_;
+};
+
 TEST(FakeGame, ReadAndWatchedThroughItsOwnMemory) {
   fixtures::AppParts parts;
   const fs::path exe = parts.dir.path() / "fc27.exe";
@@ -89,7 +105,11 @@ TEST(FakeGame, ReadAndWatchedThroughItsOwnMemory) {
   RunningGame game(exe);
   ASSERT_EQ(game.line(), test::kFakeGameReady);
 
-  const platform::Machine system = platform::system_machine();
+  const platform::Machine real = platform::system_machine();
+  const OnlyProcess only_the_game(game.pid());
+  const platform::Machine system{real.registry, only_the_game, real.drives, real.disk_space, real.links,
+                                 real.file_times, real.environment, real.os_version, real.programs,
+                                 real.clock, real.memory};
   App app{parts.state, parts.shell, Services{&platform::system_command_starter(), &system}};
   EXPECT_EQ(read_live_data(parts.state.live_reader, system), test::fake_game_career());
   {
