@@ -1,9 +1,8 @@
 #include "support/rar_fixtures.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
+#include "support/run_tool.hpp"
+
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,30 +81,6 @@ void put_crc(std::string& b, std::size_t at, std::uint32_t crc) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
 }
 
-void run(const fs::path& cwd, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env_strings = {"LC_ALL=C.UTF-8", "HOME=" + cwd.string(), "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("rar failed with status " + std::to_string(status));
-}
-
 }  // namespace
 
 ScratchDir::ScratchDir() {
@@ -155,7 +130,7 @@ std::vector<fs::path> make_rar(const fs::path& source, const fs::path& archive, 
   for (const auto& e : fs::directory_iterator(source)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   args.insert(args.end(), names.begin(), names.end());
-  run(source, args);
+  run_tool(source, args);
 
   if (!o.volume_bytes) return {archive};
   std::vector<fs::path> volumes;

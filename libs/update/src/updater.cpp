@@ -1,0 +1,129 @@
+#include "vnk/update/updater.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/unique_fd.hpp"
+#include "vnk/update/http.hpp"
+#include "vnk/update/minisign.hpp"
+
+namespace vnk::update {
+namespace {
+
+UpdateFailure network_failure(const HttpFailure& f) {
+  switch (f.kind) {
+    case HttpFailureKind::Refused: return {UpdateFailureKind::InsecureAddress, f.text, f.received};
+    case HttpFailureKind::TooLarge: return {UpdateFailureKind::TooLarge, f.text, f.received};
+    case HttpFailureKind::Setup:
+    case HttpFailureKind::Unsent:
+    case HttpFailureKind::Status:
+    case HttpFailureKind::Body: break;
+  }
+  return {UpdateFailureKind::Network, f.text, f.received};
+}
+
+HttpRequest request_for(const UpdaterSettings& s, std::string url, std::string accept, std::size_t limit) {
+  HttpRequest r;
+  r.url = std::move(url);
+  r.user_agent = s.user_agent;
+  r.headers = {"Accept: " + accept};
+  r.timeout = s.timeout;
+  r.max_body = limit;
+  r.allow_loopback_http = s.allow_http;
+  r.ca_file = s.ca_file;
+  r.accept_status = [](long status) { return status >= 200 && status <= 299; };
+  return r;
+}
+
+std::expected<UpdateFeed, UpdateFailure> fetch_feed(const UpdaterSettings& s) {
+  if (s.endpoints.empty()) return std::unexpected(UpdateFailure{UpdateFailureKind::NoEndpoint, "no update endpoint"});
+  UpdateFailure last{UpdateFailureKind::NoEndpoint, "no update endpoint"};
+  for (const std::string& endpoint : s.endpoints) {
+    auto reply = http_get(request_for(s, endpoint, "application/json", kFeedLimit));
+    if (!reply) {
+      last = network_failure(reply.error());
+      continue;
+    }
+    auto feed = parse_update_feed(reply->body);
+    if (!feed) {
+      last = UpdateFailure{UpdateFailureKind::InvalidFeed, fmt::format("the feed cannot be read: {}", feed.error())};
+      continue;
+    }
+    return std::move(*feed);
+  }
+  return std::unexpected(last);
+}
+
+}  // namespace
+
+std::expected<std::string, UpdateFailure> machine_target() {
+#if defined(__x86_64__) || defined(_M_X64)
+  constexpr std::string_view arch = "x86_64";
+#else
+  return std::unexpected(UpdateFailure{UpdateFailureKind::UnsupportedArch, "this processor is not supported"});
+#endif
+#if defined(_WIN32)
+  return fmt::format("windows-{}", arch);
+#elif defined(__linux__)
+  return fmt::format("linux-{}", arch);
+#else
+  return std::unexpected(UpdateFailure{UpdateFailureKind::UnsupportedOs, "this operating system is not supported"});
+#endif
+}
+
+std::expected<std::optional<FoundUpdate>, UpdateFailure> check_for_release(const UpdaterSettings& s,
+                                                                           const Version& current) {
+  auto target = machine_target();
+  if (!target) return std::unexpected(target.error());
+  auto feed = fetch_feed(s);
+  if (!feed) return std::unexpected(feed.error());
+  if (compare_versions(feed->version, current) <= 0) return std::optional<FoundUpdate>();
+  auto entry = feed_entry_for(*feed, *target);
+  if (!entry)
+    return std::unexpected(
+        UpdateFailure{UpdateFailureKind::TargetNotFound, fmt::format("the feed has no installer for {}", *target)});
+  return std::optional<FoundUpdate>(
+      FoundUpdate{version_text(current), feed->version_text, feed->notes, feed->pub_date, std::move(*entry)});
+}
+
+std::expected<std::string, UpdateFailure> download_installer(const UpdaterSettings& s, const FoundUpdate& update,
+                                                             const PieceCallback& on_piece) {
+  HttpRequest r = request_for(s, update.installer.url, "application/octet-stream", kInstallerLimit);
+  r.on_piece = on_piece;
+  auto reply = http_get(r);
+  if (!reply) return std::unexpected(network_failure(reply.error()));
+  if (auto ok = verify_minisign(s.public_key, update.installer.signature, reply->body, update.version); !ok)
+    return std::unexpected(UpdateFailure{UpdateFailureKind::Signature, ok.error(), reply->body.size()});
+  return std::move(reply->body);
+}
+
+std::expected<std::filesystem::path, std::string> lay_out_installer(const std::filesystem::path& parent,
+                                                                    std::string_view version,
+                                                                    std::string_view bytes) {
+  std::string folder = (parent / "vantora_cap_nhat_XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return std::unexpected(core::os_error_text(errno));
+  const std::filesystem::path file = std::filesystem::path(folder) / fmt::format("Vantora_{}_setup.exe", version);
+  core::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+  auto drop = [&](int e) {
+    fd.reset();
+    ::unlink(file.c_str());
+    ::rmdir(folder.c_str());
+    return std::unexpected(core::os_error_text(e));
+  };
+  if (!fd.valid()) return drop(errno);
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return drop(n < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::fsync(fd.get()) != 0) return drop(errno);
+  return file;
+}
+
+}  // namespace vnk::update
