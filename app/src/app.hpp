@@ -1,6 +1,9 @@
 // The application handle: the shared state, the shell it runs in and the system services.
 #pragma once
 
+#include <functional>
+
+#include "site_config.hpp"
 #include "vnk/platform/clock.hpp"
 #include "vnk/platform/command_starter.hpp"
 #include "vnk/platform/machine.hpp"
@@ -21,14 +24,18 @@ struct Services {
   }();
   // Timed waits on condition variables.
   platform::TimedWaiter* waiter = &platform::system_timed_waiter();
-  // Pauses of long work (the launch's wait after starting Live Editor).
+  // Pauses of long work (the launch's wait after starting Live Editor, the update checks).
   platform::Sleeper* sleeper = &platform::system_sleeper();
+  // The maker's site: the update feed and the web mod list.
+  SiteConfig site = site_config(machine->environment);
 };
 
 struct App {
   AppState& state;
   shell::Shell& shell;
   Services services{};
+  // The clean-up before an installer starts: releases the single-instance guard.
+  std::function<void()> exit_cleanup = [] {};
 };
 
 }  // namespace vnk::app

@@ -1,9 +1,12 @@
 #include "app_config.hpp"
 
+#include <cstdio>
+
 #include <fmt/format.h>
 
 #include "build_info.hpp"
 #include "vnk/core/thread.hpp"
+#include "vnk/update/semver.hpp"
 
 namespace vnk::app {
 
@@ -20,9 +23,7 @@ AppConfig build_context() {
   c.identifier = std::string(kAppIdentifier);
   c.version = std::string(kAppVersion);
   // The version must read as a semantic version.
-  int major = -1, minor = -1, patch = -1;
-  if (std::sscanf(c.version.c_str(), "%d.%d.%d", &major, &minor, &patch) != 3 || major < 0)
-    core::panic("the program's version is not a semantic version: " + c.version);
+  if (auto v = update::parse_version(c.version); !v) core::panic(v.error());
   shell::WindowSpec main;
   main.label = "main";
   main.url = "index.html";
@@ -34,7 +35,22 @@ AppConfig build_context() {
   main.center = true;
   c.windows.push_back(main);
   c.csp = content_security_policy();
+  c.updater = site_config(platform::system_environment()).updater;
   return c;
+}
+
+std::optional<AppConfig> build_context_on_own_thread() {
+  std::optional<AppConfig> config;
+  auto t = core::spawn_thread(std::nullopt, 8u * 1024 * 1024, [&config] {
+    try {
+      config = build_context();
+    } catch (...) {
+      std::fprintf(stderr, "Không dựng được cấu hình ứng dụng.\n");
+    }
+  });
+  if (!t) core::panic("unable to create thread with 8MiB stack");
+  t->join();
+  return config;
 }
 
 }  // namespace vnk::app

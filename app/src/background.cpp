@@ -21,12 +21,11 @@ void live_watch_loop(App& app) {
   }
 }
 
-// The overlay's threads, the gamepad and the update check are not part of this build yet;
-// their threads end at once.
+// The overlay's threads and the gamepad are not part of this build yet; their threads end at
+// once.
 void overlay_hotkey_thread(App&, std::function<void(std::uint32_t)>) {}
 void overlay_watch_thread(App&) {}
 void gamepad_poll_thread() {}
-void update_check_loop(App&) {}
 void on_career_live_changed(App&, const std::string&) {}
 void on_main_window_event(App&, const shell::WindowEvent&) {}
 

@@ -15,7 +15,6 @@ void live_watch_loop(App& app);
 void overlay_hotkey_thread(App& app, std::function<void(std::uint32_t)> send_id);
 void overlay_watch_thread(App& app);
 void gamepad_poll_thread();
-void update_check_loop(App& app);
 // Listener of the program's own `career-live-changed` event.
 void on_career_live_changed(App& app, const std::string& payload);
 // Handler of the main window's events (its destruction tears the overlay down).

@@ -107,8 +107,9 @@ Answer cmd_analyze_save(App&, const core::Json&);
 Answer cmd_list_saves(App&, const core::Json&);
 // overlay_data.cpp
 Answer cmd_overlay_snapshot(App&, const core::Json&);
-// update.cpp
+// update_check.cpp
 Answer cmd_check_update(App&, const core::Json&);
+// update_install.cpp
 Answer cmd_install_update(App&, const core::Json&);
 // web_mods.cpp
 Answer cmd_web_mods(App&, const core::Json&);

@@ -49,6 +49,15 @@ std::string import_progress_payload(std::uint64_t done_bytes, std::uint64_t tota
   return out;
 }
 
+std::string update_progress_payload(std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+  std::string out = "{";
+  member(out, "downloaded", downloaded);
+  out += ",\"total\":";
+  out += total ? std::to_string(*total) : "null";
+  out.push_back('}');
+  return out;
+}
+
 void emit_launch_step(shell::Shell& shell, std::string_view id, std::string_view title, std::string_view status,
                       std::string_view detail) {
   (void)shell.emit("launch-step", launch_step_payload(id, title, status, detail));
@@ -57,6 +66,10 @@ void emit_launch_step(shell::Shell& shell, std::string_view id, std::string_view
 void emit_import_progress(shell::Shell& shell, std::uint64_t done_bytes, std::uint64_t total_bytes,
                           std::string_view current_file) {
   (void)shell.emit("import-progress", import_progress_payload(done_bytes, total_bytes, current_file));
+}
+
+void emit_update_progress(shell::Shell& shell, std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+  (void)shell.emit("update-progress", update_progress_payload(downloaded, total));
 }
 
 }  // namespace vnk::app

@@ -1,12 +1,101 @@
 #include "self_test.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include <fmt/format.h>
+
+#include "analyze.hpp"
 #include "commands.hpp"
+#include "launch.hpp"
+#include "le_pick.hpp"
+#include "packs.hpp"
+#include "settings.hpp"
+#include "startup.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/core/json.hpp"
+#include "vnk/launch/mods.hpp"
+#include "vnk/save/saves.hpp"
 
 namespace vnk::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_result_text(const fs::path& path, const std::string& text, bool make_folder) {
+  std::error_code ec;
+  if (make_folder && path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (auto w = core::write_file(path, text); !w)
+    std::fprintf(stderr, "Không ghi được file kết quả %s: %s\n", core::path_text(path).c_str(), w.error().c_str());
+}
+
+// The self-check: the current pack as a normal start finds it, the Live Editor search on this
+// thread, the saves with the newest one analysed, and a launch dry run.
+core::Json self_check(const std::vector<std::string>& args, const Services& services) {
+  std::unique_ptr<AppState> state = load_settings(app_program_folders(services.machine->environment));
+  std::optional<std::string> given = args.size() >= 4 ? std::optional<std::string>(args[3]) : std::nullopt;
+  state->current_pack_slot.set(startup_pack(*state, find_pack_dir(given, services.machine->environment)));
+  const launch::ScanStats stats = detect_live_editors(state->le_scan, state->le_scan_lock, collect_packs(*state));
+  HeadlessShell shell;
+  App app{*state, shell};
+
+  core::Json saves = save::list_saves(game_settings_dir(*state));
+  core::Json analysis = nullptr;
+  if (!saves.empty() && saves[0].contains("path") && saves[0]["path"].is_string()) {
+    auto result = analyze_career_save(*state, app.services, saves[0]["path"].get<std::string>());
+    analysis = result ? save_analysis_json(*result) : core::Json{{"error", result.error()}};
+  }
+  core::Json dry_run = nullptr;
+  if (current_pack(*state)) {
+    auto report = launch_game_command(app, "le", true, [](const launch::LaunchStep&) {});
+    if (report)
+      if (auto json = launch::serialize_launch_report(*report)) dry_run = std::move(*json);
+  }
+  core::Json packs = core::Json::array();
+  for (const PackPtr& p : collect_packs(*state))
+    packs.push_back({{"game", std::string(core::edition_code(p->game))}, {"name", p->name}, {"root", core::path_text(p->root)}});
+  return {{"analysis", std::move(analysis)},
+          {"launch_dry_run", std::move(dry_run)},
+          {"le_scan",
+           {{"duration_ms", stats.duration_ms},
+            {"registry_hits", stats.registry_hits},
+            {"scan_hits", stats.scan_hits},
+            {"timed_out", stats.timed_out}}},
+          {"live_editors", le_pick_command(*state, false, system_le_facilities())},
+          {"pack_info", pack_info(*state, *app.services.machine)},
+          {"packs", std::move(packs)},
+          {"saves", std::move(saves)}};
+}
+
+// The analysis of the newest manager-career save of the game's settings folder.
+core::Json newest_career_analysis(const Services& services) {
+  std::unique_ptr<AppState> state = load_settings(app_program_folders(services.machine->environment));
+  const fs::path folder = game_settings_dir(*state);
+  std::optional<fs::path> newest;
+  fs::file_time_type newest_time;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!save::is_manager_career_save_name(core::path_text(it->path().filename())) || !it->is_regular_file(entry_ec))
+      continue;
+    const fs::file_time_type t = it->last_write_time(entry_ec);
+    if (entry_ec) continue;
+    if (!newest || t >= newest_time) {
+      newest = it->path();
+      newest_time = t;
+    }
+  }
+  if (!newest) return {{"error", "không có save Career"}};
+  HeadlessShell shell;
+  App app{*state, shell};
+  auto result = analyze_career_save(*state, app.services, core::path_text(*newest));
+  return result ? save_analysis_json(*result) : core::Json{{"error", result.error()}};
+}
+
+std::optional<AppConfig> config_for_switch() { return build_context_on_own_thread(); }
+
+}  // namespace
 
 std::optional<std::string> selected_self_test(const std::vector<std::string>& args) {
   if (args.size() < 3) return std::nullopt;
@@ -18,14 +107,30 @@ std::optional<std::string> selected_self_test(const std::vector<std::string>& ar
   return std::nullopt;
 }
 
-// The subsystems the self-tests exercise are not part of this build yet: each writes the
-// not-available text as its result.
-int run_self_test(const std::string&, const std::vector<std::string>& args) {
-  std::filesystem::path out = args[2];
-  std::error_code ec;
-  if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ec);
-  core::Json result = {{"error", kNotAvailableText}};
-  (void)core::write_file(out, core::json_pretty(result));
+void write_json_pretty(const fs::path& path, const core::OrderedJson& value, bool make_folder) {
+  write_result_text(path, core::json_pretty(value), make_folder);
+}
+
+void write_json_pretty(const fs::path& path, const core::Json& value, bool make_folder) {
+  write_result_text(path, core::json_pretty(value), make_folder);
+}
+
+int run_self_test(const std::string& name, const std::vector<std::string>& args, const Services& services) {
+  const fs::path out = args[2];
+  if (name == "--thu-cap-nhat" || name == "--thu-bat-buoc") {
+    std::optional<AppConfig> config = config_for_switch();
+    if (!config) return 101;
+    write_json_pretty(out, name == "--thu-cap-nhat" ? update_switch_result(args, *config) : gate_switch_result(args, *config, services));
+  } else if (name == "--thu-web-mods") {
+    write_json_pretty(out, web_mods_switch_result(args), false);
+  } else if (name == "--tu-kiem") {
+    write_json_pretty(out, self_check(args, services), false);
+  } else if (name == "--thu-truc-tiep") {
+    write_json_pretty(out, newest_career_analysis(services), false);
+  } else {
+    // The overlay's data is not part of this build yet.
+    write_json_pretty(out, core::Json{{"error", kNotAvailableText}}, false);
+  }
   return 0;
 }
 

@@ -102,7 +102,7 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   set_message_box_provider([&host](std::string_view text, unsigned flags) { return host.message_box(text, flags); });
 
   // 2. Self-tests.
-  if (auto test = selected_self_test(args)) return run_self_test(*test, args);
+  if (auto test = selected_self_test(args)) return run_self_test(*test, args, services);
 
   // 3. The web engine.
   if (auto engine = host.web_engine_version(); !engine) {
@@ -133,22 +133,13 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   start_live_editor_search(*state);
 
   // 10. Configuration, on a thread with an 8 MiB stack.
-  std::optional<AppConfig> config;
-  {
-    auto t = core::spawn_thread(std::nullopt, 8u * 1024 * 1024, [&config] {
-      try {
-        config = build_context();
-      } catch (...) {
-        std::fprintf(stderr, "Không dựng được cấu hình ứng dụng.\n");
-      }
-    });
-    if (!t) core::panic("unable to create thread with 8MiB stack");
-    t->join();
-  }
+  std::optional<AppConfig> config = build_context_on_own_thread();
   if (!config) return 101;
 
   // 9, 11, 12. Registrations and the event loop.
   App app{*state, host, services};
+  // An installer starts only after the guard is released (one install per process).
+  app.exit_cleanup = [&guard] { guard.reset(); };
   App* handle = &app;
   const AppConfig* cfg = &*config;
   if (guard) {

@@ -26,10 +26,16 @@ core::OrderedJson get_update_status(const AppState& state) {
   return p ? update_info_json(*p) : core::OrderedJson(nullptr);
 }
 
-void publish_update(App& app, const UpdateInfo& info) {
+void store_and_announce(App& app, const UpdateInfo& info) {
   if (!info.available) return;
   app.state.pending_update.set(info);
+  // Announced after the lock is released; a failed emission leaves the update pending.
   (void)app.shell.emit("update-available", core::json_compact(update_info_json(info)));
+}
+
+void publish_update(App& app, const UpdateInfo& info) {
+  while (app.state.import_running.load()) app.services.sleeper->sleep_for(kImportLook);
+  store_and_announce(app, info);
 }
 
 }  // namespace vnk::app

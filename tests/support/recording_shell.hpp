@@ -101,7 +101,11 @@ class RecordingShell : public shell::Shell {
     exit_codes.push_back(code);
     cv_.notify_all();
   }
-  void restart() override {}
+  void restart() override {
+    std::lock_guard l(m_);
+    ++restarts;
+    cv_.notify_all();
+  }
 
   std::optional<std::string> pick_file(std::string_view title, const std::vector<shell::FileFilter>& filters) override {
     std::lock_guard l(m_);
@@ -141,6 +145,7 @@ class RecordingShell : public shell::Shell {
   std::vector<Event> events;
   std::vector<std::string> log;
   std::vector<int> exit_codes;
+  int restarts = 0;
   std::vector<std::string> boxes;
   std::vector<std::optional<std::string>> dialog_answers;
   // Every dialog opened: "file" or "folder", its title and its filters.

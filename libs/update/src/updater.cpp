@@ -97,9 +97,14 @@ std::expected<std::string, UpdateFailure> download_installer(const UpdaterSettin
   r.on_piece = on_piece;
   auto reply = http_get(r);
   if (!reply) return std::unexpected(network_failure(reply.error()));
-  if (auto ok = verify_minisign(s.public_key, update.installer.signature, reply->body, update.version); !ok)
-    return std::unexpected(UpdateFailure{UpdateFailureKind::Signature, ok.error(), reply->body.size()});
   return std::move(reply->body);
+}
+
+std::expected<void, UpdateFailure> verify_installer(const UpdaterSettings& s, const FoundUpdate& update,
+                                                    std::string_view installer) {
+  if (auto ok = verify_minisign(s.public_key, update.installer.signature, installer, update.version); !ok)
+    return std::unexpected(UpdateFailure{UpdateFailureKind::Signature, ok.error(), installer.size()});
+  return {};
 }
 
 std::expected<std::filesystem::path, std::string> lay_out_installer(const std::filesystem::path& parent,

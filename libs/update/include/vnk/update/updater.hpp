@@ -67,11 +67,13 @@ std::expected<std::optional<FoundUpdate>, UpdateFailure> check_for_release(const
                                                                            const Version& current);
 
 // Downloads the installer (Accept: application/octet-stream, at most kInstallerLimit bytes),
-// reporting every piece, then verifies its signature with the settings' key and the announced
-// version. Answers the whole verified installer.
+// reporting every piece with the announced length. Answers the whole body, not yet verified.
 using PieceCallback = std::function<void(std::size_t piece, std::optional<std::uint64_t> length)>;
 std::expected<std::string, UpdateFailure> download_installer(const UpdaterSettings& settings,
                                                              const FoundUpdate& update, const PieceCallback& on_piece);
+// Verifies the downloaded installer's signature with the settings' key and the announced version.
+std::expected<void, UpdateFailure> verify_installer(const UpdaterSettings& settings, const FoundUpdate& update,
+                                                    std::string_view installer);
 
 // Writes a verified installer into a new private folder under `parent` (created exclusively,
 // owner-only, the file created exclusively, never through a link) and answers its path.

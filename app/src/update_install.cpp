@@ -1,0 +1,95 @@
+#include <atomic>
+#include <filesystem>
+
+#include "app.hpp"
+#include "app_state.hpp"
+#include "commands.hpp"
+#include "events.hpp"
+#include "update.hpp"
+#include "vnk/update/updater.hpp"
+
+namespace vnk::app {
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kProgressInterval{80};
+constexpr std::string_view kTooLargeText = "bộ cài đặt lớn hơn 512 MiB.";
+
+// One install at a time, for the whole process.
+std::atomic<bool> g_install_running{false};
+
+// Clears the install flag on every way out of a call that took it.
+struct InstallClaim {
+  ~InstallClaim() { g_install_running.store(false); }
+};
+
+Answer refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+
+// The download with its progress events; the installer, verified, or the failure's text.
+std::expected<std::string, std::string> download_verified(App& app, const update::UpdaterSettings& settings,
+                                                          const update::FoundUpdate& found) {
+  const platform::Clock& clock = app.services.machine->clock;
+  DownloadProgress progress(clock.steady_now());
+  auto body = update::download_installer(settings, found, [&](std::size_t piece, std::optional<std::uint64_t> length) {
+    if (auto e = progress.piece(piece, length, clock.steady_now())) emit_update_progress(app.shell, e->downloaded, e->total);
+  });
+  if (!body) return std::unexpected(install_error_text(body.error().kind, body.error().text));
+  const DownloadProgress::Event last = progress.finish();
+  emit_update_progress(app.shell, last.downloaded, last.total);
+  if (auto ok = update::verify_installer(settings, found, *body); !ok)
+    return std::unexpected(install_error_text(ok.error().kind, ok.error().text));
+  return std::move(*body);
+}
+
+}  // namespace
+
+DownloadProgress::DownloadProgress(steady_clock::time_point start) : last_(start - std::chrono::seconds(1)) {}
+
+std::optional<DownloadProgress::Event> DownloadProgress::piece(std::size_t size, std::optional<std::uint64_t> announced,
+                                                               steady_clock::time_point now) {
+  downloaded_ += size;
+  if (announced) total_ = announced;
+  const bool complete = total_ && downloaded_ >= *total_;
+  if (!complete && now - last_ < kProgressInterval) return std::nullopt;
+  last_ = now;
+  return Event{downloaded_, total_};
+}
+
+DownloadProgress::Event DownloadProgress::finish() const { return Event{downloaded_, total_.value_or(downloaded_)}; }
+
+std::string install_error_text(update::UpdateFailureKind kind, std::string_view updater_text) {
+  using K = update::UpdateFailureKind;
+  if (kind == K::Signature) return std::string(kBadSignatureText);
+  if (kind == K::Network) return std::string(kDownloadFailedText);
+  if (kind == K::TooLarge) return "Không tải được bản cập nhật: " + std::string(kTooLargeText);
+  return "Không tải được bản cập nhật: " + std::string(updater_text);
+}
+
+Answer cmd_install_update(App& app, const core::Json&) {
+  if (app.state.import_running.load()) return refuse(kInstallDuringImportText);
+  if (g_install_running.exchange(true)) return refuse(kInstallRunningText);
+  InstallClaim claim;
+
+  const update::UpdaterSettings settings = updater_settings(app, std::chrono::milliseconds(0), std::nullopt);
+  auto found = update::check_for_release(settings, running_version());
+  if (!found) return std::unexpected(update_error_text(found.error().kind));
+  if (!*found) return refuse(kAlreadyNewestText);
+
+  auto installer = download_verified(app, settings, **found);
+  if (!installer) return std::unexpected(installer.error());
+  // An import that started during the download wins: nothing is installed.
+  if (app.state.import_running.load()) return refuse(kInstallDuringImportText);
+
+  auto file = update::lay_out_installer(std::filesystem::temp_directory_path(), (*found)->version, *installer);
+  if (!file) return std::unexpected("Không cài đặt được bản cập nhật: " + file.error());
+  app.exit_cleanup();
+  platform::StartRequest start;
+  start.program = file->string();
+  start.args = {"/" + settings.install_mode};
+  if (auto r = app.services.starter->start(start); !r) return std::unexpected("Không cài đặt được bản cập nhật: " + r.error());
+  app.shell.restart();
+  return answer_null();
+}
+
+}  // namespace vnk::app
