@@ -122,7 +122,7 @@ int run_self_test(const std::string& name, const std::vector<std::string>& args,
     if (!config) return 101;
     write_json_pretty(out, name == "--thu-cap-nhat" ? update_switch_result(args, *config) : gate_switch_result(args, *config, services));
   } else if (name == "--thu-web-mods") {
-    write_json_pretty(out, web_mods_switch_result(args), false);
+    write_json_pretty(out, web_mods_switch_result(args));
   } else if (name == "--tu-kiem") {
     write_json_pretty(out, self_check(args, services), false);
   } else if (name == "--thu-truc-tiep") {

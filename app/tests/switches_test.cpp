@@ -141,9 +141,12 @@ TEST(Switches, WebModsAndTheOtherThree) {
   ASSERT_EQ(h.run({"--thu-web-mods", out.string(), "https://127.0.0.1:1/app/mods.json"}), 0);
   EXPECT_EQ(h.result(out),
             pretty(R"({"error":"Không tải được danh sách mod mới (mất mạng hoặc web đang bảo trì).","ok":false})"));
-  // These four write no folder of their own.
-  const fs::path missing = h.dir / "missing" / "web.json";
-  ASSERT_EQ(h.run({"--thu-web-mods", missing.string(), "https://127.0.0.1:1/app/mods.json"}), 0);
+  // The list's result gets its folder like the update switches; the other three write none.
+  const fs::path made = h.dir / "made" / "web.json";
+  ASSERT_EQ(h.run({"--thu-web-mods", made.string(), "https://127.0.0.1:1/app/mods.json"}), 0);
+  EXPECT_TRUE(fs::exists(made));
+  const fs::path missing = h.dir / "missing" / "ket_qua.json";
+  ASSERT_EQ(h.run({"--thu-truc-tiep", missing.string()}), 0);
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 
   ASSERT_EQ(h.run({"--tu-kiem", out.string()}), 0);
