@@ -247,7 +247,7 @@ function makeSite(dir) {
 }
 
 // The site: the feed names the installer with `signature`; the installer goes out in four
-// pieces 150 ms apart, with its length.
+// pieces 250 ms apart, with its length.
 function startSite(dir, site, signature) {
   const server = https.createServer({ key: fs.readFileSync(path.join(dir, 'site.key')), cert: fs.readFileSync(path.join(dir, 'site.pem')) },
     (req, res) => {
@@ -269,7 +269,7 @@ function startSite(dir, site, signature) {
         const next = () => {
           res.write(site.installer.subarray(sent * piece, (sent + 1) * piece));
           if (++sent === 4) res.end();
-          else setTimeout(next, 150);
+          else setTimeout(next, 250);
         };
         next();
       } else {
