@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/detect.hpp"
@@ -93,7 +94,7 @@ std::string pack_build_label(core::GameEdition edition, std::uint32_t build) {
   for (const ModBuildLabel& row : kModBuilds) {
     if (row.edition == edition && row.build == build) return fmt::format("TU {}", row.label);
   }
-  return fmt::format("bản {}", build);
+  return texts::mod_build(build);
 }
 
 std::vector<core::Json> compat_rows(const std::vector<ModBuildEntry>& entries, std::uint32_t threshold,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
@@ -19,13 +20,13 @@ struct SourceLabels {
 SourceLabels labels_of(ModLibrarySource s) {
   switch (s) {
     case ModLibrarySource::FromConfig:
-      return {"cấu hình Mod Manager", "cau hinh Mod Manager"};
+      return {texts::kLabelModManagerConfig, texts::kLogLabelModManagerConfig};
     case ModLibrarySource::FromRegistry:
       return {"registry", "registry"};
     case ModLibrarySource::SingleFolder:
       break;
   }
-  return {"thư mục kho duy nhất", "thu muc kho duy nhat"};
+  return {texts::kLabelSingleFolder, texts::kLogLabelSingleFolder};
 }
 
 }  // namespace

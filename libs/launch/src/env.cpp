@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
@@ -183,9 +184,9 @@ std::expected<void, std::string> start_program(const platform::ProgramStarter& s
 std::string start_failure_text(const platform::StartFailure& failure) {
   switch (failure.kind) {
     case platform::StartFailure::Kind::ElevationRefused:
-      return "Bạn đã bấm Không ở hộp hỏi quyền Admin (UAC), nên Live Editor không mở được.";
+      return texts::kElevationRefused;
     case platform::StartFailure::Kind::ShellExecuteFailed:
-      return fmt::format("ShellExecuteW lỗi mã {}", failure.code);
+      return texts::shell_execute_failed(failure.code);
     case platform::StartFailure::Kind::System:
       break;
   }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::launch {
@@ -31,9 +32,7 @@ LaunchError LaunchError::text(std::string message) {
 std::string launch_error_display(const LaunchError& e) {
   switch (e.kind) {
     case LaunchError::Kind::PackNotFound:
-      return fmt::format(
-          "Không tìm thấy bản Mod (Main\\mm\\FIFA Mod Manager.exe hoặc mm\\FIFA Mod Manager.exe) từ \"{}\".",
-          core::path_text(e.path));
+      return texts::pack_not_found(core::path_text(e.path));
     case LaunchError::Kind::Io:
       return fmt::format("{}: {}", e.context, e.system_error);
     case LaunchError::Kind::Message:

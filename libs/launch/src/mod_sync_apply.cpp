@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "mods_util.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/mods.hpp"
@@ -38,7 +39,7 @@ void remove_files(const StorePlan& store, ModSyncOutcome& outcome) {
     if (gone && !metadata_readable(file))
       outcome.removed.push_back(file);
     else
-      outcome.warnings.push_back(fmt::format("Không xoá được khỏi kho mod: {}", core::path_text(file)));
+      outcome.warnings.push_back(texts::store_file_not_removed(core::path_text(file)));
   }
   for (const fs::path& folder : store.emptied) {
     std::error_code ec;
@@ -53,7 +54,7 @@ void link_mod(const ModLink& link, const platform::Links& links, ModSyncOutcome&
     std::error_code ec;
     fs::copy_file(link.from, link.to, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      outcome.warnings.push_back(fmt::format("Không nạp được mod vào kho: {}", link.name));
+      outcome.warnings.push_back(texts::mod_not_loaded(link.name));
       return;
     }
     outcome.copied = true;
@@ -61,7 +62,7 @@ void link_mod(const ModLink& link, const platform::Links& links, ModSyncOutcome&
   if (metadata_readable(link.to))
     outcome.loaded.push_back(link.name);
   else
-    outcome.warnings.push_back(fmt::format("Không nạp được mod vào kho: {}", link.name));
+    outcome.warnings.push_back(texts::mod_not_loaded(link.name));
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ void record_mod_sync(const PackInfo& pack, std::string_view pack_id, const ModSy
                      const platform::Clock& clock) {
   if (plan.first_open) {
     if (auto w = core::write_file(pack.mm_dir / "da_mo_lan_dau.txt", opened_marker_line(pack_id) + "\r\n"); !w)
-      outcome.warnings.push_back(fmt::format("Không ghi được da_mo_lan_dau.txt: {}", w.error()));
+      outcome.warnings.push_back(texts::opened_marker_not_written(w.error()));
   }
   append_to_file(pack.mm_dir / "nhat_ky_mo_bo.txt",
                  mod_sync_log_line(log_time_stamp(clock), plan, outcome, library, source_label));

@@ -10,6 +10,7 @@
 
 #include "mod_sync.hpp"
 #include "mods_util.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
@@ -83,7 +84,7 @@ std::expected<core::Json, std::string> serialize_launch_report(const LaunchRepor
   }
   core::Json launched = core::Json::array();
   for (const fs::path& p : report.launched) {
-    if (!core::is_valid_utf8(p.native())) return std::unexpected(std::string("path contains invalid UTF-8 characters"));
+    if (!core::is_valid_utf8(p.native())) return std::unexpected(std::string(texts::kPathNotUtf8));
     launched.push_back(p.native());
   }
   return core::Json{{"steps", std::move(steps)}, {"warnings", report.warnings}, {"launched", std::move(launched)}};
@@ -149,19 +150,19 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
   r.library = given ? given->path : pack.mm_dir / "Mods" / core::edition_code(pack.game);
   if (!pack.pack_id) {
     r.status = StepStatus::Skipped;
-    r.detail = "Không có ma_goi.txt, bỏ qua bước nạp mod.";
+    r.detail = texts::kSyncNoPackCode;
     return r;
   }
   const fs::path mods_folder = pack_mods_folder(pack);
   if (std::none_of(pack.mods.begin(), pack.mods.end(), has_fifamod_extension) || !is_dir(mods_folder)) {
     r.status = StepStatus::Skipped;
-    r.detail = fmt::format("Không có file *.fifamod trong \"{}\", bỏ qua bước nạp mod.", core::path_text(mods_folder));
+    r.detail = texts::sync_no_mod_files(core::path_text(mods_folder));
     return r;
   }
   if (!dry_run && !is_dir(r.library)) {
     if (auto made = core::create_dirs(r.library); !made) {
       r.status = StepStatus::Warn;
-      r.detail = fmt::format("Không tạo được thư mục kho mod \"{}\": {}", core::path_text(r.library), made.error());
+      r.detail = texts::library_not_created(core::path_text(r.library), made.error());
       r.warnings.push_back(r.detail);
       return r;
     }
@@ -176,7 +177,7 @@ ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibr
   } else {
     outcome = detail::apply_mod_sync(plan, machine.links);
     const std::string source_label =
-        given ? std::string(log_label(given->source)) : fmt::format("khong tim duoc, dung {}", fallback_relative(pack));
+        given ? std::string(log_label(given->source)) : texts::log_library_fallback(fallback_relative(pack));
     detail::record_mod_sync(pack, pack_id, plan, outcome, r.library, source_label, machine.clock);
   }
   r.detail = detail::describe_mod_sync(plan, outcome, r.library, dry_run);

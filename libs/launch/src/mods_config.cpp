@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "mods_le_templates.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
@@ -98,8 +99,7 @@ ProfileCheck check_pack_profile(const PackInfo& pack, bool dry_run) {
   const fs::path reference = pack.mm_dir / "profile_goc_cua_bo.json";
   const fs::path profile = pack.mm_dir / "FIFA Mod Manager.json";
   const fs::path own = pack_mods_folder(pack);
-  if (!is_file(reference) || !is_dir(own))
-    return {StepStatus::Skipped, "Không có profile_goc_cua_bo.json hoặc thư mục mod_cua_bo, bỏ qua kiểm tra profile.", {}};
+  if (!is_file(reference) || !is_dir(own)) return {StepStatus::Skipped, texts::kProfileNoOriginal, {}};
 
   const std::vector<std::string> names = own_mod_names(own);
   const auto doc = read_json_file(profile);
@@ -108,33 +108,21 @@ ProfileCheck check_pack_profile(const PackInfo& pack, bool dry_run) {
     const std::set<std::string> applied = applied_mod_names(*doc, pack.game);
     for (const std::string& n : names)
       if (!applied.contains(core::ascii_lower(n))) missing.push_back(n);
-    if (missing.empty()) return {StepStatus::Done, fmt::format("Profile của bản Mod vẫn còn đủ {} mod.", names.size()), {}};
+    if (missing.empty()) return {StepStatus::Done, texts::profile_complete(names.size()), {}};
   }
   if (dry_run) {
-    if (!doc)
-      return {StepStatus::Done,
-              "Dry-run: không đọc được FIFA Mod Manager.json, sẽ khôi phục từ profile_goc_cua_bo.json.", {}};
-    return {StepStatus::Done,
-            fmt::format("Dry-run: profile của bản Mod bị thiếu {} mod ({}), sẽ khôi phục từ profile_goc_cua_bo.json.",
-                        missing.size(), join(missing, ", ")),
-            {}};
+    if (!doc) return {StepStatus::Done, texts::kProfileDryRunUnreadable, {}};
+    return {StepStatus::Done, texts::profile_dry_run_missing(missing.size(), join(missing, ", ")), {}};
   }
   std::error_code ec;
   fs::copy_file(reference, profile, fs::copy_options::overwrite_existing, ec);
   if (ec) {
     // The step is a warning: Mod Manager may then apply only part of the pack's mods.
-    std::string text = fmt::format(
-        "Không khôi phục được profile của bản Mod ({}). Mod Manager có thể không áp dụng đủ mod của bản Mod.",
-        core::os_error_text(ec));
+    std::string text = texts::profile_not_restored(core::os_error_text(ec));
     return {StepStatus::Warn, text, text};
   }
-  if (!doc)
-    return {StepStatus::Done, "Không đọc được profile của bản Mod, đã khôi phục profile gốc từ profile_goc_cua_bo.json.",
-            {}};
-  return {StepStatus::Done,
-          fmt::format("Profile của bản Mod bị mất {} mod ({}), đã khôi phục danh sách mod gốc từ profile_goc_cua_bo.json.",
-                      missing.size(), join(missing, ", ")),
-          {}};
+  if (!doc) return {StepStatus::Done, texts::kProfileRestoredUnreadable, {}};
+  return {StepStatus::Done, texts::profile_restored_missing(missing.size(), join(missing, ", ")), {}};
 }
 
 LeConfigPatch patch_le_config(std::string_view text) {
@@ -183,9 +171,8 @@ StepOutcome configure_live_editor(const fs::path& data_dir, core::GameEdition ed
   const std::string file_text = core::path_text(file);
   if (is_file(file)) {
     auto bytes = core::read_file(file);
-    if (bytes && !core::is_valid_utf8(*bytes)) bytes = std::unexpected(std::string("stream did not contain valid UTF-8"));
-    if (!bytes)
-      return {StepStatus::Warn, fmt::format("Live Editor: không đọc được le_config.json ({}). Bỏ qua.", bytes.error())};
+    if (bytes && !core::is_valid_utf8(*bytes)) bytes = std::unexpected(std::string(texts::kStreamNotUtf8));
+    if (!bytes) return {StepStatus::Warn, texts::le_config_unreadable(bytes.error())};
     const std::string_view text = strip_byte_order_marks(*bytes);
     LeConfigPatch patch = patch_le_config(text);
     // A change that would break a valid file is not written.
@@ -193,32 +180,25 @@ StepOutcome configure_live_editor(const fs::path& data_dir, core::GameEdition ed
       patch.kind = LeConfigPatch::Kind::NotBoolean;
     switch (patch.kind) {
       case LeConfigPatch::Kind::AlreadyOff:
-        return {StepStatus::Done, "Live Editor: le_config.json đã tắt sẵn hộp cảnh báo lúc mở."};
+        return {StepStatus::Done, texts::kLeConfigAlreadyOff};
       case LeConfigPatch::Kind::NotBoolean:
-        return {StepStatus::Warn,
-                "Live Editor: show_disclaimer_msg trong le_config.json không phải true hay false, không tắt được hộp "
-                "cảnh báo lúc mở. Bỏ qua."};
+        return {StepStatus::Warn, texts::kLeConfigFlagNotBool};
       case LeConfigPatch::Kind::NoLauncher:
-        return {StepStatus::Warn,
-                "Live Editor: le_config.json không có mục launcher, không tắt được hộp cảnh báo lúc mở. Bỏ qua."};
+        return {StepStatus::Warn, texts::kLeConfigNoLauncher};
       case LeConfigPatch::Kind::Changed:
         break;
     }
-    if (dry_run)
-      return {StepStatus::Done, fmt::format("Dry-run: sẽ tắt hộp cảnh báo lúc mở Live Editor trong \"{}\".", file_text)};
+    if (dry_run) return {StepStatus::Done, texts::le_config_dry_run_turn_off(file_text)};
     if (auto w = core::write_file(file, patch.text); !w)
-      return {StepStatus::Warn, fmt::format("Live Editor: không ghi được tuỳ chọn cảnh báo ({}). Bỏ qua.", w.error())};
-    return {StepStatus::Done, "Live Editor: đã tắt hộp cảnh báo lúc mở (le_config.json)."};
+      return {StepStatus::Warn, texts::le_config_not_written(w.error())};
+    return {StepStatus::Done, texts::kLeConfigTurnedOff};
   }
-  if (dry_run)
-    return {StepStatus::Done,
-            fmt::format("Dry-run: sẽ tạo cấu hình Live Editor mặc định tại \"{}\" với show_disclaimer_msg = false.",
-                        file_text)};
+  if (dry_run) return {StepStatus::Done, texts::le_config_dry_run_create(file_text)};
   if (auto made = core::create_dirs(data_dir); !made)
-    return {StepStatus::Warn, fmt::format("Live Editor: không tạo được thư mục dữ liệu ({}). Bỏ qua.", made.error())};
+    return {StepStatus::Warn, texts::le_data_folder_not_created(made.error())};
   if (auto w = core::write_file(file, le_config_file_text(edition)); !w)
-    return {StepStatus::Warn, fmt::format("Live Editor: không tạo được le_config.json ({}). Bỏ qua.", w.error())};
-  return {StepStatus::Done, "Live Editor: đã tạo cấu hình, tắt hộp cảnh báo lúc mở."};
+    return {StepStatus::Warn, texts::le_config_not_created(w.error())};
+  return {StepStatus::Done, texts::kLeConfigCreated};
 }
 
 }  // namespace vnk::launch

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/env.hpp"
@@ -72,27 +73,24 @@ HashCheckRun check_tagged_mods(const fs::path& own, const fs::path& library, con
       shared = is_hard_link_of(links, (*pack_parts)[i], (*store_parts)[i]);
 
     auto pack_tag = mod_hash_tag(*pack_parts);
-    if (!pack_tag) return stop(fmt::format("Lỗi đọc file khi kiểm tra mã băm \"{}\": {}", m.name, pack_tag.error()));
+    if (!pack_tag) return stop(texts::hash_pack_read_failed(m.name, pack_tag.error()));
     const bool pack_good = *pack_tag == m.tag;
     if (shared || !store_parts) {
       if (!pack_good) broken.push_back(m.name);
       continue;
     }
     auto store_tag = mod_hash_tag(*store_parts);
-    if (!store_tag)
-      return stop(fmt::format("Lỗi đọc file trong kho khi kiểm tra \"{}\": {}", m.name, store_tag.error()));
+    if (!store_tag) return stop(texts::hash_store_read_failed(m.name, store_tag.error()));
     const bool store_good = *store_tag == m.tag;
     if (store_good && !pack_good) {
       for (const fs::path& part : *pack_parts) {
         if (auto gone = remove_file_forced(part); !gone)
-          return stop(fmt::format("Không xoá được bản hỏng trong bản Mod \"{}\": {}", core::path_text(part), gone.error()));
+          return stop(texts::hash_pack_copy_not_removed(core::path_text(part), gone.error()));
       }
       for (const fs::path& part : *store_parts) {
         std::error_code ec;
         fs::copy_file(part, own / part.filename(), fs::copy_options::overwrite_existing, ec);
-        if (ec)
-          return stop(fmt::format("Không chép lại được bản tốt từ kho về bản Mod \"{}\": {}", core::path_text(part),
-                                  core::os_error_text(ec)));
+        if (ec) return stop(texts::hash_pack_copy_not_restored(core::path_text(part), core::os_error_text(ec)));
       }
       bool good_now = false;
       if (auto again = mod_parts(own, m.name)) {
@@ -107,7 +105,7 @@ HashCheckRun check_tagged_mods(const fs::path& own, const fs::path& library, con
     } else if (!store_good) {
       for (const fs::path& part : *store_parts) {
         if (auto gone = remove_file_forced(part); !gone)
-          return stop(fmt::format("Không xoá được bản hỏng trong kho \"{}\": {}", core::path_text(part), gone.error()));
+          return stop(texts::hash_store_copy_not_removed(core::path_text(part), gone.error()));
       }
       store_deleted.push_back(m.name);
       if (!pack_good) broken.push_back(m.name);
@@ -116,18 +114,13 @@ HashCheckRun check_tagged_mods(const fs::path& own, const fs::path& library, con
   run.store_deleted = !store_deleted.empty();
   if (!broken.empty()) {
     run.outcome = HashOutcome::Broken;
-    run.message = fmt::format(
-        "Các file mod sau bị HỎNG (thường do tải chưa xong hoặc giải nén lỗi). Game sẽ không vào được:\n  - {}\nCách "
-        "sửa: mở file RAR bằng WinRAR, bấm Test; lỗi thì tải lại RAR. Sau đó giải nén lại các file trên vào \"{}\" "
-        "(chọn Overwrite), rồi mở lại.",
-        join(broken, "\n  - "), core::path_text(own));
+    run.message = texts::hash_broken_mods(join(broken, "\n  - "), core::path_text(own));
     return run;
   }
-  std::string message = fmt::format("Đã kiểm tra SHA-256 {} mod: đều hợp lệ.", mods.size());
-  if (!repaired.empty())
-    message += fmt::format(" Đã khôi phục {} mod hỏng trong bản Mod từ kho mod: {}.", repaired.size(), join(repaired, ", "));
+  std::string message = texts::hash_all_good(mods.size());
+  if (!repaired.empty()) message += texts::hash_pack_copies_restored(repaired.size(), join(repaired, ", "));
   if (!store_deleted.empty())
-    message += fmt::format(" Đã xoá {} bản hỏng trong kho để nạp lại: {}.", store_deleted.size(), join(store_deleted, ", "));
+    message += texts::hash_store_copies_removed(store_deleted.size(), join(store_deleted, ", "));
   run.message = std::move(message);
   run.outcome = store_deleted.empty() ? HashOutcome::Fine : HashOutcome::StoreCleaned;
   return run;
@@ -175,7 +168,7 @@ std::optional<std::vector<fs::path>> mod_parts(const fs::path& folder, std::stri
 std::expected<std::string, std::string> mod_hash_tag(const std::vector<fs::path>& parts) {
   Sha256Context d;
   if (!d.ctx || EVP_DigestInit_ex(d.ctx, EVP_sha256(), nullptr) != 1)
-    return std::unexpected(std::string("SHA-256 is not available"));
+    return std::unexpected(std::string(texts::kNoSha256));
   std::vector<char> buf(kHashBlockBytes);
   for (const fs::path& p : parts) {
     if (auto r = hash_file(p, d.ctx, buf); !r) return std::unexpected(r.error());
@@ -198,38 +191,36 @@ std::uint64_t total_size(const std::vector<fs::path>& parts) {
 
 StepOutcome verify_mod_hashes(const PackInfo& pack, const fs::path& library, const std::optional<ModLibrary>& found,
                               bool dry_run, const platform::Machine& machine, std::vector<std::string>& warnings) {
-  if (!pack.pack_id) return {StepStatus::Skipped, "Không có ma_goi.txt, bỏ qua kiểm tra mã băm."};
+  if (!pack.pack_id) return {StepStatus::Skipped, texts::kHashNoPackCode};
   const fs::path marker = pack.mm_dir / "da_kiem_ma_bam.txt";
-  constexpr std::string_view kNoFolder = "Không có thư mục mod_cua_bo cho mã gói hiện tại.";
-  constexpr std::string_view kCheckedBefore = "Đã kiểm tra mã băm SHA-256 cho gói {} trước đó.";
 
   if (dry_run) {
     const fs::path own = pack.mm_dir / "mod_cua_bo" / *pack.pack_id;
-    if (!is_dir(own)) return {StepStatus::Skipped, std::string(kNoFolder)};
+    if (!is_dir(own)) return {StepStatus::Skipped, texts::kHashNoModsFolder};
     if (read_pack_code(marker) == *pack.pack_id)
-      return {StepStatus::Skipped, fmt::format(fmt::runtime(kCheckedBefore), *pack.pack_id)};
+      return {StepStatus::Skipped, texts::hash_checked_before(*pack.pack_id)};
     const auto mods = list_tagged_mods(own);
-    if (mods.empty()) return {StepStatus::Skipped, "Không có mod gắn mã [8 hex].fifamod để kiểm tra."};
+    if (mods.empty()) return {StepStatus::Skipped, texts::kHashDryRunNoTaggedMods};
     std::uint64_t bytes = 0;
     for (const TaggedMod& m : mods)
       if (auto parts = mod_parts(own, m.name)) bytes += total_size(*parts);
-    return {StepStatus::Done, fmt::format("Dry-run: sẽ kiểm tra SHA-256 cho {} mod ({:.2f} GB).", mods.size(),
-                                          static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0))};
+    return {StepStatus::Done,
+            texts::hash_dry_run(mods.size(), static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0))};
   }
 
   const std::string code(core::trim(*pack.pack_id));
-  if (code.empty()) return {StepStatus::Done, "Mã gói trống, bỏ qua kiểm tra SHA-256."};
+  if (code.empty()) return {StepStatus::Done, texts::kHashEmptyPackCode};
   const fs::path own = pack.mm_dir / "mod_cua_bo" / code;
-  if (!is_dir(own)) return {StepStatus::Done, std::string(kNoFolder)};
-  if (read_pack_code(marker) == code) return {StepStatus::Done, fmt::format(fmt::runtime(kCheckedBefore), code)};
+  if (!is_dir(own)) return {StepStatus::Done, texts::kHashNoModsFolder};
+  if (read_pack_code(marker) == code) return {StepStatus::Done, texts::hash_checked_before(code)};
   const auto mods = list_tagged_mods(own);
-  if (mods.empty()) return {StepStatus::Done, "Không có file mod gắn mã [8 hex].fifamod để kiểm tra."};
+  if (mods.empty()) return {StepStatus::Done, texts::kHashNoTaggedMods};
 
   HashCheckRun run = check_tagged_mods(own, library, mods, machine.links);
   if (run.outcome != HashOutcome::Failed && run.outcome != HashOutcome::Broken) {
     if (auto w = core::write_file(marker, code + "\r\n"); !w) {
       run.outcome = HashOutcome::Failed;
-      run.message = fmt::format("Không ghi được dấu da_kiem_ma_bam.txt: {}", w.error());
+      run.message = texts::hash_marker_not_written(w.error());
     }
   }
   // Library copies deleted by the check are loaded again from the pack in this run, whatever
@@ -243,7 +234,7 @@ StepOutcome verify_mod_hashes(const PackInfo& pack, const fs::path& library, con
     case HashOutcome::StoreCleaned:
       return {StepStatus::Done, std::move(run.message)};
     case HashOutcome::Failed: {
-      std::string detail = fmt::format("Không kiểm tra được mã băm mod ({}). Mod vẫn mở bình thường.", run.message);
+      std::string detail = texts::hash_check_failed(run.message);
       warnings.push_back(detail);
       return {StepStatus::Warn, std::move(detail)};
     }

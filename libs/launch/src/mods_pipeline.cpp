@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/detect.hpp"
@@ -49,15 +50,14 @@ bool mod_manager_running(const platform::ProcessList& processes) {
 
 void copy_squads(const PackInfo& pack, bool dry_run, const platform::Environment& env, StepRecorder& run,
                  std::vector<std::string>& warnings) {
-  constexpr std::string_view kId = "copy_squads", kTitle = "Chép file đội hình (Squads)";
+  constexpr std::string_view kId = "copy_squads", kTitle = texts::kStepCopySquads;
   if (pack.squads.empty()) {
-    run.step(kId, kTitle, StepStatus::Skipped, "Bản Mod này không kèm file đội hình, bỏ qua bước chép Squads.");
+    run.step(kId, kTitle, StepStatus::Skipped, texts::kSquadsNone);
     return;
   }
   auto local = platform::local_app_data_dir(env);
   if (!local) {
-    run.warned_step(kId, kTitle, StepStatus::Warn,
-                    "Không xác định được thư mục AppData (LOCALAPPDATA), bỏ qua bước chép Squads.");
+    run.warned_step(kId, kTitle, StepStatus::Warn, texts::kSquadsNoAppData);
     return;
   }
   const fs::path target = core::game_settings_folder(*local, pack.game);
@@ -68,14 +68,11 @@ void copy_squads(const PackInfo& pack, bool dry_run, const platform::Environment
   std::vector<std::string> names;
   for (const auto& f : files) names.push_back(f.second);
   if (dry_run) {
-    run.step(kId, kTitle, StepStatus::Done,
-             fmt::format("Dry-run: sẽ chép {} file đội hình ({}) vào \"{}\".", files.size(), join(names, ", "),
-                         target_text));
+    run.step(kId, kTitle, StepStatus::Done, texts::squads_dry_run(files.size(), join(names, ", "), target_text));
     return;
   }
   if (auto made = core::create_dirs(target); !made) {
-    run.warned_step(kId, kTitle, StepStatus::Warn,
-                    fmt::format("Không tạo được thư mục settings \"{}\" ({}).", target_text, made.error()));
+    run.warned_step(kId, kTitle, StepStatus::Warn, texts::squads_folder_not_created(target_text, made.error()));
     return;
   }
   std::vector<std::string> copied, failed;
@@ -84,49 +81,41 @@ void copy_squads(const PackInfo& pack, bool dry_run, const platform::Environment
     fs::copy_file(path, target / path.filename(), fs::copy_options::overwrite_existing, ec);
     if (ec) {
       failed.push_back(name);
-      warnings.push_back(fmt::format(
-          "Không chép được \"{}\" vào thư mục settings của game (game đang mở, file chỉ-đọc hoặc bị chặn).", name));
+      warnings.push_back(texts::squad_not_copied(name));
     } else {
       copied.push_back(name);
     }
   }
   if (!failed.empty()) {
-    run.step(kId, kTitle, StepStatus::Warn,
-             fmt::format("Đã chép: [{}]; không chép được: [{}].", join(copied, ", "), join(failed, ", ")));
+    run.step(kId, kTitle, StepStatus::Warn, texts::squads_partly_copied(join(copied, ", "), join(failed, ", ")));
   } else {
-    run.step(kId, kTitle, StepStatus::Done,
-             fmt::format("Đã chép đội hình vào \"{}\": {}.", target_text, join(copied, ", ")));
+    run.step(kId, kTitle, StepStatus::Done, texts::squads_copied(target_text, join(copied, ", ")));
   }
 }
 
 void start_live_editor(const PackInfo& pack, const LaunchOptions& options, const LaunchContext& context,
                        LaunchReport& report, StepRecorder& run) {
-  constexpr std::string_view kId = "launch_le", kTitle = "Mở Live Editor";
+  constexpr std::string_view kId = "launch_le", kTitle = texts::kStepLaunchLe;
   const fs::path folder = options.live_editor_dir.value_or(pack.le_dir);
   std::optional<fs::path> found;
   if (context.launcher_in_dir) found = context.launcher_in_dir(folder);
   const fs::path launcher = found.value_or(folder / "Launcher.exe");
   const std::string launcher_text = core::path_text(launcher);
   if (!is_file(launcher)) {
-    run.warned_step(kId, kTitle, StepStatus::Warn,
-                    fmt::format("Không tìm thấy \"{}\" (có thể bị phần mềm diệt virus xoá). Bỏ qua Live Editor.",
-                                launcher_text));
+    run.warned_step(kId, kTitle, StepStatus::Warn, texts::le_launcher_missing(launcher_text));
     return;
   }
   if (options.dry_run) {
-    run.step(kId, kTitle, StepStatus::Done,
-             fmt::format("Dry-run: sẽ mở \"{}\" tại thư mục \"{}\" và chờ 2 giây.", launcher_text,
-                         core::path_text(folder)));
+    run.step(kId, kTitle, StepStatus::Done, texts::le_dry_run_start(launcher_text, core::path_text(folder)));
     return;
   }
   if (auto started = start_program(context.machine.programs, launcher, folder); !started) {
-    run.warned_step(kId, kTitle, StepStatus::Warn,
-                    fmt::format("Không mở được Live Editor ({}). Bỏ qua Live Editor.", started.error()));
+    run.warned_step(kId, kTitle, StepStatus::Warn, texts::le_not_started(started.error()));
     return;
   }
   report.launched.push_back(launcher);
   context.sleeper.sleep_for(std::chrono::milliseconds(2000));
-  run.step(kId, kTitle, StepStatus::Done, fmt::format("Đã mở Live Editor ({}) và chờ 2 giây.", launcher_text));
+  run.step(kId, kTitle, StepStatus::Done, texts::le_started(launcher_text));
 }
 
 }  // namespace
@@ -140,62 +129,56 @@ LaunchReport launch_pack(const PackInfo& pack, bool skip_le, const LaunchOptions
   const fs::path exe = pack.mm_dir / kModManagerExe;
   const std::string exe_text = core::path_text(exe);
 
-  constexpr std::string_view kGuard = "guard", kGuardTitle = "Kiểm tra điều kiện mở";
+  constexpr std::string_view kGuard = "guard", kGuardTitle = texts::kStepGuard;
   if (mod_manager_running(machine.processes)) {
-    run.warned_step(kGuard, kGuardTitle, StepStatus::Error,
-                    "FIFA Mod Manager đang mở. Hãy đóng cửa sổ Mod Manager cũ rồi thử lại.");
+    run.warned_step(kGuard, kGuardTitle, StepStatus::Error, texts::kModManagerRunning);
     return report;
   }
   if (!is_file(exe)) {
-    run.warned_step(kGuard, kGuardTitle, StepStatus::Error,
-                    fmt::format("Không tìm thấy \"{}\". Hãy giải nén lại đầy đủ bản Mod.", exe_text));
+    run.warned_step(kGuard, kGuardTitle, StepStatus::Error, texts::mod_manager_missing(exe_text));
     return report;
   }
-  run.step(kGuard, kGuardTitle, StepStatus::Done, "FIFA Mod Manager chưa chạy và đã sẵn sàng.");
+  run.step(kGuard, kGuardTitle, StepStatus::Done, texts::kModManagerReady);
 
   copy_squads(pack, dry, machine.environment, run, report.warnings);
 
   const std::optional<ModLibrary> library = find_mod_library(pack, machine);
   if (library) {
-    run.step("find_library", "Tìm kho mod", StepStatus::Done,
-             fmt::format("Kho mod: \"{}\" (tìm theo {}).", core::path_text(library->path), report_label(library->source)));
+    run.step("find_library", texts::kStepFindLibrary, StepStatus::Done,
+             texts::library_found(core::path_text(library->path), report_label(library->source)));
   } else {
-    run.step("find_library", "Tìm kho mod", StepStatus::Done,
-             fmt::format("Chưa tìm được kho mod chung, sẽ dùng \"{}\" để Mod Manager tự chuyển.",
-                         core::path_text(pack.mm_dir / "Mods" / core::edition_code(pack.game))));
+    run.step("find_library", texts::kStepFindLibrary, StepStatus::Done,
+             texts::library_fallback(core::path_text(pack.mm_dir / "Mods" / core::edition_code(pack.game))));
   }
 
   ModSyncResult sync = sync_mod_library(pack, library, dry, machine);
   report.warnings.insert(report.warnings.end(), sync.warnings.begin(), sync.warnings.end());
-  run.step("install_mods", "Nạp mod vào kho", sync.status, std::move(sync.detail));
+  run.step("install_mods", texts::kStepInstallMods, sync.status, std::move(sync.detail));
 
   StepOutcome hashes = verify_mod_hashes(pack, sync.library, library, dry, machine, report.warnings);
-  run.step("verify_hashes", "Kiểm tra mã băm SHA-256 mod", hashes.status, std::move(hashes.detail));
+  run.step("verify_hashes", texts::kStepVerifyHashes, hashes.status, std::move(hashes.detail));
 
   ProfileCheck profile = check_pack_profile(pack, dry);
   if (profile.warning) report.warnings.push_back(*profile.warning);
-  run.step("check_profile", "Kiểm tra profile Mod Manager", profile.status, std::move(profile.detail));
+  run.step("check_profile", texts::kStepCheckProfile, profile.status, std::move(profile.detail));
 
   if (skip_le) {
-    run.step("configure_le", "Cấu hình Live Editor", StepStatus::Skipped,
-             "Chế độ không dùng Live Editor, bỏ qua cấu hình Live Editor.");
-    run.step("launch_le", "Mở Live Editor", StepStatus::Skipped, "Chế độ không dùng Live Editor, bỏ qua Launcher.exe.");
+    run.step("configure_le", texts::kStepConfigureLe, StepStatus::Skipped, texts::kLeConfigSkipped);
+    run.step("launch_le", texts::kStepLaunchLe, StepStatus::Skipped, texts::kLeLaunchSkipped);
   } else {
     StepOutcome config = configure_live_editor(context.le_data_dir, pack.game, dry);
-    run.step("configure_le", "Cấu hình Live Editor", config.status, std::move(config.detail));
+    run.step("configure_le", texts::kStepConfigureLe, config.status, std::move(config.detail));
     start_live_editor(pack, options, context, report, run);
   }
 
-  constexpr std::string_view kMm = "launch_mm", kMmTitle = "Mở FIFA Mod Manager";
+  constexpr std::string_view kMm = "launch_mm", kMmTitle = texts::kStepLaunchMm;
   if (dry) {
-    run.step(kMm, kMmTitle, StepStatus::Done,
-             fmt::format("Dry-run: sẽ mở \"{}\" tại thư mục \"{}\".", exe_text, core::path_text(pack.mm_dir)));
+    run.step(kMm, kMmTitle, StepStatus::Done, texts::mm_dry_run_start(exe_text, core::path_text(pack.mm_dir)));
   } else if (auto started = start_program(machine.programs, exe, pack.mm_dir); !started) {
-    run.warned_step(kMm, kMmTitle, StepStatus::Error,
-                    fmt::format("Không mở được FIFA Mod Manager ({}).", started.error()));
+    run.warned_step(kMm, kMmTitle, StepStatus::Error, texts::mm_not_started(started.error()));
   } else {
     report.launched.push_back(exe);
-    run.step(kMm, kMmTitle, StepStatus::Done, fmt::format("Đã mở FIFA Mod Manager ({}).", exe_text));
+    run.step(kMm, kMmTitle, StepStatus::Done, texts::mm_started(exe_text));
   }
   return report;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
@@ -206,7 +207,7 @@ std::expected<PackInfo, LaunchError> open_pack(const fs::path& path) {
   if (!absolute.is_absolute()) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
-    if (ec) return std::unexpected(LaunchError::io("Không lấy được thư mục làm việc hiện tại", core::os_error_text(ec)));
+    if (ec) return std::unexpected(LaunchError::io(texts::kNoWorkingFolder, core::os_error_text(ec)));
     absolute = cwd / path;
   }
   const fs::path normal = lexically_normalised(absolute);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
@@ -101,15 +102,15 @@ struct ResourceEntry {
 
 std::expected<std::vector<ResourceEntry>, LaunchError> read_directory(PeFile& f, std::uint64_t base,
                                                                       std::uint32_t relative) {
-  if (auto s = f.seek(base + relative, "Không seek được tới resource directory"); !s) return std::unexpected(s.error());
-  auto header = f.read(16, "Không đọc được IMAGE_RESOURCE_DIRECTORY");
+  if (auto s = f.seek(base + relative, texts::kPeSeekResourceDirectory); !s) return std::unexpected(s.error());
+  auto header = f.read(16, texts::kPeReadResourceDirectory);
   if (!header) return std::unexpected(header.error());
   const std::uint32_t named = u16_at(*header, 12);
   const std::uint32_t total = named + u16_at(*header, 14);
-  if (total > kMaxDirectoryEntries) return std::unexpected(message("Số mục trong resource directory quá lớn."));
+  if (total > kMaxDirectoryEntries) return std::unexpected(message(texts::kPeTooManyEntries));
   std::vector<ResourceEntry> entries;
   if (total == 0) return entries;
-  auto raw = f.read(static_cast<std::size_t>(total) * 8, "Không đọc được các mục resource directory");
+  auto raw = f.read(static_cast<std::size_t>(total) * 8, texts::kPeReadResourceEntries);
   if (!raw) return std::unexpected(raw.error());
   for (std::uint32_t i = 0; i < total; ++i) entries.push_back({i < named, u32_at(*raw, i * 8), u32_at(*raw, i * 8 + 4)});
   return entries;
@@ -123,21 +124,21 @@ const ResourceEntry* first_with_id(const std::vector<ResourceEntry>& entries, st
 }
 
 std::expected<std::string, LaunchError> read_version_block(PeFile& f) {
-  auto dos = f.read(64, "Không đọc được DOS header PE");
+  auto dos = f.read(64, texts::kPeReadDosHeader);
   if (!dos) return std::unexpected(dos.error());
-  if (u16_at(*dos, 0) != 0x5A4D) return std::unexpected(message("Không phải file thực thi PE (thiếu MZ)."));
+  if (u16_at(*dos, 0) != 0x5A4D) return std::unexpected(message(texts::kPeNoMz));
 
-  if (auto s = f.seek(u32_at(*dos, 60), "Không seek được tới PE header"); !s) return std::unexpected(s.error());
-  auto coff = f.read(24, "Không đọc được PE/COFF header");
+  if (auto s = f.seek(u32_at(*dos, 60), texts::kPeSeekPeHeader); !s) return std::unexpected(s.error());
+  auto coff = f.read(24, texts::kPeReadCoffHeader);
   if (!coff) return std::unexpected(coff.error());
-  if (u32_at(*coff, 0) != 0x00004550) return std::unexpected(message("Không tìm thấy chữ ký PE\\0\\0."));
+  if (u32_at(*coff, 0) != 0x00004550) return std::unexpected(message(texts::kPeNoSignature));
   const std::uint16_t section_count = u16_at(*coff, 6);
   const std::uint16_t optional_size = u16_at(*coff, 20);
   if (section_count > 256 || optional_size < 96 || optional_size > 4096) {
-    return std::unexpected(message("PE optional header không hợp lệ."));
+    return std::unexpected(message(texts::kPeBadOptionalHeader));
   }
 
-  auto opt = f.read(optional_size, "Không đọc được Optional header");
+  auto opt = f.read(optional_size, texts::kPeReadOptionalHeader);
   if (!opt) return std::unexpected(opt.error());
   const std::uint16_t magic = u16_at(*opt, 0);
   std::size_t count_at = 0, dirs_at = 0;
@@ -148,14 +149,14 @@ std::expected<std::string, LaunchError> read_version_block(PeFile& f) {
     count_at = 108;
     dirs_at = 112;
   } else {
-    return std::unexpected(message(fmt::format("Định dạng PE magic 0x{:04X} không được hỗ trợ.", magic)));
+    return std::unexpected(message(texts::pe_unsupported_magic(magic)));
   }
-  if (opt->size() < dirs_at + 24) return std::unexpected(message("Optional header thiếu DataDirectory tài nguyên."));
-  if (u32_at(*opt, count_at) <= 2) return std::unexpected(message("File PE không có bảng tài nguyên (.rsrc)."));
+  if (opt->size() < dirs_at + 24) return std::unexpected(message(texts::kPeNoResourceDirectoryEntry));
+  if (u32_at(*opt, count_at) <= 2) return std::unexpected(message(texts::kPeNoResourceTable));
   const std::uint32_t resource_rva = u32_at(*opt, dirs_at + 16);
-  if (resource_rva == 0) return std::unexpected(message("File PE không có resource section."));
+  if (resource_rva == 0) return std::unexpected(message(texts::kPeNoResourceSection));
 
-  auto table = f.read(static_cast<std::size_t>(section_count) * 40, "Không đọc được Section headers");
+  auto table = f.read(static_cast<std::size_t>(section_count) * 40, texts::kPeReadSectionHeaders);
   if (!table) return std::unexpected(table.error());
   std::vector<SectionSpan> sections;
   for (std::size_t i = 0; i < section_count; ++i) {
@@ -163,39 +164,39 @@ std::expected<std::string, LaunchError> read_version_block(PeFile& f) {
     sections.push_back({u32_at(*table, at + 8), u32_at(*table, at + 12), u32_at(*table, at + 16), u32_at(*table, at + 20)});
   }
   auto base = map_rva(sections, resource_rva);
-  if (!base) return std::unexpected(message("Không ánh xạ được RVA .rsrc sang file offset."));
+  if (!base) return std::unexpected(message(texts::kPeResourceNotMapped));
 
   auto level1 = read_directory(f, *base, 0);
   if (!level1) return std::unexpected(level1.error());
   const ResourceEntry* version = first_with_id(*level1, 16);
-  if (version == nullptr) return std::unexpected(message("Không tìm thấy RT_VERSION (16) trong .rsrc."));
-  if (!(version->offset & kSubdirectoryBit)) return std::unexpected(message("Cấu trúc RT_VERSION cấp 1 không hợp lệ."));
+  if (version == nullptr) return std::unexpected(message(texts::kPeNoVersionResource));
+  if (!(version->offset & kSubdirectoryBit)) return std::unexpected(message(texts::kPeBadVersionLevel1));
 
   auto level2 = read_directory(f, *base, version->offset & ~kSubdirectoryBit);
   if (!level2) return std::unexpected(level2.error());
-  if (level2->empty()) return std::unexpected(message("Thư mục RT_VERSION cấp 2 rỗng."));
+  if (level2->empty()) return std::unexpected(message(texts::kPeEmptyVersionLevel2));
   const ResourceEntry* name = first_with_id(*level2, 1);
   if (name == nullptr) name = &level2->front();
-  if (!(name->offset & kSubdirectoryBit)) return std::unexpected(message("Cấu trúc RT_VERSION cấp 2 không hợp lệ."));
+  if (!(name->offset & kSubdirectoryBit)) return std::unexpected(message(texts::kPeBadVersionLevel2));
 
   auto level3 = read_directory(f, *base, name->offset & ~kSubdirectoryBit);
   if (!level3) return std::unexpected(level3.error());
-  if (level3->empty()) return std::unexpected(message("Thư mục RT_VERSION cấp 3 rỗng."));
+  if (level3->empty()) return std::unexpected(message(texts::kPeEmptyVersionLevel3));
   const ResourceEntry& language = level3->front();
-  if (language.offset & kSubdirectoryBit) return std::unexpected(message("Cấu trúc RT_VERSION cấp 3 không phải leaf."));
+  if (language.offset & kSubdirectoryBit) return std::unexpected(message(texts::kPeVersionLevel3NotLeaf));
 
-  if (auto s = f.seek(*base + language.offset, "Không đọc được resource data entry"); !s) return std::unexpected(s.error());
-  auto data_entry = f.read(16, "Không đọc được IMAGE_RESOURCE_DATA_ENTRY");
+  if (auto s = f.seek(*base + language.offset, texts::kPeSeekDataEntry); !s) return std::unexpected(s.error());
+  auto data_entry = f.read(16, texts::kPeReadDataEntry);
   if (!data_entry) return std::unexpected(data_entry.error());
   const std::uint32_t block_rva = u32_at(*data_entry, 0);
   const std::uint32_t block_size = u32_at(*data_entry, 4);
   if (block_size < kMinVersionBlock || block_size > kMaxVersionBlock) {
-    return std::unexpected(message(fmt::format("Kích thước VS_VERSION_INFO bất thường ({} bytes).", block_size)));
+    return std::unexpected(message(texts::pe_odd_version_size(block_size)));
   }
   auto block_at = map_rva(sections, block_rva);
-  if (!block_at) return std::unexpected(message("Không ánh xạ được RVA dữ liệu VS_VERSION_INFO."));
-  if (auto s = f.seek(*block_at, "Không seek được tới dữ liệu VS_VERSION_INFO"); !s) return std::unexpected(s.error());
-  return f.read(block_size, "Không đọc được dữ liệu VS_VERSION_INFO");
+  if (!block_at) return std::unexpected(message(texts::kPeVersionNotMapped));
+  if (auto s = f.seek(*block_at, texts::kPeSeekVersionData); !s) return std::unexpected(s.error());
+  return f.read(block_size, texts::kPeReadVersionData);
 }
 
 std::size_t align4(std::size_t n) { return (n + 3) & ~static_cast<std::size_t>(3); }
@@ -268,8 +269,8 @@ std::expected<PeVersion, LaunchError> parse_version_block(std::string_view b) {
       break;
     }
   }
-  if (!sig) return std::unexpected(message("Không tìm thấy chữ ký VS_FIXEDFILEINFO (0xFEEF04BD)."));
-  if (b.size() - *sig < kFixedInfoSize) return std::unexpected(message("Khối VS_FIXEDFILEINFO bị cắt cụt."));
+  if (!sig) return std::unexpected(message(texts::kPeNoFixedInfo));
+  if (b.size() - *sig < kFixedInfoSize) return std::unexpected(message(texts::kPeFixedInfoCut));
   auto group = [&](std::size_t ms_at) {
     const std::uint32_t ms = u32_at(b, ms_at), ls = u32_at(b, ms_at + 4);
     return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(ms >> 16), static_cast<std::uint16_t>(ms),
@@ -299,7 +300,7 @@ std::expected<PeVersion, LaunchError> parse_version_block(std::string_view b) {
 std::expected<PeVersion, LaunchError> read_pe_version(const std::filesystem::path& path) {
   PeFile f(path);
   if (!f.is_open()) {
-    return std::unexpected(LaunchError::io(fmt::format("Không mở được \"{}\"", core::path_text(path)), f.open_error()));
+    return std::unexpected(LaunchError::io(texts::cannot_open(core::path_text(path)), f.open_error()));
   }
   auto block = read_version_block(f);
   if (!block) return std::unexpected(block.error());

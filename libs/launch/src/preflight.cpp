@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
@@ -34,29 +35,23 @@ using core::is_file;
 
 PreflightItem mod_manager_exe_item(const PackInfo& pack) {
   auto exe = find_entry_ignoring_case(pack.mm_dir, kModManagerExe);
-  if (exe && is_file(*exe)) return {"mod_manager_exe", L::Ok, "Đã tìm thấy FIFA Mod Manager.exe."};
-  return {"mod_manager_exe", L::Error,
-          fmt::format("Không tìm thấy \"{}\". Hãy giải nén lại đầy đủ bản Mod.", core::path_text(pack.mm_dir / kModManagerExe))};
+  if (exe && is_file(*exe)) return {"mod_manager_exe", L::Ok, texts::kCheckModManagerFound};
+  return {"mod_manager_exe", L::Error, texts::mod_manager_missing(core::path_text(pack.mm_dir / kModManagerExe))};
 }
 
 PreflightItem live_editor_item(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir) {
   const bool found = live_editor_dir ? launcher_in_dir(*live_editor_dir).has_value() : pack.has_live_editor;
-  if (found) return {"live_editor", L::Ok, "Đã tìm thấy Live Editor (Launcher.exe)."};
-  return {"live_editor", L::Warn,
-          "Không tìm thấy Live Editor (Launcher.exe — có thể bị phần mềm diệt virus xoá). Khi mở chế độ có Live Editor "
-          "sẽ bỏ qua Live Editor."};
+  if (found) return {"live_editor", L::Ok, texts::kCheckLeFound};
+  return {"live_editor", L::Warn, texts::kCheckLeMissing};
 }
 
 PreflightItem same_drive_item(const PackInfo& pack, const ModLibrary& library) {
   auto pack_drive = core::path_drive(pack.root);
   auto library_drive = core::path_drive(library.path);
   if (pack_drive && library_drive && !core::ascii_iequals(*pack_drive, *library_drive)) {
-    return {"same_drive", L::Warn,
-            "Bản Mod nằm khác ổ đĩa với kho mod nên phải chép file (tốn gấp đôi dung lượng). Nên đặt bản Mod cùng ổ "
-            "với game."};
+    return {"same_drive", L::Warn, texts::kCheckOtherDrive};
   }
-  return {"same_drive", L::Ok,
-          "Bản Mod nằm cùng ổ đĩa với kho mod (liên kết cứng, không tốn gấp đôi dung lượng)."};
+  return {"same_drive", L::Ok, texts::kCheckSameDrive};
 }
 
 PreflightItem squads_item(const PackInfo& pack) {
@@ -65,11 +60,9 @@ PreflightItem squads_item(const PackInfo& pack) {
     if (auto name = check_squad_crc(squad)) bad.push_back(std::move(*name));
   }
   if (!bad.empty()) {
-    return {"squads_crc", L::Warn,
-            fmt::format("File đội hình sai mã kiểm tra CRC (game có thể báo damaged): {}.", fmt::join(bad, ", "))};
+    return {"squads_crc", L::Warn, texts::check_squads_bad_crc(fmt::join(bad, ", "))};
   }
-  return {"squads_crc", L::Ok,
-          fmt::format("Kiểm tra mã CRC {} file đội hình (Squads*) đều hợp lệ.", pack.squads.size())};
+  return {"squads_crc", L::Ok, texts::check_squads_good(pack.squads.size())};
 }
 
 }  // namespace
@@ -131,37 +124,25 @@ PreflightItem game_version_item(std::string_view exe_name, const fs::path& exe_p
   const std::string_view id = "game_version";
   if (!version) {
     return {std::string(id), L::Ok,
-            fmt::format("Chưa đọc được thông tin phiên bản từ \"{}\" ({}); bỏ qua đối chiếu TU.", core::path_text(exe_path),
-                        launch_error_display(version.error()))};
+            texts::check_version_unread(core::path_text(exe_path), launch_error_display(version.error()))};
   }
   const std::string fv = version_numbers_text(version->file_version);
   const std::string pv = product_version_text(*version);
   if (!game_tu) {
-    return {std::string(id), L::Ok,
-            fmt::format("Phiên bản {}: FileVersion {} (ProductVersion {}). Bản Mod không ghi mã TU trong tên thư mục.",
-                        exe_name, fv, pv)};
+    return {std::string(id), L::Ok, texts::check_version_no_tu(exe_name, fv, pv)};
   }
   const std::string& tu = *game_tu;
   if (version->file_version == std::array<std::uint16_t, 4>{1, 0, 0, 0}) {
-    return {std::string(id), L::Ok,
-            fmt::format("Phiên bản {0}: FileVersion = {1}, ProductVersion = {2}. Bản Mod ghi TU \"{3}\" (EA giữ cố định "
-                        "FileVersion {1}, chỉ ghi nhận thông tin để đối chiếu).",
-                        exe_name, fv, pv, tu)};
+    return {std::string(id), L::Ok, texts::check_version_fixed_file_version(exe_name, fv, pv, tu)};
   }
   const std::vector<std::uint32_t> numbers = tu_numbers(tu);
   if (numbers.empty()) {
-    return {std::string(id), L::Ok,
-            fmt::format("Phiên bản {}: FileVersion = {}, ProductVersion = {}. Không trích xuất được số TU từ \"{}\" (chỉ "
-                        "thông tin).",
-                        exe_name, fv, pv, tu)};
+    return {std::string(id), L::Ok, texts::check_version_tu_unreadable(exe_name, fv, pv, tu)};
   }
   if (tu_matches_file_version(numbers, version->file_version)) {
-    return {std::string(id), L::Ok,
-            fmt::format("Phiên bản {} (FileVersion {}) khớp với mốc TU \"{}\" của bản Mod.", exe_name, fv, tu)};
+    return {std::string(id), L::Ok, texts::check_version_matches(exe_name, fv, tu)};
   }
-  return {std::string(id), L::Warn,
-          fmt::format("Phiên bản {} đọc được là FileVersion {} (ProductVersion {}), khác với mốc TU \"{}\" của bản Mod.",
-                      exe_name, fv, pv, tu)};
+  return {std::string(id), L::Warn, texts::check_version_differs(exe_name, fv, pv, tu)};
 }
 
 std::optional<std::string> check_squad_crc(const fs::path& path) {
@@ -187,42 +168,32 @@ std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::opt
   std::vector<PreflightItem> items;
 
   if (is_running(processes, kModManagerExe)) {
-    items.push_back({"mod_manager_running", L::Error,
-                     "FIFA Mod Manager đang mở. Hãy đóng cửa sổ Mod Manager cũ rồi thử lại."});
+    items.push_back({"mod_manager_running", L::Error, texts::kModManagerRunning});
   } else {
-    items.push_back({"mod_manager_running", L::Ok, "FIFA Mod Manager chưa chạy."});
+    items.push_back({"mod_manager_running", L::Ok, texts::kCheckModManagerNotRunning});
   }
   items.push_back(mod_manager_exe_item(pack));
   items.push_back(live_editor_item(pack, live_editor_dir));
 
   if (auto library = find_mod_library(pack, machine)) {
     items.push_back({"mod_library", L::Ok,
-                     fmt::format("Đã xác định kho mod \"{}\" (tìm theo {}).", core::path_text(library->path),
-                                 report_label(library->source))});
+                     texts::check_library_found(core::path_text(library->path), report_label(library->source))});
     items.push_back(same_drive_item(pack, *library));
   } else {
-    items.push_back({"mod_library", L::Warn,
-                     "Chưa tìm thấy kho mod chung. Nếu mở, mod sẽ được nạp tạm vào thư mục Mods trong bản Mod để Mod "
-                     "Manager tự chuyển."});
+    items.push_back({"mod_library", L::Warn, texts::kCheckNoLibrary});
   }
 
   if (is_running(processes, exe)) {
-    items.push_back({"game_running", L::Warn,
-                     fmt::format("Game {} đang chạy. File đội hình có thể bị khoá không chép được và mod mới sẽ chưa có "
-                                 "hiệu lực tới khi tắt game.",
-                                 exe)});
+    items.push_back({"game_running", L::Warn, texts::check_game_running(exe)});
   } else {
-    items.push_back({"game_running", L::Ok, fmt::format("Game {} chưa chạy.", exe)});
+    items.push_back({"game_running", L::Ok, texts::check_game_not_running(exe)});
   }
 
   if (auto game = find_game_dir(pack.game, machine.registry)) {
-    items.push_back({"game_dir", L::Ok, fmt::format("Đã xác định thư mục game: \"{}\".", core::path_text(game->dir))});
+    items.push_back({"game_dir", L::Ok, texts::check_game_folder(core::path_text(game->dir))});
     items.push_back(game_version_item(exe, game->exe, read_pe_version(game->exe), pack.game_tu));
   } else {
-    items.push_back({"game_dir", L::Warn,
-                     fmt::format("Không xác định được thư mục cài {} từ registry. Live Editor có thể báo \"Can't find "
-                                 "game exe\".",
-                                 core::edition_code(pack.game))});
+    items.push_back({"game_dir", L::Warn, texts::check_no_game_folder(core::edition_code(pack.game))});
   }
 
   if (!pack.squads.empty()) items.push_back(squads_item(pack));

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/time.hpp"
@@ -354,14 +355,14 @@ std::expected<std::string, LaunchError> build_report_zip(const std::vector<Repor
   if (!src) {
     std::string text = zip_error_text(&error);
     zip_error_fini(&error);
-    return std::unexpected(LaunchError::text(fmt::format("Lỗi đóng file zip: {}", text)));
+    return std::unexpected(LaunchError::text(texts::zip_close_failed(text)));
   }
   zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &error);
   if (!za) {
     std::string text = zip_error_text(&error);
     zip_error_fini(&error);
     zip_source_free(src);
-    return std::unexpected(LaunchError::text(fmt::format("Lỗi đóng file zip: {}", text)));
+    return std::unexpected(LaunchError::text(texts::zip_close_failed(text)));
   }
   // The archive owns one reference; this one keeps the bytes after zip_close.
   zip_source_keep(src);
@@ -372,34 +373,32 @@ std::expected<std::string, LaunchError> build_report_zip(const std::vector<Repor
   for (const ReportEntry& e : entries) {
     zip_source_t* data = zip_source_buffer(za, e.content.data(), e.content.size(), 0);
     if (!data) {
-      LaunchError err = LaunchError::io(fmt::format("Lỗi ghi zip \"{}\"", e.name), zip_error_text(zip_get_error(za)));
+      LaunchError err = LaunchError::io(texts::zip_write_failed(e.name), zip_error_text(zip_get_error(za)));
       zip_discard(za);
       return std::unexpected(std::move(err));
     }
     const zip_int64_t index = zip_file_add(za, e.name.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(data);
-      LaunchError err =
-          LaunchError::text(fmt::format("Lỗi tạo mục zip \"{}\": {}", e.name, zip_error_text(zip_get_error(za))));
+      LaunchError err = LaunchError::text(texts::zip_entry_failed(e.name, zip_error_text(zip_get_error(za))));
       zip_discard(za);
       return std::unexpected(std::move(err));
     }
     const auto i = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 6) < 0 || zip_file_set_dostime(za, i, 0, kDosDate1980, 0) < 0 ||
         zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, kRegularFile0644) < 0) {
-      LaunchError err =
-          LaunchError::text(fmt::format("Lỗi tạo mục zip \"{}\": {}", e.name, zip_error_text(zip_get_error(za))));
+      LaunchError err = LaunchError::text(texts::zip_entry_failed(e.name, zip_error_text(zip_get_error(za))));
       zip_discard(za);
       return std::unexpected(std::move(err));
     }
   }
   if (zip_close(za) < 0) {
-    LaunchError err = LaunchError::text(fmt::format("Lỗi đóng file zip: {}", zip_error_text(zip_get_error(za))));
+    LaunchError err = LaunchError::text(texts::zip_close_failed(zip_error_text(zip_get_error(za))));
     zip_discard(za);
     return std::unexpected(std::move(err));
   }
   auto bytes = source_bytes(src);
-  if (!bytes) return std::unexpected(LaunchError::text(fmt::format("Lỗi đóng file zip: {}", bytes.error())));
+  if (!bytes) return std::unexpected(LaunchError::text(texts::zip_close_failed(bytes.error())));
   return std::move(*bytes);
 }
 
@@ -443,13 +442,11 @@ std::expected<ReportResult, LaunchError> write_report_zip(const PackInfo& pack, 
   const fs::path folder = zip_path.parent_path();
   if (!folder.empty()) {
     if (auto made = core::create_dirs(folder); !made)
-      return std::unexpected(LaunchError::io(
-          fmt::format("Không tạo được thư mục chứa báo cáo \"{}\"", core::path_text(folder)), made.error()));
+      return std::unexpected(LaunchError::io(texts::report_folder_not_created(core::path_text(folder)), made.error()));
   }
   auto written = write_new_file(zip_path, archive);
   if (!written)
-    return std::unexpected(LaunchError::io(
-        fmt::format("Không ghi được file zip báo cáo \"{}\"", core::path_text(zip_path)), written.error()));
+    return std::unexpected(LaunchError::io(texts::report_not_written(core::path_text(zip_path)), written.error()));
   result.zip_path = std::move(*written);
   result.total_size = archive.size();
   return result;
