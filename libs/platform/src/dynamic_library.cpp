@@ -1,11 +1,49 @@
 #include "vnk/platform/dynamic_library.hpp"
 
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <cerrno>
 #include <dlfcn.h>
-#include <string>
+#endif
 
 namespace vnk::platform {
 namespace {
+
+#ifdef _WIN32
+
+class WinLibrary final : public LoadedLibrary {
+ public:
+  explicit WinLibrary(HMODULE handle) : handle_(handle) {}
+  ~WinLibrary() override { ::FreeLibrary(handle_); }
+  WinLibrary(const WinLibrary&) = delete;
+  WinLibrary& operator=(const WinLibrary&) = delete;
+
+  std::expected<void*, std::uint32_t> symbol(std::string_view name) const override {
+    std::string n(name);
+    FARPROC p = ::GetProcAddress(handle_, n.c_str());
+    if (p == nullptr) return std::unexpected(static_cast<std::uint32_t>(::GetLastError()));
+    return reinterpret_cast<void*>(p);
+  }
+
+ private:
+  HMODULE handle_;
+};
+
+class WinLoader final : public DynamicLibrary {
+ public:
+  std::expected<std::unique_ptr<LoadedLibrary>, std::uint32_t> load(const std::filesystem::path& path) const override {
+    HMODULE h = ::LoadLibraryW(path.c_str());
+    if (h == nullptr) return std::unexpected(static_cast<std::uint32_t>(::GetLastError()));
+    return std::make_unique<WinLibrary>(h);
+  }
+};
+
+using SystemLoader = WinLoader;
+
+#else
 
 class DlLibrary final : public LoadedLibrary {
  public:
@@ -39,10 +77,14 @@ class DlLoader final : public DynamicLibrary {
   }
 };
 
+using SystemLoader = DlLoader;
+
+#endif
+
 }  // namespace
 
 const DynamicLibrary& system_dynamic_library() {
-  static const DlLoader loader;
+  static const SystemLoader loader;
   return loader;
 }
 

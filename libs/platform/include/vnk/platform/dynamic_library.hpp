@@ -24,6 +24,7 @@ class DynamicLibrary {
   virtual std::expected<std::unique_ptr<LoadedLibrary>, std::uint32_t> load(const std::filesystem::path& path) const = 0;
 };
 
+// On Windows: LoadLibraryW, GetProcAddress and FreeLibrary, the error code from GetLastError.
 // On Linux: dlopen, dlsym and dlclose; the error code is errno after the failed call.
 const DynamicLibrary& system_dynamic_library();
 
