@@ -6,6 +6,7 @@
 //   the same pixels, and the same face served from the image cache;
 // - 64 parallel cold requests of a fresh data state against 64 single ones divided by the
 //   cores, with the number of index opens and the peak memory.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,15 +177,28 @@ void BM_CachedFaceRequest(benchmark::State& state) {
 
 struct Burst {
   double ms = 0;
+  double cpu_ms = 0;  // CPU time of the whole process meanwhile
   int opens = 0;
   int served = 0;
 };
+
+double process_cpu_ms() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// The CPUs the last parallel burst had, its CPU time over its wall time: on a shared machine
+// (or with the scheduler grouping a session's threads) far fewer than the cores.
+double parallel_cpus = 0;
 
 // 64 requests of distinct faces on a fresh data state, on `threads` threads.
 Burst burst(int threads, const std::string& name) {
   ServiceRun run(name);
   std::atomic<int> next{1}, served{0};
   auto start = std::chrono::steady_clock::now();
+  const double cpu_start = process_cpu_ms();
   std::vector<std::thread> pool;
   for (int i = 0; i < threads; ++i)
     pool.emplace_back([&] {
@@ -192,7 +206,7 @@ Burst burst(int threads, const std::string& name) {
     });
   for (auto& th : pool) th.join();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return Burst{ms, run.opens.load(), served.load()};
+  return Burst{ms, process_cpu_ms() - cpu_start, run.opens.load(), served.load()};
 }
 
 void BM_ParallelColdRequests(benchmark::State& state) {
@@ -200,6 +214,7 @@ void BM_ParallelColdRequests(benchmark::State& state) {
     Burst b = burst(kHeads, "parallel");
     if (b.served != kHeads || b.opens != 1) state.SkipWithError("not every face served by one index");
     state.SetIterationTime(b.ms / 1000);
+    parallel_cpus = b.cpu_ms / b.ms;
   }
 }
 
@@ -207,8 +222,8 @@ void BM_SerialColdRequests(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(burst(1, "serial").ms / 1000);
 }
 
-BENCHMARK(BM_IndexBuildByScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_IndexFloorReadAndDecode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_IndexBuildByScan)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_IndexFloorReadAndDecode)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_IndexLoadFromCache)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_CacheFloorReadAndCrc)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_ColdFaceRequest)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
@@ -238,7 +253,8 @@ void summary(const bench::RecordingReporter& r) {
                            cold, png, cold / png)
             << fmt::format("cached face: {:.3f} ms (target under 1)\n", cached)
             << fmt::format("64 parallel cold requests: {:.1f} ms; 64 single ones / {} cores: {:.1f} ms; ratio {:.2f} "
-                           "(target at most 2, one index open)\n", parallel, cores, serial / cores, parallel / (serial / cores));
+                           "(target at most 2, one index open)\n", parallel, cores, serial / cores, parallel / (serial / cores))
+            << fmt::format("CPUs the parallel burst had (its CPU time / its wall time): {:.2f} of {}\n", parallel_cpus, cores);
 }
 
 // Peak memory of one burst of 64 parallel cold requests, over what the process held before,

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "bytes.hpp"
@@ -75,12 +77,18 @@ AssetResult<ChunkFileCollector> read_chunk_file_collector(std::string_view name,
   return c;
 }
 
+std::size_t manifest_entry_count(std::string_view m) {
+  if (m.size() < 56) return 0;
+  const std::uint64_t count = le32(m, 0x0C), table = le32(m, 0x10);
+  return table > m.size() ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, (m.size() - table) / 28));
+}
+
 void for_each_manifest_entry(std::string_view m, const std::function<void(const ManifestEntry&)>& visit) {
-  if (m.size() < 56) return;
-  std::uint64_t count = le32(m, 0x0C), table = le32(m, 0x10), guids = le64(m, 0x30);
+  const std::size_t count = manifest_entry_count(m);
+  if (count == 0) return;
+  const std::uint64_t table = le32(m, 0x10), guids = le64(m, 0x30);
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t e = table + 28 * i;
-    if (!fits(m, e, 28)) break;
     ManifestEntry me{le64(m, e), le32(m, e + 8), le32(m, e + 12), le32(m, e + 16), le32(m, e + 20), std::nullopt};
     std::uint64_t g;
     if (add(guids, 16 * std::uint64_t{le32(m, e + 24)}, g) && fits(m, g, 16)) {

@@ -14,7 +14,6 @@ const std::array<std::string_view, 5> kCollectorNames = {
 namespace {
 
 constexpr std::size_t kChunkMapRoom = 229376;
-constexpr std::size_t kEntryRoom = 120000;
 
 bool is_collector_name(std::string_view lower) {
   for (auto n : kCollectorNames)
@@ -147,18 +146,29 @@ AssetResult<ScanResult> scan_game_data(const GameRoots& roots, OodleDecompressFn
   auto manifests = read_manifests(roots, *catalogs, oodle, collectors, chunks);
   if (!manifests) return std::unexpected(manifests.error());
 
+  // Sized by what the manifests hold, so the key set stays as small as the scan allows.
+  std::size_t listed = 0;
+  for (const auto& m : *manifests) listed += manifest_entry_count(m);
   ScanResult out;
-  out.entries.reserve(kEntryRoom);
+  out.entries.reserve(listed);
   CasPaths cas;
-  KeySet seen(kChunkMapRoom);
+  KeySet seen(listed);
   std::vector<ManifestEntry> pending;
+  // Files of one chunk follow each other in a manifest: the last chunk found is kept at hand.
+  std::optional<Guid> last_chunk;
+  const ChunkLocation* last_loc = nullptr;
   for (const auto& m : *manifests) {
     for_each_manifest_entry(m, [&](const ManifestEntry& e) {
       if (!seen.insert(e.key) || !e.chunk) return;
-      if (auto loc = chunks.find(*e.chunk); loc != chunks.end()) {
-        if (auto a = register_chunk_asset(*catalogs, cas, e, loc->second)) out.entries.push_back(*a);
-      } else {
+      if (e.chunk != last_chunk) {
+        auto loc = chunks.find(*e.chunk);
+        last_chunk = e.chunk;
+        last_loc = loc != chunks.end() ? &loc->second : nullptr;
+      }
+      if (!last_loc) {
         pending.push_back(e);
+      } else if (auto a = register_chunk_asset(*catalogs, cas, e, *last_loc)) {
+        out.entries.push_back(*a);
       }
     });
   }

@@ -21,7 +21,11 @@ std::vector<std::string> toc_paths(const GameRoots& roots, std::string_view fold
     for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().native();
       if (!core::is_valid_utf8(name) || !core::ascii_iequals(it->path().extension().native(), ".toc")) continue;
-      if (!core::is_file(it->path())) continue;
+      // The entry's type comes with the listing; only a link costs a look at its target.
+      if (!it->is_regular_file(ec)) {
+        ec.clear();
+        continue;
+      }
       std::string rel = dir_rel + "/" + name;
       if (done.contains(core::ascii_lower(rel))) continue;
       rels.push_back(std::move(rel));

@@ -113,8 +113,14 @@ TEST(Manifest, Entries) {
   EXPECT_EQ(rows[2].chunk, b);
 
   EXPECT_TRUE(read_manifest_entries(m.substr(0, 55)).empty());
-  // A count beyond the table: the entries that fit.
+  // A count beyond the table: the entries that fit, and the count says so.
   EXPECT_EQ(read_manifest_entries(m.substr(0, 56 + 28 * 2 + 5)).size(), 2u);
+  for (std::size_t cut : {std::size_t{55}, std::size_t{56}, std::size_t{56 + 28 * 2 + 5}, m.size()})
+    EXPECT_EQ(manifest_entry_count(m.substr(0, cut)), read_manifest_entries(m.substr(0, cut)).size()) << cut;
+  std::string table_beyond = m;
+  table_beyond[0x10] = '';
+  table_beyond[0x11] = '';
+  EXPECT_EQ(manifest_entry_count(table_beyond), 0u);
   // A GUID index beyond the table, or one whose offset overflows, gives no GUID.
   std::string far = m;
   far[56 + 24] = '\x7F';

@@ -36,5 +36,7 @@ struct ManifestEntry {
 std::vector<ManifestEntry> read_manifest_entries(std::string_view manifest);
 // The same entries handed to `visit` one by one.
 void for_each_manifest_entry(std::string_view manifest, const std::function<void(const ManifestEntry&)>& visit);
+// How many entries the two above give: the declared count, as far as the table fits.
+std::size_t manifest_entry_count(std::string_view manifest);
 
 }  // namespace vnk::assets
