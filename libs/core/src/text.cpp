@@ -1,7 +1,11 @@
 #include "vnk/core/text.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#endif
 
 namespace vnk::core {
 namespace {
@@ -52,6 +56,39 @@ char32_t decode_one(std::string_view s, std::size_t& i, bool& ok) {
   return cp;
 }
 
+#ifdef _WIN32
+
+// Case mapping by the system's NLS tables, independent of the user's language.
+std::string case_map(std::string_view text, bool upper) {
+  std::wstring src = utf8_to_wide(text);
+  if (src.empty()) return {};
+  const DWORD flags = (upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE) | LCMAP_LINGUISTIC_CASING;
+  const int size = static_cast<int>(src.size());
+  int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, src.data(), size, nullptr, 0, nullptr, nullptr, 0);
+  if (n <= 0) return std::string(text);
+  std::wstring dst(static_cast<std::size_t>(n), L'\0');
+  n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, src.data(), size, dst.data(), n, nullptr, nullptr, 0);
+  if (n <= 0) return std::string(text);
+  dst.resize(static_cast<std::size_t>(n));
+  return wide_to_utf8(dst);
+}
+
+// The NLS character class of a code point.
+WORD char_type(char32_t cp) {
+  wchar_t units[2] = {static_cast<wchar_t>(cp), 0};
+  int n = 1;
+  if (cp > 0xFFFF) {
+    units[0] = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+    units[1] = static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    n = 2;
+  }
+  WORD types[2] = {};
+  if (!::GetStringTypeW(CT_CTYPE1, units, n, types)) return 0;
+  return types[0];
+}
+
+#else
+
 std::string case_map(std::string_view text, bool upper) {
   std::u16string src = utf8_to_u16(text);
   std::u16string dst(src.size() + 8, u'\0');
@@ -69,6 +106,8 @@ std::string case_map(std::string_view text, bool upper) {
   dst.resize(static_cast<std::size_t>(n));
   return u16_to_utf8(dst);
 }
+
+#endif
 
 }  // namespace
 
@@ -193,6 +232,16 @@ std::string to_lower(std::string_view text) {
 }
 std::string to_upper(std::string_view text) { return case_map(text, true); }
 
+#ifdef _WIN32
+
+bool is_unicode_space(char32_t cp) { return cp <= 0x10FFFF && (char_type(cp) & C1_SPACE) != 0; }
+
+bool is_unicode_alphanumeric(char32_t cp) {
+  return cp <= 0x10FFFF && (char_type(cp) & (C1_ALPHA | C1_DIGIT)) != 0;
+}
+
+#else
+
 bool is_unicode_space(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE); }
 
 bool is_unicode_alphanumeric(char32_t cp) {
@@ -201,6 +250,8 @@ bool is_unicode_alphanumeric(char32_t cp) {
   const auto type = u_charType(c);
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
+
+#endif
 
 std::string_view trim_start(std::string_view text) {
   std::size_t i = 0;

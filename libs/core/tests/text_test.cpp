@@ -38,3 +38,31 @@ TEST(Time, UtcTexts) {
   EXPECT_EQ(utc_time_text_from_unix_ms(951868800000), "2000-03-01T00:00:00Z");  // after 29 Feb
   EXPECT_EQ(days_from_civil(2024, 2, 29) + 1, days_from_civil(2024, 3, 1));
 }
+
+// The same answers from every build's Unicode tables (ICU on Linux, NLS on Windows).
+TEST(Text, UnicodeClassesAgreeAcrossSystems) {
+  struct Case {
+    char32_t cp;
+    bool space;
+    bool alphanumeric;
+  };
+  const Case cases[] = {
+      {U' ', true, false},      {U'\t', true, false},     {U'\n', true, false},   {0x00A0, true, false},
+      {0x2003, true, false},    {0x3000, true, false},    {0x200B, false, false}, {U'a', false, true},
+      {U'Z', false, true},      {U'7', false, true},      {0x0110, false, true},  {0x1EC7, false, true},
+      {0x0661, false, true},    {0x4E2D, false, true},    {U'-', false, false},   {U'_', false, false},
+      {0x1F600, false, false},  {0x110000, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(c.cp));
+    EXPECT_EQ(is_unicode_space(c.cp), c.space);
+    EXPECT_EQ(is_unicode_alphanumeric(c.cp), c.alphanumeric);
+  }
+  const std::pair<std::string_view, std::string_view> lower_upper[] = {
+      {"đội bóng", "ĐỘI BÓNG"}, {"phố cổ", "PHỐ CỔ"}, {"ǆ", "Ǆ"}, {"ÿ", "Ÿ"}, {"abc 123", "ABC 123"},
+  };
+  for (const auto& [lower, upper] : lower_upper) {
+    EXPECT_EQ(to_upper(lower), upper);
+    EXPECT_EQ(to_lower(upper), lower);
+  }
+}
