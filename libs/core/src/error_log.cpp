@@ -6,22 +6,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#endif
+
 #include "vnk/core/time.hpp"
 
 namespace vnk::core {
+namespace {
+
+// Opens the log for appending. Anything but a plain file under the log's name (a link, a
+// FIFO) or a log past its limit is removed first, never written through.
+int open_log(const std::filesystem::path& log_file) {
+#ifdef _WIN32
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(log_file, ec);
+  if (!ec && std::filesystem::exists(status) &&
+      (!std::filesystem::is_regular_file(status) || std::filesystem::file_size(log_file, ec) > kErrorLogLimit))
+    std::filesystem::remove(log_file, ec);
+  int fd = -1;
+  ::_wsopen_s(&fd, log_file.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+              _S_IREAD | _S_IWRITE);
+  return fd;
+#else
+  struct stat st;
+  if (::lstat(log_file.c_str(), &st) == 0 &&
+      (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kErrorLogLimit))
+    ::unlink(log_file.c_str());
+  return ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+#endif
+}
+
+}  // namespace
 
 void append_error_log(const std::filesystem::path& log_file, std::string_view version,
                       std::string_view message, std::chrono::system_clock::time_point now) {
   std::error_code ec;
   std::filesystem::create_directories(log_file.parent_path(), ec);
-  // Anything but a plain file under the log's name (a link, a FIFO) is replaced, never
-  // written through.
-  struct stat st;
-  if (::lstat(log_file.c_str(), &st) == 0 &&
-      (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kErrorLogLimit))
-    ::unlink(log_file.c_str());
-  int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = open_log(log_file);
   if (fd < 0) return;
+  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return;

@@ -2,16 +2,19 @@
 
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
 #include "vnk/core/text.hpp"
 
 namespace vnk::core {
+#ifndef _WIN32
 namespace {
 
 std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
@@ -64,12 +67,19 @@ std::string os_error_text(int errno_value) {
   return fmt::format("{} (os error {})", msg, errno_value);
 }
 
+#endif
+
 std::string os_error_text(const std::error_code& ec) {
   if (ec.category() == std::system_category() || ec.category() == std::generic_category())
     return os_error_text(ec.value());
   return ec.message();
 }
 
+#ifdef _WIN32
+std::string path_text(const fs::path& p) { return wide_to_utf8(p.native()); }
+
+fs::path path_from_utf8(std::string_view text) { return fs::path(utf8_to_wide(text)); }
+#else
 std::string path_text(const fs::path& p) { return utf8_lossy(p.native()); }
 
 fs::path path_from_utf8(std::string_view text) { return fs::path(std::string(text)); }
@@ -121,6 +131,8 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
   if (sync == WriteSync::Synced) sync_folder(path.parent_path());
   return r;
 }
+
+#endif
 
 bool is_file(const fs::path& p) {
   std::error_code ec;

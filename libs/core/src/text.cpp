@@ -58,6 +58,30 @@ char32_t decode_one(std::string_view s, std::size_t& i, bool& ok) {
 
 #ifdef _WIN32
 
+bool is_letter_unit(wchar_t c) {
+  WORD type = 0;
+  return ::GetStringTypeW(CT_CTYPE1, &c, 1, &type) && (type & C1_ALPHA) != 0;
+}
+
+// The system's tables map one character to one; the lower case mappings that differ from
+// that are put in: capital I with dot above to "i" and a combining dot, and capital sigma
+// at the end of a word to final sigma.
+std::wstring full_lower_cases(const std::wstring& src, const std::wstring& mapped) {
+  std::wstring out;
+  out.reserve(mapped.size() + 4);
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    if (src[i] == 0x0130) {
+      out += L"i\u0307";
+    } else if (src[i] == 0x03A3 && i > 0 && is_letter_unit(src[i - 1]) &&
+               (i + 1 == src.size() || !is_letter_unit(src[i + 1]))) {
+      out += static_cast<wchar_t>(0x03C2);
+    } else {
+      out += mapped[i];
+    }
+  }
+  return out;
+}
+
 // Case mapping by the system's NLS tables, independent of the user's language.
 std::string case_map(std::string_view text, bool upper) {
   std::wstring src = utf8_to_wide(text);
@@ -70,6 +94,7 @@ std::string case_map(std::string_view text, bool upper) {
   n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, src.data(), size, dst.data(), n, nullptr, nullptr, 0);
   if (n <= 0) return std::string(text);
   dst.resize(static_cast<std::size_t>(n));
+  if (!upper && dst.size() == src.size()) dst = full_lower_cases(src, dst);
   return wide_to_utf8(dst);
 }
 

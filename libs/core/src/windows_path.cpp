@@ -161,7 +161,11 @@ std::string plain_dir_text(std::string_view text) {
 }
 
 std::optional<fs::path> parent_folder(const fs::path& path) {
+#ifdef _WIN32
+  const std::string t = path_text(path);
+#else
   const std::string& t = path.native();
+#endif
   std::size_t prefix = t.starts_with("\\\\?\\") ? 4 : 0;
   if (t.size() >= prefix + 2 && is_ascii_alpha(t[prefix]) && t[prefix + 1] == ':') prefix += 2;
   std::size_t root_end = prefix;
@@ -172,7 +176,7 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
   std::size_t cut = end;
   while (cut > root_end && !is_path_separator(t[cut - 1])) --cut;
   while (cut > root_end && is_path_separator(t[cut - 1])) --cut;
-  return fs::path(t.substr(0, cut));
+  return path_from_utf8(t.substr(0, cut));
 }
 
 }  // namespace vnk::core

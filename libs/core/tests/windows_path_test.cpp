@@ -87,7 +87,7 @@ const Row kRows[] = {
 TEST(WindowsPath, KeysOfOnePath) {
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.path);
-    const fs::path path(r.path);
+    const fs::path path = path_from_utf8(r.path);
     const std::string text = path_text(path);
     EXPECT_EQ(path_drive(path), r.drive);
     EXPECT_EQ(drive_letter(r.path), r.letter ? std::optional<char>(r.letter) : std::nullopt);
@@ -98,7 +98,7 @@ TEST(WindowsPath, KeysOfOnePath) {
     EXPECT_EQ(folder_key_text(text), r.folder_key);
     EXPECT_EQ(plain_dir_text(text), r.plain);
     const auto parent = parent_folder(path);
-    EXPECT_EQ(parent ? std::optional<std::string>(parent->native()) : std::nullopt, r.parent);
+    EXPECT_EQ(parent ? std::optional<std::string>(path_text(*parent)) : std::nullopt, r.parent);
   }
 }
 
