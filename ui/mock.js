@@ -698,7 +698,42 @@
     };
   }
 
-  var MOCK_ANALYSIS = buildAnalysis();
+  // Names the search must fold (Đ, ø, ü, ß), players the game generated, a directory with a
+  // nameless entry, and growth series of one and of forty points.
+  function addSampleExtras(a) {
+    var rows = [[401, 'Bodø Nordlys', 3, 2, 1, 0, 6, 2, 7], [402, 'Münster Adler', 3, 1, 1, 1, 4, 4, 4],
+      [403, 'Đà Nẵng Sông Hàn', 3, 1, 0, 2, 3, 5, 3], [404, 'Valletta Marina', 3, 0, 2, 1, 2, 4, 2]];
+    a.career.competitions.push({ compobjid: 1002, name: 'Cúp Liên lục địa', kind: 'continental', region: 'world' });
+    a.career.standings.push({ compobjid: 1002, name: 'Cúp Liên lục địa', played: 6, total: 12, rows: rows.map(function (r, i) {
+      return { pos: i + 1, teamid: r[0], team: r[1], is_user: false, p: r[2], w: r[3], d: r[4], l: r[5], gf: r[6], ga: r[7], gd: r[6] - r[7], pts: r[8] };
+    }) });
+    a.generated = [
+      { playerid: 310001, name: 'Ørjan Fjeldberg', position: 25, teamid: 401, team: 'Bodø Nordlys', nation: 'Na Uy', birth_date: '2009-03-14',
+        overall: 66, potential: 84, source: 'other', is_new: true, joined: '2026-11-20' },
+      { playerid: 310002, name: 'Đặng Minh Khôi', position: 14, teamid: 1, team: TEAM_NAMES[0], nation: 'Việt Nam', birth_date: '2008-08-02',
+        overall: 63, potential: 77, source: 'mine', is_new: false, joined: '2026-07-01' },
+      { playerid: 310003, name: 'Jürgen Weißmüller', position: 5, teamid: 402, team: 'Münster Adler', nation: 'Đức', birth_date: '1890-01-01',
+        overall: 61, potential: 80, is_new: false, joined: '' }
+    ];
+    a.directory_teams = { '1': TEAM_NAMES[0], '401': 'Bodø Nordlys', '402': 'Münster Adler', '403': 'Đà Nẵng Sông Hàn' };
+    a.directory = [
+      [310001, 'Ørjan Fjeldberg', 401, 66, 84, '2009-03-14', 25, 'Na Uy'],
+      [310004, 'Lukas Brückner', 402, 71, 74, '2001-05-09', 16, 'Đức'],
+      [310005, 'Trần Đình Trọng', 403, 70, 71, '1997-04-25', 5, 'Việt Nam'],
+      [310006, '#310006', 404, 60, 65, '2003-01-01', 9, ''],
+      [310007, 'Emil Søreide', 401, 68, 70, '2000-10-10', 0, 'Na Uy']
+    ];
+    var one = a.history.growth[0];
+    a.history.growth.push({ playerid: one.playerid + 1, name: 'Đoàn Văn Hậu', position: 'LB', points: [{ date: '2026-12-01', overall: 74, potential: 80 }] });
+    var forty = [];
+    for (var i = 0; i < 40; i++) {
+      forty.push({ date: (2022 + Math.floor(i / 12)) + '-' + String(i % 12 + 1).padStart(2, '0') + '-15', overall: 60 + Math.floor(i / 3), potential: 82 + Math.floor(i / 10) });
+    }
+    a.history.growth.push({ playerid: one.playerid + 2, name: 'Kasper Ødegård', position: 'CAM', points: forty });
+    return a;
+  }
+
+  var MOCK_ANALYSIS = addSampleExtras(buildAnalysis());
 
   function placeholderPlayer(id) {
     return { playerid: id, name: 'Cầu thủ', position: 'CM', overall: 75 };
