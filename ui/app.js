@@ -2684,7 +2684,7 @@
     var search = state.careerSearch;
     Array.from(host.childNodes).forEach(function (child) { if (!search || child !== search.wrap) host.removeChild(child); });
     var busy = state.savesLoading || state.analysisLoading;
-    var select = el('select', { id: 'save-select', className: 'select', disabled: busy || !state.saves.length });
+    var select = el('select', { id: 'save-select', className: 'select', disabled: state.savesLoading || !state.saves.length });
     if (state.savesLoading && !state.saves.length) select.appendChild(el('option', { textContent: 'Đang tìm file save…' }));
     else if (!state.saves.length) select.appendChild(el('option', { textContent: 'Chưa có file save Career' }));
     else {
