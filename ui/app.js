@@ -2396,6 +2396,7 @@
   function careerOf(a) { return a ? objOf(a.career) : null; }
   function num0(v) { var n = Number(v); return v !== null && v !== undefined && v !== '' && isFinite(n) ? n : 0; }
   function isNum(v) { return typeof v === 'number' && isFinite(v); }
+  function hasValue(v) { return v !== undefined && v !== null && v !== ''; }
   function sameId(a, b) { return a !== null && a !== undefined && b !== null && b !== undefined && String(a) === String(b); }
   function findBy(list, test) { for (var i = 0; i < list.length; i++) if (test(list[i], i)) return list[i]; return null; }
   function userTeamId(a) {
@@ -2984,7 +2985,7 @@
       var mine = isUserRow(r, uid);
       var rec = byKey.get(key);
       if (!rec) {
-        rec = { playerid: r.playerid, name: r.name || '—', team: r.team || '—', teamid: r.teamid, position: r.position || '',
+        rec = { playerid: r.playerid, name: r.name || '—', team: r.team || '—', teamid: r.teamid, position: hasValue(r.position) ? r.position : '',
           age: r.age, overall: r.overall, is_user_team: mine, rsum: 0, most: -1 };
         COUNTS.forEach(function (k) { rec[k] = 0; });
         byKey.set(key, rec);
@@ -2996,7 +2997,7 @@
       if ((app > rec.most && !keepUser) || (mine && r.teamid !== rec.teamid)) {
         if (r.team) rec.team = r.team;
         if (r.teamid !== undefined) rec.teamid = r.teamid;
-        if (r.position) rec.position = r.position;
+        if (hasValue(r.position)) rec.position = r.position;
         if (r.age !== undefined) rec.age = r.age;
         if (r.overall !== undefined) rec.overall = r.overall;
         rec.most = Math.max(rec.most, app);
