@@ -53,16 +53,7 @@ struct Fixture {
   std::exit(1);
 }
 
-test::SyntheticSaveOptions fixture_options() {
-  test::SyntheticSaveOptions o = bench::real_scale_save(1);
-  o.generated_players = 400;
-  o.growth_rows = 30;
-  o.awards = 60;
-  o.team_of_week = 80;
-  o.club_coefficients = 400;
-  o.nation_coefficients = 55;
-  return o;
-}
+test::SyntheticSaveOptions fixture_options() { return bench::real_scale_career(); }
 
 Fixture fixture_in(const fs::path& root) {
   Fixture f;

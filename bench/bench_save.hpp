@@ -25,4 +25,17 @@ inline test::SyntheticSaveOptions real_scale_save(std::size_t squad_files) {
   return o;
 }
 
+// The real-scale save as a career in its fourth season: generated players, growth, awards,
+// teams of the week and coefficient tables at the sizes a long career reaches.
+inline test::SyntheticSaveOptions real_scale_career() {
+  test::SyntheticSaveOptions o = real_scale_save(1);
+  o.generated_players = 400;
+  o.growth_rows = 30;
+  o.awards = 60;
+  o.team_of_week = 80;
+  o.club_coefficients = 400;
+  o.nation_coefficients = 55;
+  return o;
+}
+
 }  // namespace vnk::bench

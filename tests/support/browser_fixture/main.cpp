@@ -6,7 +6,10 @@
 //   game                   the FC 27 install, found through registry.json, with a face (player
 //                          201) and a light crest (club 5) in its data and the test Oodle library
 //   live_editor            a Live Editor copy of the user's own
-//   local                  LOCALAPPDATA: the game's fcsetup.ini (full screen) and a career save
+//   local                  LOCALAPPDATA: the game's fcsetup.ini (full screen) and career saves:
+//                          a synthetic career (the newest, an hour old) and an unreadable one
+//                          (two days old)
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,6 +22,8 @@
 #include "support/le_tree.hpp"
 #include "support/rar_fixtures.hpp"
 #include "support/save_writer.hpp"
+#include "support/synthetic_save.hpp"
+#include "vnk/save/embedded.hpp"
 
 namespace fs = std::filesystem;
 using namespace vnk::test;
@@ -39,6 +44,22 @@ fs::path fc27_pack(const fs::path& root, const std::string& code, std::size_t mo
   write_live_editor(main_dir / "le", live_editor_of_version("27.2.2"));
   if (mod_bytes) write_bytes(main_dir / "mm" / "mod_cua_bo" / code / "san.fifamod", mod_file_bytes(kBuild, 2, "san", noise(mod_bytes)));
   return main_dir;
+}
+
+// Sets the file's modification time `age` before now.
+void age_file(const fs::path& file, std::chrono::hours age) {
+  fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
+// The career the browser tests read through the program.
+fs::path write_synthetic_career(const fs::path& settings) {
+  SyntheticSaveOptions o;
+  o.title = "Sao Khuê - Mùa 2";
+  const SyntheticSave s = make_synthetic_save(vnk::save::embedded_file("data/meta.json"), o);
+  const fs::path file = settings / "CmMgrC20261210200000001";
+  write_bytes(file, s.save);
+  age_file(file, std::chrono::hours(1));
+  return file;
 }
 
 }  // namespace
@@ -83,7 +104,10 @@ int main(int argc, char** argv) {
   CareerSaveDef save;
   save.title = "Sao Khuê - Mùa 1";
   save.parts = {{"", std::string(64, 'x')}};
-  write_bytes(game_home / "settings" / "CmMgrC20261209181500012", write_career_save(save));
+  const fs::path unreadable = game_home / "settings" / "CmMgrC20261209181500012";
+  write_bytes(unreadable, write_career_save(save));
+  age_file(unreadable, std::chrono::hours(48));
+  const fs::path career = write_synthetic_career(game_home / "settings");
 
   nlohmann::json out = {
       {"packs", {fc27.string(), fc26.string()}},
@@ -92,6 +116,7 @@ int main(int argc, char** argv) {
       {"registry", (dir / "registry.json").string()},
       {"live_editor", (dir / "live_editor").string()},
       {"local_app_data", local.string()},
+      {"saves", {career.string(), unreadable.string()}},
   };
   std::puts(out.dump().c_str());
   return 0;

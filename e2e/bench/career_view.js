@@ -1,0 +1,111 @@
+'use strict';
+// Browser benchmark of the career view, run by scripts/bench (not a test): the Release
+// program on its loopback host over the real-scale synthetic career, in headless Chromium.
+//   first paint: from the analyze_save answer reaching the page to the second animation frame
+//     after the career body shows it (median of 5 loads); floor: two animation frames of the
+//     same page with nothing to draw;
+//   search as you type: 30 keystrokes of a name and club, each from the input event to the
+//     drawn list with layout forced (median and worst; the first one builds the index); floor:
+//     the same input event and forced layout on a bare input of the page.
+// Targets: first paint under 300 ms, every keystroke under 16 ms.
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+process.env.VNK_PROGRAM = process.env.VNK_PROGRAM || path.join(ROOT, 'build', 'bench', 'app', 'vantora');
+const WRITER = path.join(ROOT, 'build', 'bench', 'bench', 'vnk_career_saves');
+const { launchBrowser, startProgram } = require('../lib/harness');
+
+// Wraps the shell's invoke so that the analyze_save answer is stamped when it arrives.
+function stampAnswers() {
+  let wrapped;
+  Object.defineProperty(window, '__VNK_SHELL__', {
+    configurable: true,
+    get: () => wrapped,
+    set: (real) => {
+      wrapped = Object.freeze(Object.assign({}, real, {
+        invoke(cmd, args) {
+          const p = real.invoke(cmd, args);
+          if (cmd === 'analyze_save') {
+            p.then((v) => { window.__answerAt = performance.now(); window.__answerSize = JSON.stringify(v).length; }, () => {});
+          }
+          return p;
+        }
+      }));
+    }
+  });
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver(() => {
+      if (window.__shownAt || !window.__answerAt || !document.getElementById('career-tabpanel')) return;
+      window.__shownAt = performance.now();
+      requestAnimationFrame(() => requestAnimationFrame(() => { window.__paintAt = performance.now(); }));
+    }).observe(document.getElementById('career-body'), { childList: true, subtree: true });
+  });
+}
+
+const median = (xs) => { const s = xs.slice().sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const ms = (x) => x.toFixed(1) + ' ms';
+
+async function main() {
+  const local = fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-career-bench-'));
+  const payload = execFileSync(WRITER, [local]).toString().trim();
+  const program = await startProgram({ LOCALAPPDATA: local });
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage({ viewport: { width: 1180, height: 760 } });
+    await page.addInitScript(stampAnswers);
+    const paints = [], floors = [];
+    let size = 0;
+    for (let i = 0; i < 5; i++) {
+      await page.goto(program.address.replace('/#', '/?tab=career#'));
+      await page.waitForFunction(() => window.__paintAt, null, { timeout: 120000 });
+      const r = await page.evaluate(() => new Promise((resolve) => {
+        const t0 = performance.now();
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve({
+          paint: window.__paintAt - window.__answerAt, floor: performance.now() - t0, size: window.__answerSize })));
+      }));
+      paints.push(r.paint);
+      floors.push(r.floor);
+      size = r.size;
+    }
+    const name = await page.evaluate(() => window.VNKApi.call('analyze_save', { path: document.getElementById('save-select').value })
+      .then((a) => { const r = a.career.player_stats.find((x) => x.name && x.name.length > 8) || a.career.player_stats[0]; return r.name + ' ' + r.team; }));
+    const query = (name + ' ' + name).slice(0, 30);
+    const keys = await page.evaluate(async (q) => {
+      const input = document.getElementById('career-search');
+      const list = document.getElementById('career-search-list');
+      const bare = document.createElement('input');
+      document.body.appendChild(bare);
+      const times = [], floor = [];
+      let t0 = 0;
+      document.addEventListener('input', () => { t0 = performance.now(); }, true);
+      input.addEventListener('input', () => { void list.offsetHeight; times.push(performance.now() - t0); });
+      bare.addEventListener('input', () => { void document.body.offsetHeight; floor.push(performance.now() - t0); });
+      input.focus();
+      for (const ch of q) {
+        input.value += ch;
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        bare.value += ch;
+        bare.dispatchEvent(new Event('input', { bubbles: true }));
+        await new Promise((r) => requestAnimationFrame(r));
+      }
+      return { times, floor };
+    }, query);
+    const first = keys.times[0];
+    const rest = keys.times.slice(1);
+    const paintMed = median(paints), keyMed = median(keys.times), keyWorst = Math.max(...rest), floorKey = median(keys.floor);
+    console.log(`career view, ${payload} bytes of save payload, answer ${(size / 1048576).toFixed(2)} MiB of JSON`);
+    console.log(`first paint after the answer: median ${ms(paintMed)} of ${paints.map(ms).join(', ')}; floor ${ms(median(floors))}; ratio ${(paintMed / median(floors)).toFixed(1)}; target < 300 ms: ${paintMed < 300 ? 'met' : 'MISSED'}`);
+    console.log(`search index build with the first keystroke: ${ms(first)}`);
+    console.log(`search as you type (${rest.length} keystrokes of "${query}"): median ${ms(keyMed)}, worst ${ms(keyWorst)}; floor ${ms(floorKey)}; ratio ${(keyMed / Math.max(floorKey, 0.01)).toFixed(1)}; target < 16 ms: ${keyWorst < 16 ? 'met' : 'MISSED'}`);
+  } finally {
+    await browser.close();
+    await program.stop();
+    fs.rmSync(local, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
