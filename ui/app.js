@@ -2763,11 +2763,12 @@
   }
 
   function careerLoadingCard() {
-    var card = buildSkeleton();
-    card.setAttribute('aria-live', 'polite');
-    card.setAttribute('aria-busy', 'true');
-    card.insertBefore(el('span', { className: 'sr-only', textContent: CAREER_LOADING_TEXT }), card.firstChild);
-    return card;
+    return el('div', { className: 'card', 'aria-live': 'polite', 'aria-busy': 'true' }, [
+      el('span', { className: 'sr-only', textContent: CAREER_LOADING_TEXT }),
+      el('div', { className: 'skeleton-line', style: 'width: 38%' }),
+      el('div', { className: 'skeleton-line mt-sm', style: 'width: 72%' }),
+      el('div', { className: 'skeleton-box mt-md' })
+    ]);
   }
 
   function buildCareerBody(host) {
