@@ -23,19 +23,22 @@ async function everyTab(page, each) {
     if (scope) await page.click('#career-scope-' + scope);
     for (const id of await tabIds(page)) {
       await page.click('#subtab-' + id);
-      await page.waitForSelector(`#career-tabpanel[aria-labelledby="subtab-${id}"]`);
+      await page.waitForSelector(`#career-tabpanel[aria-labelledby="subtab-${id}"]`, ANALYSIS);
       await each(id);
     }
   }
 }
 
-describe('career view in the program', { concurrency: 2 }, () => {
+// The analyses of the program under test run with the sanitizers on: waits for one are long.
+const ANALYSIS = { timeout: 120000 };
+
+describe('career view in the program', () => {
   test('the newest save analysed, every tab drawn, a name typed without accents, a newer save, an unreadable one', async () => {
     const { context, page } = await m.open(fx, '?tab=career');
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     const saves = m.machine.saves;
-    await page.waitForSelector('#career-tabpanel');
+    await page.waitForSelector('#career-tabpanel', ANALYSIS);
     assert.deepEqual(await page.$$eval('#save-select option', (o) => o.map((x) => x.value)), saves);
     assert.equal(await page.inputValue('#save-select'), saves[0]);
     await everyTab(page, async (id) => {
@@ -60,14 +63,14 @@ describe('career view in the program', { concurrency: 2 }, () => {
     const newer = path.join(path.dirname(saves[0]), 'CmMgrC20261211090000001');
     fs.copyFileSync(saves[0], newer);
     await page.click('#btn-career-refresh');
-    await page.waitForFunction((p) => document.querySelector('#save-select option')?.value === p, newer);
-    await page.waitForSelector('#career-tabpanel');
+    await page.waitForFunction((p) => document.querySelector('#save-select option')?.value === p, newer, ANALYSIS);
+    await page.waitForSelector('#career-tabpanel', ANALYSIS);
 
     await page.selectOption('#save-select', saves[1]);
-    await page.waitForSelector('#career-body .state-box.is-error');
+    await page.waitForSelector('#career-body .state-box.is-error', ANALYSIS);
     assert.match(await page.textContent('#career-body'), /^Không đọc được save \(game có thể đang ghi, thử lại sau vài giây\): .+Thử lại$/);
     await page.click('#btn-career-retry');
-    await page.waitForSelector('#career-body .state-box.is-error');
+    await page.waitForSelector('#career-body .state-box.is-error', ANALYSIS);
     fs.unlinkSync(newer);
     await context.close();
   });
@@ -92,7 +95,7 @@ describe('career view in the program', { concurrency: 2 }, () => {
       overflows.push(...await shootSizes(page, `${prefix}-${id}`));
     });
     const program = await m.open(fx, '?tab=career');
-    await program.page.waitForSelector('#career-tabpanel');
+    await program.page.waitForSelector('#career-tabpanel', ANALYSIS);
     await shoot(program.page, 'career-program');
     await program.context.close();
     const preview = await previewPage(fx, '?tab=career');

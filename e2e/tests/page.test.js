@@ -36,7 +36,7 @@ test('without shell and preview backend every view fails with the connection tex
   assert.equal(await page.evaluate(() => window.VNKApi.isShell), false);
   assert.equal(await page.textContent('#play-main .alert-banner'), 'Không kiểm tra được bản Mod' + text + 'Thử lại');
   await page.click('.nav-btn[data-tab="career"]');
-  await page.waitForFunction((t) => document.getElementById('career-body').textContent === t, text);
+  await page.waitForFunction((t) => document.querySelector('#career-body .state-box.is-error')?.textContent === t, text);
   await page.click('.nav-btn[data-tab="settings"]');
   await page.waitForSelector('#settings-le-error');
   assert.equal(await page.textContent('#settings-le-error'), text);
@@ -61,7 +61,7 @@ test('navigation and the tab parameter', async () => {
   await page.goto(fx.server.base + '/index.html?tab=career');
   await waitReady(page);
   assert.deepEqual(await visibleView(page), ['career']);
-  await page.waitForFunction(() => /2 save Career/.test(document.getElementById('career-body').textContent));
+  await page.waitForFunction(() => document.querySelectorAll('#save-select option').length === 2);
   await context.close();
 });
 
