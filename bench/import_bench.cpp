@@ -1,9 +1,9 @@
 // The pack import at real scale: a 2 GiB multi-volume RAR5 set of random-ish mod files, made
 // once by `rar` with its default compression and kept in a scratch folder outside the
-// repository, extracted through the import_rar command and by `rar x` (this machine has no
-// `unrar` program; `rar x` runs the same decoder) in the same run. A summary after the
-// benchmarks gives the median times of the two, taken in turns, their ratio, the densest
-// second of progress events and the peak memory of this process.
+// repository, extracted through the import_rar command, by `rar x` and by `unrar x` in the
+// same run. A summary after the benchmarks gives the median times of the three, taken in
+// turns, the import's ratio to each, the densest second of progress events and the peak
+// memory of this process.
 #include "bench_app.hpp"
 #include "bench_dir.hpp"
 #include "bench_process.hpp"
@@ -129,6 +129,7 @@ std::size_t g_densest = 0;
 std::size_t g_events = 0;
 std::vector<double> g_import_ms;
 std::vector<double> g_rar_x_ms;
+std::vector<double> g_unrar_x_ms;
 
 using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -156,26 +157,29 @@ bool run_import(Fixture& f) {
   return a.has_value();
 }
 
-bool run_rar_x(Fixture& f) {
-  return bench::run_program({"rar", "x", "-idq", "-y", f.first_volume.string(), f.out.string() + "/"});
+// `rar x` or `unrar x` of the set; false when it fails.
+bool run_extractor(Fixture& f, const std::string& program) {
+  return bench::run_program({program, "x", "-idq", "-y", f.first_volume.string(), f.out.string() + "/"});
 }
 
-// The import and `rar x` in turns, the one that goes first alternating, so that both meet the
-// same machine load and page cache. The iteration time is the import's.
+// The import, `rar x` and `unrar x` in turns, the one that goes first rotating, so that all
+// meet the same machine load and page cache. The iteration time is the import's.
 void BM_ImportAgainstRarX(benchmark::State& state) {
   Fixture& f = fixture();
-  bool import_first = true;
+  int first = 0;
   for (auto _ : state) {
     double import_ms = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool importing = (turn == 0) == import_first;
+    for (int turn = 0; turn < 3; ++turn) {
+      const int who = (first + turn) % 3;  // 0 the import, 1 rar x, 2 unrar x
       f.clear_output();
       const auto t0 = Clock::now();
-      if (!(importing ? run_import(f) : run_rar_x(f))) state.SkipWithError(importing ? "import failed" : "rar x failed");
-      (importing ? g_import_ms : g_rar_x_ms).push_back(ms_since(t0));
-      if (importing) import_ms = g_import_ms.back();
+      const bool ok = who == 0 ? run_import(f) : run_extractor(f, who == 1 ? "rar" : "unrar");
+      if (!ok) state.SkipWithError(who == 0 ? "import failed" : who == 1 ? "rar x failed" : "unrar x failed");
+      std::vector<double>& times = who == 0 ? g_import_ms : who == 1 ? g_rar_x_ms : g_unrar_x_ms;
+      times.push_back(ms_since(t0));
+      if (who == 0) import_ms = times.back();
     }
-    import_first = !import_first;
+    first = (first + 1) % 3;
     state.SetIterationTime(import_ms / 1000.0);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kModBytes));
@@ -197,14 +201,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  if (!g_import_ms.empty() && !g_rar_x_ms.empty()) {
-    std::string pairs;
-    for (std::size_t i = 0; i < std::min(g_import_ms.size(), g_rar_x_ms.size()); ++i)
-      pairs += fmt::format("{}{:.0f}/{:.0f}", i ? ", " : "", g_import_ms[i], g_rar_x_ms[i]);
-    const double ours = bench::median(g_import_ms), theirs = bench::median(g_rar_x_ms);
-    std::cout << fmt::format("\nimport_rar of the 2 GiB set: median {:.0f} ms; rar x of the same set: median {:.0f} ms\n",
-                             ours, theirs)
-              << fmt::format("ratio {:.2f} (target at most 1.15); import/rar x per turn (ms): {}\n", ours / theirs, pairs)
+  if (!g_import_ms.empty() && !g_rar_x_ms.empty() && !g_unrar_x_ms.empty()) {
+    std::string turns;
+    for (std::size_t i = 0; i < std::min({g_import_ms.size(), g_rar_x_ms.size(), g_unrar_x_ms.size()}); ++i)
+      turns += fmt::format("{}{:.0f}/{:.0f}/{:.0f}", i ? ", " : "", g_import_ms[i], g_rar_x_ms[i], g_unrar_x_ms[i]);
+    const double ours = bench::median(g_import_ms), rar = bench::median(g_rar_x_ms), unrar = bench::median(g_unrar_x_ms);
+    std::cout << fmt::format("\nimport_rar of the 2 GiB set: median {:.0f} ms; of the same set rar x: median {:.0f} ms, "
+                             "unrar x: median {:.0f} ms\n",
+                             ours, rar, unrar)
+              << fmt::format("ratio to rar x {:.2f}, to unrar x {:.2f} (target at most 1.15); import/rar x/unrar x per turn (ms): {}\n",
+                             ours / rar, ours / unrar, turns)
               << fmt::format("import-progress events: {} in the last import, at most {} within one second before the final one (target 10)\n",
                              g_events, g_densest)
               << fmt::format("peak resident memory of this process: {} MiB\n", peak_rss_kib() / 1024);

@@ -314,6 +314,8 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
     if (table.name == "editedplayernames" || table.name == "teams") {
       spec.huffman_texts = table.name == "editedplayernames";
       squad_file_tables.push_back(make_table(table, spec, seed++));
+    } else if (o.full_squad_files && !is_career_table(table.name)) {
+      squad_file_tables.push_back(def);
     }
   }
 

@@ -30,6 +30,7 @@ struct SyntheticSaveOptions {
   bool full_width_values = false;        // free integer cells span their field's width (else 12 bits)
   std::size_t payload_target = 0;        // a filler section brings the payload up to this size
   std::size_t squad_files = 2;
+  bool full_squad_files = false;         // squad files hold every table of the save's second database
   int zstd_level = 3;
   std::string title = "Synthetic career";
   std::uint8_t day = 15;
@@ -74,7 +75,7 @@ struct SyntheticSaveOptions {
 //     team's squad its `teamplayerlinks` players in link order).
 struct SyntheticSave {
   std::string save;                      // the career save file
-  std::vector<std::string> squad_files;  // squad files holding editedplayernames and teams
+  std::vector<std::string> squad_files;  // squad files holding editedplayernames and teams (or all)
   std::size_t payload_size = 0;
   std::string career_db;                 // the payload's first database
   std::string squad_db;                  // the payload's second database
