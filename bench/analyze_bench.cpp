@@ -1,35 +1,48 @@
-// The analyze_save command on a realistic synthetic career (a payload near 18 MiB, 20,000
-// players of 152 fields, 25,000 team links, 700 teams in 50 leagues, generated players,
-// growth, awards, coefficients, and the season sections: about 20,000 statistics lines,
-// 6,000 team slots and the season's fixtures) against reading and decoding the same files
-// alone. After the benchmarks a summary gives the ratio, the answer's size, the time to
-// serialise it, what the season summary adds, and the peak memory of one whole command,
-// measured in a fresh child process.
-#include <malloc.h>
+// The analyze_save command on a big synthetic career (a payload near 18 MiB: 20,000 players of
+// 152 fields, 25,000 team links, 700 teams in 50 leagues, every column of every table filled,
+// a squad file of the whole squad database, and the season sections: about 20,000 statistics
+// lines, 6,000 team slots and the season's fixtures) as the user runs it: the program started with its
+// loopback host and the command called over HTTP. Beside it, the same command in this process,
+// and the floor: the save and the squad file read into warm buffers, the frame decoded and the
+// payload and squad file CRC'd. Figures are medians of 7 runs after one warm-up. The program's
+// first call is also measured for its peak memory over idle and the memory it keeps, and three
+// crafted saves (tables of many one-bit cells, a frame expanding to 300 MiB with and without a
+// declared size) for their time and peak. The stages alone show where the time goes: reading
+// the save, the squad file's names, the analysis passes (with and without the season), and
+// the answer's serialisation.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <zstd.h>
 
 #include "analyze.hpp"
 #include "app_state.hpp"
 #include "bench_app.hpp"
 #include "bench_process.hpp"
 #include "bench_save.hpp"
+#include "support/loopback_program.hpp"
+#include "support/save_writer.hpp"
+#include "support/t3db_writer.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/json.hpp"
 #include "vnk/save/analysis_json.hpp"
 #include "vnk/save/analyze.hpp"
+#include "vnk/save/crc.hpp"
 #include "vnk/save/embedded.hpp"
 #include "vnk/save/names.hpp"
 #include "vnk/save/save.hpp"
@@ -38,9 +51,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vnk;
+using Clock = std::chrono::steady_clock;
+
+// Where a save's zstd frame and a squad file's database start (libs/save/FORMAT.md).
+constexpr std::size_t kPayloadOffset = 2790;
+constexpr std::size_t kSquadDbOffset = 1178;
+constexpr int kRuns = 7;
 
 struct Fixture {
   fs::path root;  // LOCALAPPDATA
+  fs::path settings;
   fs::path save;
   fs::path squad;
   fs::path without_season;  // the same career without its season section, outside the settings
@@ -58,11 +78,38 @@ test::SyntheticSaveOptions fixture_options() { return bench::real_scale_career()
 Fixture fixture_in(const fs::path& root) {
   Fixture f;
   f.root = root;
-  const fs::path settings = root / "EA SPORTS FC 27" / "settings";
-  f.save = settings / "CmMgrC20260715";
-  f.squad = settings / "Squads20260715";
+  f.settings = root / "EA SPORTS FC 27" / "settings";
+  f.save = f.settings / "CmMgrC20260715";
+  f.squad = f.settings / "Squads20260715";
   f.without_season = root / "CmMgrC_without_season";
   return f;
+}
+
+// A save whose second database holds `count` tables of 65,535 records of 255 one-bit fields,
+// each within the per-table bound.
+std::string one_bit_tables_save(int count) {
+  const std::vector<test::RawTable> tables = test::one_bit_tables(count, "B");
+  test::RawTable small;
+  small.short_name = "TblA";
+  test::CareerSaveDef def;
+  def.parts = {{"", test::database_bytes({small})}, {"", test::database_bytes(tables)}};
+  def.level = 19;
+  return test::write_career_save(def);
+}
+
+// A save whose payload is a frame expanding to 300 MiB of zeros.
+std::string bomb_save(bool declared) {
+  test::CareerSaveDef def;
+  const std::string header = test::write_career_save(def).substr(0, kPayloadOffset);
+  return header + test::zstd_frame(std::string(std::size_t{300} << 20, '\0'), false, 19, declared);
+}
+
+const std::vector<std::pair<std::string, std::string>>& crafted_names() {
+  static const std::vector<std::pair<std::string, std::string>> names = {
+      {"CmMgrC20200101", "20 tables of 65,535 x 255 one-bit cells"},
+      {"CmMgrC20200102", "frame of 300 MiB, size not declared"},
+      {"CmMgrC20200103", "frame of 300 MiB, size declared"}};
+  return names;
 }
 
 // Child mode: writes the fixture's files, the payload size and the statistics lines below
@@ -71,19 +118,22 @@ int make_fixture_child(const fs::path& root) {
   test::SyntheticSaveOptions o = fixture_options();
   const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
   o.mecf = false;
+  o.squad_files = 0;
   const test::SyntheticSave bare = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
   const Fixture f = fixture_in(root);
-  bool ok = core::create_dirs(f.save.parent_path()).has_value();
+  bool ok = core::create_dirs(f.settings).has_value();
   ok = ok && core::write_file(f.save, s.save).has_value();
   ok = ok && core::write_file(f.squad, s.squad_files.at(0)).has_value();
   ok = ok && core::write_file(f.without_season, bare.save).has_value();
   const std::string sizes = fmt::format("{} {}", s.payload_size, s.season.used_lines);
   ok = ok && core::write_file(root / "payload_size.txt", sizes).has_value();
+  const std::string crafted[] = {one_bit_tables_save(20), bomb_save(false), bomb_save(true)};
+  for (std::size_t i = 0; i < 3; ++i) ok = ok && core::write_file(f.settings / crafted_names()[i].first, crafted[i]).has_value();
   return ok ? 0 : 1;
 }
 
 // The fixture is made by a child process, so that this process's heap holds nothing of the
-// generator's work when the command is timed.
+// generator's work.
 Fixture make_fixture() {
   const fs::path root = fs::temp_directory_path() / fmt::format("vnk_analyze_bench_{}", ::getpid());
   fs::create_directories(root);
@@ -101,45 +151,96 @@ Fixture& fixture() {
   return f;
 }
 
-// The embedded tables, loaded once per process: not part of one command's work.
-void warm_embedded(const fs::path& save) {
-  if (!save::read_career_save(save, true)) fail("the fixture cannot be read");
-  (void)save::new_name_resolver(true);
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// One warm-up, then the median of kRuns timed runs.
+template <class F>
+double median_of_runs(F run) {
+  run();
+  std::vector<double> ms;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto t0 = Clock::now();
+    run();
+    ms.push_back(ms_since(t0));
+  }
+  return bench::median(ms);
 }
 
-// What the command does: the analysis and its answer as JSON text.
-std::size_t whole_command(app::AppState& state, const Fixture& f) {
+// ---- the floor ----
+
+// Reads a whole file into `buf`, which keeps its size from run to run.
+std::size_t read_into(const fs::path& path, std::vector<std::uint8_t>& buf) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open " + path.string());
+  const std::size_t size = fs::file_size(path);
+  if (buf.size() < size) buf.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buf.data() + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return done;
+}
+
+struct Floor {
+  std::vector<std::uint8_t> save, squad, payload;
+  std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> dctx{ZSTD_createDCtx(), &ZSTD_freeDCtx};
+
+  std::uint32_t run(const Fixture& f) {
+    const std::size_t save_len = read_into(f.save, save);
+    const std::size_t squad_len = read_into(f.squad, squad);
+    const std::uint8_t* frame = save.data() + kPayloadOffset;
+    const std::size_t frame_len = save_len - kPayloadOffset;
+    const unsigned long long size = ZSTD_getFrameContentSize(frame, frame_len);
+    if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR) fail("the fixture's frame has no size");
+    if (payload.size() < size) payload.resize(size);
+    const std::size_t n = ZSTD_decompressDCtx(dctx.get(), payload.data(), size, frame, frame_len);
+    if (ZSTD_isError(n)) fail(ZSTD_getErrorName(n));
+    return save::crc32_mpeg2({payload.data(), n}) ^
+           save::crc32_mpeg2(std::span<const std::uint8_t>(squad.data(), squad_len).subspan(kSquadDbOffset));
+  }
+};
+
+// ---- the command in this process ----
+
+std::size_t in_process_command(app::AppState& state, const Fixture& f) {
   auto result = app::analyze_career_save(state, app::Services{}, core::path_text(f.save));
   if (!result) fail(result.error());
   return app::save_analysis_text(*result).size();
 }
 
-// Reading and decoding alone: the save and the squad file the command reads.
-std::size_t read_and_decode(const Fixture& f) {
-  auto save = save::read_career_save(f.save, true);
-  if (!save) fail(save.error().message());
-  save::NameResolver names = save::new_name_resolver(true);
-  if (auto ok = save::read_squad_file_names(names, f.squad, true); !ok) fail(ok.error().message());
-  return save->decompressed_len + names.edited.size();
-}
-
-void BM_AnalyzeSaveCommand(benchmark::State& st) {
+void BM_InProcessCommand(benchmark::State& st) {
   const Fixture& f = fixture();
-  warm_embedded(f.save);
   app::AppState state{bench::app_folders_under(f.root)};
   std::size_t size = 0;
-  for (auto _ : st) benchmark::DoNotOptimize(size = whole_command(state, f));
+  for (auto _ : st) benchmark::DoNotOptimize(size = in_process_command(state, f));
   st.counters["answer_MiB"] = static_cast<double>(size) / (1024.0 * 1024.0);
 }
 
-void BM_ReadAndDecode(benchmark::State& st) {
+void BM_Floor(benchmark::State& st) {
   const Fixture& f = fixture();
-  warm_embedded(f.save);
-  for (auto _ : st) benchmark::DoNotOptimize(read_and_decode(f));
+  Floor floor;
+  for (auto _ : st) benchmark::DoNotOptimize(floor.run(f));
   st.counters["payload_MiB"] = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
 }
 
-// The loaded save and its names, for the benchmarks of the later stages alone.
+// The command's stages alone, to see where its time goes.
+void BM_ReadSave(benchmark::State& st) {
+  const Fixture& f = fixture();
+  for (auto _ : st) benchmark::DoNotOptimize(save::read_career_save(f.save, true).has_value());
+}
+
+void BM_ReadSquadNames(benchmark::State& st) {
+  const Fixture& f = fixture();
+  for (auto _ : st) {
+    save::NameResolver names = save::new_name_resolver(true);
+    benchmark::DoNotOptimize(save::read_squad_file_names(names, f.squad, true).has_value());
+  }
+}
+
+// The loaded save and its names, for the later stages alone.
 struct Loaded {
   save::CareerSave save;
   save::CareerSave without_season;
@@ -148,7 +249,6 @@ struct Loaded {
 };
 const Loaded& loaded() {
   static const Loaded l = [] {
-    warm_embedded(fixture().save);
     Loaded out;
     auto s = save::read_career_save(fixture().save, true);
     if (!s) fail(s.error().message());
@@ -181,79 +281,132 @@ void BM_SerialiseAnswer(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(app::save_analysis_text(l.result).size());
 }
 
-BENCHMARK(BM_AnalyzeSaveCommand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InProcessCommand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadSquadNames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnalysisPasses)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnalysisPassesWithoutSeason)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SerialiseAnswer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Child mode: one whole command (or the reading alone) in a fresh process; writes
-// "<peak KiB> <baseline KiB> <ms> <answer bytes>" to `out`.
-int cold_child(const fs::path& root, const fs::path& out, bool read_only) {
-  const Fixture f = fixture_in(root);
-  warm_embedded(f.save);
-  app::AppState state{bench::app_folders_under(root)};
-  const std::size_t baseline = bench::status_kib("VmRSS:");
-  bench::reset_peak_memory();
-  const auto start = std::chrono::steady_clock::now();
-  const std::size_t size = read_only ? read_and_decode(f) : whole_command(state, f);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::ofstream(out) << bench::status_kib("VmHWM:") << " " << baseline << " " << ms << " " << size << "\n";
+// ---- the program over its loopback host ----
+
+const fs::path kProgram = VNK_PROGRAM;
+
+// A size in KiB from /proc/<pid>/status ("VmRSS:", "VmHWM:"); 0 when absent.
+std::size_t process_kib(pid_t pid, const char* key) {
+  std::ifstream in(fmt::format("/proc/{}/status", pid));
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key)) return std::stoul(line.substr(std::string(key).size()));
+  }
   return 0;
 }
 
-struct Cold {
-  double peak_mib = 0;
+// Resets the process's peak resident size to its current size.
+void reset_peak(pid_t pid) { std::ofstream(fmt::format("/proc/{}/clear_refs", pid)) << "5"; }
+
+std::string analyze_body(const fs::path& save) { return core::Json{{"path", core::path_text(save)}}.dump(); }
+
+struct Call {
   double ms = 0;
-  std::size_t answer_bytes = 0;
+  double peak_mib = 0;  // peak resident size during the call over the size before it
+  int status = 0;
+  std::string body;
 };
 
-std::optional<Cold> measure_cold(const Fixture& f, bool read_only) {
-  const fs::path out = f.root / "cold.txt";
-  if (!bench::run_self({"--cold-child", f.root.string(), out.string(), read_only ? "read" : "command"})) return std::nullopt;
-  std::ifstream in(out);
-  std::size_t peak = 0, baseline = 0, size = 0;
-  double ms = 0;
-  if (!(in >> peak >> baseline >> ms >> size) || peak < baseline) return std::nullopt;
-  return Cold{static_cast<double>(peak - baseline) / 1024.0, ms, size};
+Call measured_call(test::LoopbackProgram& p, const fs::path& save) {
+  const std::size_t before = process_kib(p.pid(), "VmRSS:");
+  reset_peak(p.pid());
+  const auto t0 = Clock::now();
+  auto reply = p.call("analyze_save", analyze_body(save));
+  Call c;
+  c.ms = ms_since(t0);
+  c.peak_mib = static_cast<double>(process_kib(p.pid(), "VmHWM:") - before) / 1024.0;
+  c.status = reply.status;
+  c.body = std::move(reply.body);
+  return c;
+}
+
+struct Shipped {
+  double first_peak_mib = 0;
+  double retained_mib = 0;  // resident growth over idle after the first call
+  double median_ms = 0;
+  std::size_t answer_bytes = 0;
+  std::vector<std::pair<std::string, Call>> crafted;
+};
+
+Shipped run_shipped(const Fixture& f) {
+  test::LoopbackProgram p(kProgram, f.root, {{"VNK_PACK", ""}});
+  if (!p.started()) fail("the program did not start: " + p.address());
+  if (p.call("list_saves").status != 200) fail("list_saves failed");
+  ::usleep(200 * 1000);
+  Shipped s;
+  const std::size_t idle = process_kib(p.pid(), "VmRSS:");
+  const Call first = measured_call(p, f.save);
+  if (first.status != 200) fail("analyze_save failed: " + first.body.substr(0, 300));
+  s.first_peak_mib = first.peak_mib;
+  s.retained_mib = (static_cast<double>(process_kib(p.pid(), "VmRSS:")) - static_cast<double>(idle)) / 1024.0;
+  s.answer_bytes = first.body.size();
+  s.median_ms = median_of_runs([&] {
+    if (p.call("analyze_save", analyze_body(f.save)).status != 200) fail("analyze_save failed");
+  });
+  for (const auto& [name, what] : crafted_names()) s.crafted.emplace_back(what, measured_call(p, f.settings / name));
+  p.call("exit_app");
+  p.wait_exit();
+  return s;
+}
+
+std::string error_of(const std::string& body) {
+  auto j = core::parse_json_strict(body);
+  if (!j || !j->is_object() || !j->contains("error")) return body.substr(0, 120);
+  return (*j)["error"].get<std::string>();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--cold-child") {
-    return cold_child(argv[2], argv[3], std::string(argv[4]) == "read");
-  }
   if (argc == 3 && std::string(argv[1]) == "--make-fixture") return make_fixture_child(argv[2]);
-  // Freed memory stays with the process, as in the long-running program after its first
-  // analysis; the cold child below pays the first touch of fresh pages.
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  Fixture& f = fixture();
-  const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
-  std::cout << fmt::format("\npayload {:.2f} MiB, 20,000 players\n", payload_mib);
   const auto time_of = [&](const std::string& name) -> std::optional<double> {
     for (const auto& [k, v] : reporter.ms) {
       if (k == name || k.starts_with(name + "/")) return v;
     }
     return std::nullopt;
   };
-  const auto command = time_of("BM_AnalyzeSaveCommand");
-  const auto read = time_of("BM_ReadAndDecode");
-  const auto serialise = time_of("BM_SerialiseAnswer");
-  const auto passes = time_of("BM_AnalysisPasses");
-  if (command && read) {
-    std::cout << fmt::format("whole analyze_save command: {:.1f} ms (target under 400)\n", *command)
-              << fmt::format("reading and decoding alone: {:.1f} ms\n", *read)
-              << fmt::format("ratio {:.2f} (target at most 2)\n", *command / *read);
+
+  const Fixture& f = fixture();
+  const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
+  Floor floor;
+  const double floor_ms = median_of_runs([&] { benchmark::DoNotOptimize(floor.run(f)); });
+  app::AppState state{bench::app_folders_under(f.root)};
+  const double in_process_ms = median_of_runs([&] { benchmark::DoNotOptimize(in_process_command(state, f)); });
+  const Shipped shipped = run_shipped(f);
+
+  std::cout << fmt::format("\npayload {:.2f} MiB (save file {:.2f} MiB, squad file {:.2f} MiB), 20,000 players; "
+                           "medians of {} runs after one warm-up\n",
+                           payload_mib, static_cast<double>(fs::file_size(f.save)) / (1 << 20),
+                           static_cast<double>(fs::file_size(f.squad)) / (1 << 20), kRuns)
+            << fmt::format("floor (read into warm buffers, decode the frame, CRC payload and squad file): {:.1f} ms\n",
+                           floor_ms)
+            << fmt::format("analyze_save over the loopback host: {:.1f} ms = {:.2f} x floor (target at most 3); "
+                           "answer {:.2f} MiB\n",
+                           shipped.median_ms, shipped.median_ms / floor_ms,
+                           static_cast<double>(shipped.answer_bytes) / (1 << 20))
+            << fmt::format("the same command in this process: {:.1f} ms = {:.2f} x floor\n", in_process_ms,
+                           in_process_ms / floor_ms)
+            << fmt::format("first call's peak memory over idle: {:.1f} MiB = {:.2f} x payload (target at most 2); "
+                           "kept after it: {:.1f} MiB\n",
+                           shipped.first_peak_mib, shipped.first_peak_mib / payload_mib, shipped.retained_mib);
+  if (const auto read = time_of("BM_ReadSave")) std::cout << fmt::format("reading the save alone: {:.1f} ms\n", *read);
+  if (const auto names = time_of("BM_ReadSquadNames")) {
+    std::cout << fmt::format("reading the squad file's names alone: {:.1f} ms\n", *names);
   }
-  if (passes) std::cout << fmt::format("analysis passes alone: {:.1f} ms\n", *passes);
+  const auto passes = time_of("BM_AnalysisPasses");
   const auto bare_passes = time_of("BM_AnalysisPassesWithoutSeason");
+  if (passes) std::cout << fmt::format("analysis passes alone: {:.1f} ms\n", *passes);
   const save::CareerAnalysis& analysis = loaded().result.analysis;
   if (passes && bare_passes && analysis.career) {
     std::cout << fmt::format("season summary: {:.1f} ms of the passes ({} statistics lines, {} player rows, "
@@ -263,21 +416,14 @@ int main(int argc, char** argv) {
   }
   std::string career;
   save::append_career_json(career, analysis.career);
-  std::cout << fmt::format("career member {:.2f} MiB\n", static_cast<double>(career.size()) / (1024.0 * 1024.0));
-  const std::string answer = app::save_analysis_text(loaded().result);
-  std::cout << fmt::format("answer {:.2f} MiB", static_cast<double>(answer.size()) / (1024.0 * 1024.0));
-  if (serialise) std::cout << fmt::format(", built and serialised in {:.1f} ms", *serialise);
+  std::cout << fmt::format("career member {:.2f} MiB", static_cast<double>(career.size()) / (1024.0 * 1024.0));
+  if (const auto serialise = time_of("BM_SerialiseAnswer")) {
+    std::cout << fmt::format("; the whole answer serialised in {:.1f} ms", *serialise);
+  }
   std::cout << "\n";
-  const auto cold = measure_cold(f, false);
-  const auto cold_read = measure_cold(f, true);
-  if (cold && cold_read) {
-    std::cout << fmt::format("peak memory of one command: {:.1f} MiB = {:.2f} x payload (reading alone {:.1f} MiB)\n",
-                             cold->peak_mib, cold->peak_mib / payload_mib, cold_read->peak_mib)
-              << fmt::format("in a fresh process (first touch of every page included): command {:.1f} ms, "
-                             "reading alone {:.1f} ms\n",
-                             cold->ms, cold_read->ms);
-  } else {
-    std::cout << "peak memory: not measured\n";
+  for (const auto& [what, call] : shipped.crafted) {
+    std::cout << fmt::format("crafted save, {}: {:.0f} ms, peak {:.1f} MiB over the memory before it, answer: {}\n", what,
+                             call.ms, call.peak_mib, call.status == 200 ? "an analysis" : error_of(call.body));
   }
   std::error_code ec;
   fs::remove_all(f.root, ec);

@@ -10,7 +10,9 @@ namespace vnk::bench {
 constexpr std::size_t kSavePayloadTarget = 18u * 1024 * 1024;
 
 // 20,000 players of 152 fields, 25,000 team links, 700 teams in 50 leagues, 1,500 edited
-// names and the edition's other tables; callers add what their own work reads.
+// names and the edition's other tables of 400 rows; every cell filled, the free ones across
+// their field's width; squad files of the whole squad database. Callers add what their own
+// work reads.
 inline test::SyntheticSaveOptions real_scale_save(std::size_t squad_files) {
   test::SyntheticSaveOptions o;
   o.players = 20000;
@@ -19,7 +21,9 @@ inline test::SyntheticSaveOptions real_scale_save(std::size_t squad_files) {
   o.teams = 700;
   o.leagues = 50;
   o.edited_names = 1500;
-  o.other_table_rows = 50;
+  o.other_table_rows = 400;
+  o.full_width_values = true;
+  o.full_squad_files = true;
   o.payload_target = kSavePayloadTarget;
   o.squad_files = squad_files;
   return o;

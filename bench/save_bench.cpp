@@ -4,7 +4,6 @@
 // same bytes. After the benchmarks a summary gives the ratio and the peak memory of one read,
 // measured in a fresh child process.
 #include "bench_process.hpp"
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -186,11 +185,6 @@ std::optional<ColdRead> measure_cold(const Fixture& f, bool floor) {
 int main(int argc, char** argv) {
   if (argc >= 5 && std::string(argv[1]) == "--cold-child") return cold_child(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--make-fixture") return make_fixture_child(argv[2]);
-  // Freed memory stays with the process, as in a long-running program after its first
-  // analysis: both benchmarks then time their work, not the first touch of fresh pages
-  // (which a fresh process pays once; see the cold read below).
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RecordingReporter reporter;

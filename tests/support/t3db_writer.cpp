@@ -9,6 +9,8 @@
 #include <queue>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 namespace vnk::test {
 
 std::uint32_t crc32_mpeg2_bitwise(std::string_view bytes) {
@@ -261,6 +263,21 @@ std::string write_t3db(const std::vector<TableDef>& tables) {
   raw.reserve(tables.size());
   for (const TableDef& d : tables) raw.push_back(build_table(d));
   return database_bytes(raw);
+}
+
+std::vector<RawTable> one_bit_tables(int count, std::string_view prefix) {
+  RawTable big;
+  big.record_size = 32;
+  big.used_bits = 255;
+  big.n_rec = big.n_valid = 65535;
+  for (int f = 0; f < 255; ++f) big.fields.push_back({fmt::format("b{:03}", f), 3, static_cast<std::uint32_t>(f), 1});
+  big.records = std::string(std::size_t{32} * 65535, '\0');
+  std::vector<RawTable> tables;
+  for (int t = 0; t < count; ++t) {
+    big.short_name = fmt::format("{}{:0{}}", prefix, t, 4 - prefix.size());
+    tables.push_back(big);
+  }
+  return tables;
 }
 
 }  // namespace vnk::test

@@ -54,6 +54,9 @@ struct IndexEntry {
 std::string database_bytes(const std::vector<IndexEntry>& index, std::string_view table_data);
 // The tables one after another, indexed in the given order.
 std::string database_bytes(const std::vector<RawTable>& tables);
+// `count` tables named `<prefix><n>` of 65,535 zeroed records of 255 one-bit fields: each
+// within the per-table bound, together many cells for a small file.
+std::vector<RawTable> one_bit_tables(int count, std::string_view prefix);
 
 // A typed cell: an integer as stored (before the field's base), a single float, or a text.
 using CellValue = std::variant<std::uint64_t, float, std::string>;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bytes.hpp"
@@ -44,6 +46,11 @@ struct SaveSection {
 };
 
 struct SaveData {
+  SaveData() = default;
+  SaveData(const SaveData&) = delete;
+  SaveData& operator=(const SaveData&) = delete;
+  ~SaveData();  // the payload's buffer is kept for the next read
+
   Bytes payload;  // decompressed payload, or the whole file for a save read raw
   std::vector<SaveSection> sections;  // empty for a save read raw
   Database career_db;  // the first database of the payload
@@ -54,11 +61,21 @@ struct SaveData {
 const Database& career_db(const CareerSave& save);
 const Database& squad_db(const CareerSave& save);
 
+// Whether the file begins with "FBCHUNKS".
+bool starts_with_chunks(ByteView file);
+// The first position from `from` on where the t3db magic stands.
+std::optional<std::size_t> find_db_magic(ByteView bytes, std::size_t from);
+
 // The bytes from offset 18 up to the first 0 byte, never past offset 82 or the end, as UTF-8
 // with invalid sequences replaced; empty for fewer than 19 bytes.
 std::string read_save_title(ByteView file);
 // The one database of a squad file.
 std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, bool is_fc27);
+// The table of the edited player names.
+inline constexpr std::string_view kEditedNamesTable = "editedplayernames";
+// The squad file's database checked whole, as read_squad_file does, keeping only its
+// kEditedNamesTable table; the file is read one table at a time.
+std::expected<Database, SaveError> read_squad_names_table(const std::filesystem::path& path, bool is_fc27);
 
 // The section table of a compressed save's header (the file's first PAYLOAD_OFFSET bytes),
 // for a payload of `payload_len` bytes; empty when none is usable.

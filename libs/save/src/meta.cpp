@@ -2,12 +2,16 @@
 
 #include <array>
 #include <expected>
+#include <optional>
+#include <span>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
 #include "error_texts.hpp"
+#include "json_walk.hpp"
 #include "vnk/save/embedded.hpp"
 
 namespace vnk::save {
@@ -59,7 +63,48 @@ std::expected<RawTableMeta, std::string> read_table_meta(const Json& v) {
   return t;
 }
 
+// The set read leaf by leaf, without the whole document; none when the text holds anything
+// else than well-formed tables (read_meta then reads it, errors included).
+std::optional<TableMetaSet> quick_meta(std::string_view text) {
+  TableMetaSet set;
+  RawTableMeta* table = nullptr;
+  RawFieldMeta* field = nullptr;
+  JsonWalk walk;
+  walk.skip = [](std::size_t depth, std::string_view key) {
+    return (depth == 2 && key != "name" && key != "fields") || (depth == 4 && key != "name" && key != "rangelow");
+  };
+  walk.open = [&](std::span<const std::string> keys) {
+    switch (keys.size()) {
+      case 0:
+        return true;
+      case 1:  // a table: a later one of the same code replaces it
+        table = &set.insert_or_assign(keys[0], RawTableMeta{}).first->second;
+        return true;
+      case 2:  // its fields: a later map replaces them
+        table->fields.clear();
+        return keys[1] == "fields";
+      case 3:
+        field = &table->fields.insert_or_assign(keys[2], RawFieldMeta{}).first->second;
+        return true;
+      default:
+        return false;
+    }
+  };
+  walk.leaf = [&](std::span<const std::string> keys, JsonLeaf leaf) {
+    const auto* text_leaf = std::get_if<std::string_view>(&leaf);
+    const auto* int_leaf = std::get_if<std::int64_t>(&leaf);
+    if (keys.size() == 2 && keys[1] == "name" && text_leaf) table->name = std::string(*text_leaf);
+    else if (keys.size() == 4 && keys[3] == "name" && text_leaf) field->name = std::string(*text_leaf);
+    else if (keys.size() == 4 && keys[3] == "rangelow" && int_leaf) field->rangelow = *int_leaf;
+    else return false;
+    return true;
+  };
+  if (!walk_json(text, walk)) return std::nullopt;
+  return set;
+}
+
 std::expected<TableMetaSet, std::string> read_meta(std::string_view text) {
+  if (auto set = quick_meta(text)) return std::move(*set);
   // Repeated keys are allowed here: the later entry replaces the earlier one.
   Json doc;
   try {

@@ -3,6 +3,10 @@
 #include <array>
 #include <charconv>
 #include <expected>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -10,6 +14,7 @@
 #include "vnk/core/text.hpp"
 #include "vnk/core/thread.hpp"
 #include "error_texts.hpp"
+#include "json_walk.hpp"
 #include "vnk/save/embedded.hpp"
 #include "container.hpp"
 #include "zstd.hpp"
@@ -39,7 +44,37 @@ std::expected<std::unordered_map<std::int64_t, std::string>, std::string> read_i
   return out;
 }
 
+// The tables read entry by entry, without the whole document; none when the text holds
+// anything else than the two maps of ids, or an id twice (read_names then reads it, errors
+// included).
+std::optional<RawNamesJson> quick_names(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  RawNamesJson out;
+  std::unordered_map<std::int64_t, std::string>* map = nullptr;
+  bool seen[2] = {false, false};
+  JsonWalk walk;
+  walk.open = [&](std::span<const std::string> keys) {
+    if (keys.empty()) return true;
+    const int which = keys.size() != 1 ? -1 : keys[0] == "names" ? 0 : keys[0] == "nations" ? 1 : -1;
+    if (which < 0 || std::exchange(seen[which], true)) return false;
+    map = which == 0 ? &out.names : &out.nations;
+    return true;
+  };
+  walk.leaf = [&](std::span<const std::string> keys, JsonLeaf leaf) {
+    const auto* text_leaf = std::get_if<std::string_view>(&leaf);
+    if (keys.size() != 2 || !text_leaf) return false;
+    std::int64_t id = 0;
+    const std::string& key = keys[1];
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
+    if (ec != std::errc() || end != key.data() + key.size()) return false;
+    return map->emplace(id, std::string(*text_leaf)).second;
+  };
+  if (!walk_json(text, walk)) return std::nullopt;
+  return out;
+}
+
 std::expected<RawNamesJson, std::string> read_names(std::string_view text) {
+  if (auto quick = quick_names(text)) return std::move(*quick);
   auto doc = core::parse_json_strict(text);
   if (!doc) return std::unexpected(doc.error());
   static constexpr std::array<std::string_view, 2> kFields{"names", "nations"};
@@ -96,7 +131,7 @@ NameResolver new_name_resolver(bool is_fc27) {
 }
 
 void read_edited_player_names(NameResolver& resolver, const Database& squad) {
-  const Table* t = find_table(squad, "editedplayernames");
+  const Table* t = find_table(squad, kEditedNamesTable);
   if (t == nullptr) return;
   const auto id_col = column_index(*t, "playerid");
   const auto common_col = column_index(*t, "commonname");
@@ -115,7 +150,7 @@ void read_edited_player_names(NameResolver& resolver, const Database& squad) {
 
 std::expected<void, SaveError> read_squad_file_names(NameResolver& resolver, const std::filesystem::path& path,
                                                      bool is_fc27) {
-  auto squad = read_squad_file(path, is_fc27);
+  auto squad = read_squad_names_table(path, is_fc27);
   if (!squad) return std::unexpected(squad.error());
   read_edited_player_names(resolver, *squad);
   return {};

@@ -9,7 +9,6 @@
 
 #include "error_texts.hpp"
 #include "meta.hpp"
-#include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "zstd.hpp"
 
@@ -25,10 +24,6 @@ constexpr std::size_t kSectionCountAt = 13;
 constexpr std::size_t kSectionEntriesAt = 14;
 constexpr std::size_t kSectionEntryLen = 8;
 constexpr std::uint8_t kSectionFlag = 0x80;
-
-bool starts_with_chunks(ByteView file) {
-  return file.size() >= 8 && as_text(file.first(8)) == kChunksMagic;
-}
 
 bool marker_at(ByteView header, std::size_t pos) {
   return pos + sizeof SECTION_MARKER <= header.size() &&
@@ -75,28 +70,17 @@ std::optional<std::vector<SaveSection>> section_table_at(ByteView header, std::s
   return out;
 }
 
+}  // namespace
+
+bool starts_with_chunks(ByteView file) {
+  return file.size() >= 8 && as_text(file.first(8)) == kChunksMagic;
+}
+
 std::optional<std::size_t> find_db_magic(ByteView bytes, std::size_t from) {
   const std::size_t at = as_text(bytes).find(as_text(ByteView(kDbMagicBytes)), from);
   if (at == std::string_view::npos) return std::nullopt;
   return at;
 }
-
-std::expected<std::string, SaveError> read_whole(const std::filesystem::path& path) {
-  auto bytes = core::read_file(path);
-  if (!bytes) return std::unexpected(SaveError::io(bytes.error()));
-  return std::move(*bytes);
-}
-
-// The header fields of a career save file of at least SAVE_HEADER_LEN bytes.
-void read_header_fields(CareerSave& save, ByteView file) {
-  save.title = read_save_title(file);
-  save.day = file[SAVE_DAY_AT];
-  save.month = file[SAVE_MONTH_AT];
-  save.year = 2000 + file[SAVE_YEAR_AT];
-  save.date_valid = save.day >= 1 && save.day <= 31 && save.month >= 1 && save.month <= 12 && file[SAVE_YEAR_AT] <= 100;
-}
-
-}  // namespace
 
 std::string read_save_title(ByteView file) {
   if (file.size() <= SAVE_TITLE_AT) return {};
@@ -146,54 +130,6 @@ const Database& career_db(const CareerSave& save) {
 const Database& squad_db(const CareerSave& save) {
   static const Database empty;
   return save.data ? save.data->squad_db : empty;
-}
-
-std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, bool is_fc27) {
-  CareerSave save;
-  save.is_fc27 = is_fc27;
-  auto data = std::make_shared<SaveData>();
-  {
-    auto read = read_whole(path);
-    if (!read) return std::unexpected(read.error());
-    const ByteView file = as_bytes(*read);
-    if (file.size() < SAVE_HEADER_LEN) return std::unexpected(texts::save_header_truncated());
-    if (!starts_with_chunks(file)) return std::unexpected(texts::save_not_chunked());
-    read_header_fields(save, file);
-
-    const bool compressed = read_u32le(file, PAYLOAD_OFFSET) == ZSTD_MAGIC;
-    if (!compressed && find_db_magic(file, 0)) {
-      data->payload.assign(file.begin(), file.end());
-    } else {
-      auto payload = decode_zstd_all(file.subspan(PAYLOAD_OFFSET), SAVE_PAYLOAD_CAPACITY);
-      if (!payload) return std::unexpected(payload.error());
-      data->payload = std::move(*payload);
-      data->sections = find_save_sections(file.first(PAYLOAD_OFFSET), data->payload.size());
-    }
-  }
-  save.decompressed_len = data->payload.size();
-
-  auto dbs = scan_databases(data->payload, &select_metadata(is_fc27), 2);
-  if (!dbs) return std::unexpected(dbs.error());
-  if (dbs->size() < 2) return std::unexpected(texts::too_few_databases());
-  data->career_db = std::move((*dbs)[0]);
-  data->squad_db = std::move((*dbs)[1]);
-  save.data = std::move(data);
-  return save;
-}
-
-std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, bool is_fc27) {
-  auto read = read_whole(path);
-  if (!read) return std::unexpected(read.error());
-  const auto bytes = std::make_shared<const std::string>(std::move(*read));
-  const ByteView file = as_bytes(*bytes);
-  if (file.size() < SQUAD_MIN_LEN) return std::unexpected(texts::squad_header_truncated());
-  if (!starts_with_chunks(file)) return std::unexpected(texts::squad_not_chunked());
-  if (read_u32le(file, SQUAD_DB_OFFSET) != kT3dbMagic) return std::unexpected(texts::squad_magic_missing(SQUAD_DB_OFFSET));
-  const std::uint64_t len = read_u32le(file, SQUAD_DB_OFFSET + kT3dbLengthAt);
-  if (len < 24 || SQUAD_DB_OFFSET + len > file.size()) {
-    return std::unexpected(texts::squad_database_length_invalid(len, file.size()));
-  }
-  return parse_t3db_in(file.subspan(SQUAD_DB_OFFSET, len), bytes, &select_metadata(is_fc27));
 }
 
 }  // namespace vnk::save

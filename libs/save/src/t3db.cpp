@@ -125,55 +125,75 @@ std::expected<Table, SaveError> parse_t3db_table(std::string_view short_name, By
   return t;
 }
 
-std::expected<Database, SaveError> parse_t3db_in(ByteView bytes, std::shared_ptr<const void> storage,
-                                                 const TableMetaSet* metadata) {
-  if (bytes.size() < kDbHeaderLen) return std::unexpected(texts::database_header_truncated());
-  if (read_u32le(bytes, 0) != kT3dbMagic) return std::unexpected(texts::database_magic_missing());
-  const std::uint64_t file_len = read_u32le(bytes, kT3dbLengthAt);
-  if (file_len < kDbHeaderLen || file_len > bytes.size()) {
-    return std::unexpected(texts::database_length_beyond_buffer(file_len, bytes.size()));
+std::uint64_t t3db_head_length(ByteView header) {
+  if (header.size() < kDbHeaderLen) return kDbHeaderLen;
+  return kIndexAt + kIndexEntryLen * std::uint64_t{read_u32le(header, kDbTableCountAt)} + 4;
+}
+
+std::expected<T3dbLayout, SaveError> read_t3db_layout(ByteView head, std::uint64_t buffer_len) {
+  if (buffer_len < kDbHeaderLen) return std::unexpected(texts::database_header_truncated());
+  if (read_u32le(head, 0) != kT3dbMagic) return std::unexpected(texts::database_magic_missing());
+  const std::uint64_t file_len = read_u32le(head, kT3dbLengthAt);
+  if (file_len < kDbHeaderLen || file_len > buffer_len) {
+    return std::unexpected(texts::database_length_beyond_buffer(file_len, buffer_len));
   }
-  const ByteView db = bytes.first(file_len);
-  if (auto fault = crc_fault(db.first(kDbHeaderCrcAt), read_u32le(db, kDbHeaderCrcAt), texts::database_header_crc)) {
+  if (auto fault = crc_fault(head.first(kDbHeaderCrcAt), read_u32le(head, kDbHeaderCrcAt), texts::database_header_crc)) {
     return std::unexpected(*fault);
   }
-  const std::uint64_t n = read_u32le(db, kDbTableCountAt);
+  const std::uint64_t n = read_u32le(head, kDbTableCountAt);
   const std::uint64_t index_len = kIndexEntryLen * n;
   const std::uint64_t data_at = kIndexAt + index_len + 4;
   if (data_at > file_len) return std::unexpected(texts::index_truncated());
-  if (auto fault = crc_fault(db.subspan(kIndexAt, index_len), read_u32le(db, kIndexAt + index_len), texts::index_crc)) {
+  if (auto fault = crc_fault(head.subspan(kIndexAt, index_len), read_u32le(head, kIndexAt + index_len), texts::index_crc)) {
     return std::unexpected(*fault);
   }
-
-  struct Entry {
-    std::string short_name;
-    std::uint64_t start;
-  };
-  Database out;
-  out.storage = std::move(storage);
-  std::vector<Entry> entries;
-  entries.reserve(n);
+  T3dbLayout out;
+  out.length = file_len;
   out.short_names.reserve(n);
+  out.tables.reserve(n);
   for (std::uint64_t i = 0; i < n; ++i) {
     const std::size_t at = kIndexAt + kIndexEntryLen * i;
-    std::string name = latin1_to_string(db.subspan(at, 4));
-    const std::uint32_t offset = read_u32le(db, at + 4);
+    std::string name = latin1_to_string(head.subspan(at, 4));
+    const std::uint32_t offset = read_u32le(head, at + 4);
     if (data_at + offset > file_len) return std::unexpected(texts::table_offset_beyond_database(name, offset));
     out.short_names.push_back(name);
-    entries.push_back({std::move(name), data_at + offset});
+    out.tables.push_back({std::move(name), data_at + offset, 0});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.start < b.start; });
+  std::stable_sort(out.tables.begin(), out.tables.end(),
+                   [](const T3dbLayout::Place& a, const T3dbLayout::Place& b) { return a.start < b.start; });
+  for (std::size_t i = 0; i < out.tables.size(); ++i) {
+    out.tables[i].end = i + 1 < out.tables.size() ? out.tables[i + 1].start : file_len;
+  }
+  return out;
+}
 
+std::expected<Database, SaveError> parse_t3db_tables(const T3dbLayout& layout, const TableBytes& table_bytes,
+                                                     const TableMetaSet* metadata, const KeepTable& keep) {
+  Database out;
+  out.short_names = layout.short_names;
   std::uint64_t cells = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::uint64_t end = i + 1 < entries.size() ? entries[i + 1].start : file_len;
-    auto table = parse_t3db_table(entries[i].short_name, db.subspan(entries[i].start, end - entries[i].start), metadata);
+  for (const T3dbLayout::Place& place : layout.tables) {
+    auto bytes = table_bytes(place);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto table = parse_t3db_table(place.short_name, *bytes, metadata);
     if (!table) return std::unexpected(table.error());
     cells += std::uint64_t{table->n_valid} * table->fields.size();
     if (cells > kDatabaseCellLimit) return std::unexpected(texts::database_cells_beyond_limit(kDatabaseCellLimit));
-    out.long_to_short.insert_or_assign(table->name, entries[i].short_name);
-    out.tables.insert_or_assign(entries[i].short_name, std::move(*table));
+    out.long_to_short.insert_or_assign(table->name, place.short_name);
+    if (!keep || keep(*table)) out.tables.insert_or_assign(place.short_name, std::move(*table));
   }
+  return out;
+}
+
+std::expected<Database, SaveError> parse_t3db_in(ByteView bytes, std::shared_ptr<const void> storage,
+                                                 const TableMetaSet* metadata) {
+  auto layout = read_t3db_layout(bytes, bytes.size());
+  if (!layout) return std::unexpected(layout.error());
+  const ByteView db = bytes.first(layout->length);
+  auto out = parse_t3db_tables(
+      *layout, [&](const T3dbLayout::Place& p) { return std::expected<ByteView, SaveError>(db.subspan(p.start, p.end - p.start)); },
+      metadata, nullptr);
+  if (out) out->storage = std::move(storage);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -127,6 +128,34 @@ struct Database {
 // No database may declare more cells (records to read x fields, over all its tables) than
 // this: many times a whole career's, and far below what would exhaust memory.
 inline constexpr std::uint64_t kDatabaseCellLimit = std::uint64_t{1} << 26;
+
+// Where the tables of a database lie, from its header and index.
+struct T3dbLayout {
+  std::uint64_t length = 0;              // the database's length
+  std::vector<std::string> short_names;  // index order, duplicates kept
+  struct Place {
+    std::string short_name;
+    std::uint64_t start = 0;  // from the database's start
+    std::uint64_t end = 0;    // the next table's start, or the database's end
+  };
+  std::vector<Place> tables;  // by start; equal starts in index order
+};
+
+// How many of a database's first bytes its layout is read from: its 24 header bytes, then
+// (once `header` holds them) up to the end of its index.
+std::uint64_t t3db_head_length(ByteView header);
+// The layout of a database in a buffer of `buffer_len` bytes whose first bytes are `head`
+// (t3db_head_length of them, or all there are); every check of the header and index.
+std::expected<T3dbLayout, SaveError> read_t3db_layout(ByteView head, std::uint64_t buffer_len);
+
+// The bytes of one table of a database, and which parsed tables a Database keeps.
+using TableBytes = std::function<std::expected<ByteView, SaveError>(const T3dbLayout::Place&)>;
+using KeepTable = std::function<bool(const Table&)>;
+// Parses and checks every table in layout order, keeping those `keep` takes (all without it).
+// The kept tables read their cells from the bytes `table_bytes` gave for them, which must
+// outlive the Database.
+std::expected<Database, SaveError> parse_t3db_tables(const T3dbLayout& layout, const TableBytes& table_bytes,
+                                                     const TableMetaSet* metadata, const KeepTable& keep);
 
 // Parses one database of `bytes` (bytes past its declared length are ignored), which must
 // outlive the Database unless `storage` holds them. With no metadata every name stays short

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 
 #include "bytes.hpp"
@@ -22,5 +23,19 @@ inline constexpr std::size_t kZstdOutputStep = 1024 * 1024;
 // checksum mismatch and every decoder error fail with SaveErrorKind::Zstd.
 std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initial_capacity,
                                                 std::size_t ceiling = kZstdOutputCeiling);
+
+// Where a frame's bytes come from when they are not all at hand: each call gives the next
+// bytes, empty at the end, or the error that ended reading.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  virtual std::expected<ByteView, SaveError> next() = 0;
+};
+
+// decode_zstd_all over bytes that arrive piece by piece, so that they need not all be held
+// at once. Its result is the same for a frame that decodes; a frame that does not may fail
+// with another text than decode_zstd_all gives it.
+std::expected<Bytes, SaveError> decode_zstd_stream(FrameSource& source, std::size_t initial_capacity,
+                                                   std::size_t ceiling = kZstdOutputCeiling);
 
 }  // namespace vnk::save

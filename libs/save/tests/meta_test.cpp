@@ -6,6 +6,7 @@
 #include "compobj.hpp"
 #include "t3db.hpp"
 #include "test_util.hpp"
+#include "vnk/core/json.hpp"
 #include "vnk/save/embedded.hpp"
 
 namespace vnk::save {
@@ -84,6 +85,24 @@ TEST(MetaJson, ShapeRepeatsAndFaults) {
   const std::string field_type =
       fault_message_of([] { (void)parse_meta_json(R"({"AAAA":{"name":"a","fields":{"b":"c"}}})", "data/meta.json"); });
   EXPECT_NE(field_type.find("struct RawFieldMeta"), std::string::npos) << field_type;
+}
+
+// The embedded sets are read leaf by leaf; a reading of the whole document agrees with them.
+TEST(MetaJson, EmbeddedSetsAgreeWithTheWholeDocument) {
+  for (const char* file : {"data/meta.json", "data/fc26/meta.json"}) {
+    const TableMetaSet set = parse_meta_json(embedded_file(file), file);
+    const core::Json doc = core::Json::parse(embedded_file(file));
+    ASSERT_EQ(set.size(), doc.size()) << file;
+    for (const auto& [code, table] : doc.items()) {
+      const RawTableMeta& t = set.at(code);
+      ASSERT_EQ(t.name, table.at("name").get<std::string>()) << code;
+      ASSERT_EQ(t.fields.size(), table.at("fields").size()) << code;
+      for (const auto& [field_code, field] : table.at("fields").items()) {
+        ASSERT_EQ(t.fields.at(field_code).name, field.at("name").get<std::string>()) << code << "." << field_code;
+        ASSERT_EQ(t.fields.at(field_code).rangelow, field.at("rangelow").get<std::int64_t>()) << code << "." << field_code;
+      }
+    }
+  }
 }
 
 TEST(EmbeddedData, FilesAndCompetitionTree) {

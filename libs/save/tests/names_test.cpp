@@ -9,6 +9,8 @@
 #include "container.hpp"
 #include "player_names.hpp"
 #include "test_util.hpp"
+#include "vnk/core/json.hpp"
+#include "zstd.hpp"
 
 namespace vnk::save {
 namespace {
@@ -40,6 +42,25 @@ TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZeroAndNations) {
     EXPECT_EQ(nation_name(r, 216), "");
     EXPECT_EQ(nation_name(r, 0), "");
   }
+}
+
+// The embedded tables are read entry by entry; a reading of the whole document agrees.
+TEST(NamesJson, EmbeddedTablesAgreeWithTheWholeDocument) {
+  for (const char* file : {"data/names.json.zst", "data/fc26/names.json.zst"}) {
+    const RawNamesJson t = parse_names_json(as_bytes(embedded_file(file)), file);
+    const auto text = decode_zstd_all(as_bytes(embedded_file(file)), 0);
+    ASSERT_TRUE(text.has_value());
+    const core::Json doc = core::Json::parse(as_text(*text));
+    for (const auto& [member, map] : {std::pair{"names", &t.names}, std::pair{"nations", &t.nations}}) {
+      ASSERT_EQ(map->size(), doc.at(member).size()) << file;
+      for (const auto& [id, name] : doc.at(member).items()) ASSERT_EQ(map->at(std::stoll(id)), name.get<std::string>()) << id;
+    }
+  }
+  // Text the quick reading does not take is read whole, with the same result.
+  const std::string odd = R"({"names":{"1":"A"},"nations":{"2":"B"},"other":[1.5,null]})";
+  const RawNamesJson t = parse_names_json(as_bytes(test::zstd_frame(odd)), "f");
+  EXPECT_EQ(t.names.at(1), "A");
+  EXPECT_EQ(t.nations.at(2), "B");
 }
 
 TEST(NamesJson, Faults) {

@@ -7,7 +7,9 @@
 #include "support/save_writer.hpp"
 #include "support/t3db_writer.hpp"
 #include "container.hpp"
+#include "meta.hpp"
 #include "test_util.hpp"
+#include "vnk/save/names.hpp"
 
 namespace vnk::save {
 namespace {
@@ -208,17 +210,7 @@ TEST(CareerSave, SectionTableSearch) {
 // Tables of the most records and fields, each within the per-table bound, add up past the
 // bound of a whole database: the save is refused by the latter.
 TEST(CareerSave, DatabaseOfTooManyCellsIsRefused) {
-  test::RawTable big;
-  big.record_size = 32;
-  big.used_bits = 255;
-  big.n_rec = big.n_valid = 65535;
-  for (int f = 0; f < 255; ++f) big.fields.push_back({fmt::format("b{:03}", f), 3, static_cast<std::uint32_t>(f), 1});
-  big.records = std::string(std::size_t{32} * 65535, '\0');
-  std::vector<test::RawTable> tables;
-  for (int t = 0; t < 5; ++t) {
-    big.short_name = fmt::format("BG{:02}", t);
-    tables.push_back(big);
-  }
+  std::vector<test::RawTable> tables = test::one_bit_tables(5, "BG");
   CareerSaveDef def = two_db_save();
   def.parts[2].bytes = test::database_bytes(tables);
   def.level = 1;
@@ -262,6 +254,56 @@ TEST(SquadFile, Framing) {
   test::put_u32le(too_long, 1186, static_cast<std::uint32_t>(db.size() + 1));
   EXPECT_EQ(read_error(dir, too_long, true),
             fmt::format("dữ liệu bị cắt cụt (squad DB (độ dài {}, file {}))", db.size() + 1, file.size()));
+
+  // The names reader, which keeps one table, fails every file as the whole reader does.
+  std::string index_crc = file;
+  index_crc[1178 + 24] ^= 1;
+  std::string table_crc = file;
+  table_crc[1178 + db.size() - 6] ^= 1;
+  for (const std::string& bad : {file.substr(0, 1201), no_chunks, no_magic, too_long, index_crc, table_crc,
+                                 file.substr(0, 1178 + 30)}) {
+    const auto path = dir.write("bad", bad);
+    auto whole = read_squad_file(path, true);
+    auto names = read_squad_names_table(path, true);
+    ASSERT_FALSE(whole.has_value());
+    ASSERT_FALSE(names.has_value());
+    EXPECT_EQ(names.error(), whole.error()) << whole.error().message();
+  }
+}
+
+// Edited names come from a squad file whose every table checks out; a damaged table elsewhere
+// in the file fails it, and it adds no name.
+TEST(SquadFile, EditedNamesOfAWholeFile) {
+  const RawTableMeta& meta = *find_table_meta(select_metadata(true), "nQVU");  // editedplayernames
+  const auto code_of = [&](std::string_view name) {
+    for (const auto& [code, field] : meta.fields) {
+      if (field.name == name) return code;
+    }
+    return std::string();
+  };
+  test::TableDef names;
+  names.short_name = "nQVU";
+  names.huffman = true;
+  names.columns = {{code_of("playerid"), 3, 32}, {code_of("firstname"), 14, 0}, {code_of("surname"), 14, 0},
+                   {code_of("commonname"), 14, 0}};
+  names.rows = {{std::uint64_t{8}, std::string("Văn"), std::string("An"), std::string()}};
+  test::TableDef other;
+  other.short_name = "TblB";
+  other.columns = {{"fInt", 3, 8}};
+  other.rows = {{std::uint64_t{1}}, {std::uint64_t{2}}};
+  const std::string db = test::write_t3db({names, other});
+  TempDir dir;
+  NameResolver resolver = new_name_resolver(true);
+  ASSERT_TRUE(read_squad_file_names(resolver, dir.write("good", test::write_squad_file(db)), true).has_value());
+  EXPECT_EQ(resolver.edited.at(7), "Văn An");  // stored 8, base -1
+
+  std::string damaged = test::write_squad_file(db);
+  damaged[damaged.size() - 5] ^= 1;  // inside the last table, TblB
+  NameResolver none = new_name_resolver(true);
+  auto failed = read_squad_file_names(none, dir.write("damaged", damaged), true);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message().substr(0, 26), "sai CRC (TblB data CRC): m");
+  EXPECT_TRUE(none.edited.empty());
 }
 
 }  // namespace
