@@ -15,38 +15,17 @@ bool award_eligible(double official, double largest_official) {
   return official >= 4.999999999 && official >= largest_official * 0.3 + (-0.000000001);
 }
 
-RankedAward award_ranking_row(const PlayerSeasonTotals& t, const RankingContext& ctx) {
-  RankedAward out;
-  AwardRankingRow& r = out.row;
-  if (const auto indexed = ctx.players->find(t.playerid); indexed != ctx.players->end()) {
-    const PlayerInfo& info = indexed->second;
-    r.position = std::string(position_label(info.position));
-    r.overall = info.overall;
-    r.nation = info.nation;
-    if (info.birth) {
-      r.age = age_on(*info.birth, ctx.today);
-      out.under21 = age_on(*info.birth, ctx.season_start) < 21;
-    }
-  }
+// The points of the ranking, from the overall of the player index (0 when the player is not
+// in it), the place bonus of his team, his ratings and his award points.
+double ranking_points(const PlayerSeasonTotals& t, std::int64_t overall, const RankingContext& ctx) {
   double rating_term = 0.0;
   if (t.rated_app >= 1) {
     const double avg = average_rating(t.rating_sum_x10, t.rated_app);
-    r.avg_rating = round_to(avg, 100.0);
     rating_term = std::min(t.official_matches, 30.0) * ((avg + (-6.0)) * 12.0) / 30.0;
   }
   const auto bonus = ctx.place_bonus->find(t.teamid);
   const double place = bonus != ctx.place_bonus->end() ? bonus->second : 0.0;
-  r.points = round_to(static_cast<double>(r.overall) * 0.1 + (place + (rating_term + t.award_points)), 10.0);
-  r.playerid = t.playerid;
-  r.name = t.name;
-  r.team = cells::text_in(*ctx.teams, t.teamid);
-  r.teamid = t.teamid;
-  r.goals = t.goals;
-  r.assists = t.assists;
-  r.motm = t.motm;
-  r.app = t.app;
-  r.clean_sheets = t.clean_sheets;
-  return out;
+  return round_to(static_cast<double>(overall) * 0.1 + (place + (rating_term + t.award_points)), 10.0);
 }
 
 template <class Row>
@@ -78,36 +57,69 @@ std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTo
                                                 double largest_official, const RankingContext& ctx) {
   std::vector<RankedAward> rows;
   for (const PlayerSeasonTotals& t : totals) {
-    if (award_eligible(t.official_matches, largest_official)) rows.push_back(award_ranking_row(t, ctx));
+    if (!award_eligible(t.official_matches, largest_official)) continue;
+    RankedAward r;
+    r.totals = &t;
+    if (const auto indexed = ctx.players->find(t.playerid); indexed != ctx.players->end()) {
+      const PlayerInfo& info = indexed->second;
+      r.overall = info.overall;
+      r.under21 = info.birth && age_on(*info.birth, ctx.season_start) < 21;
+    }
+    r.points = ranking_points(t, r.overall, ctx);
+    rows.push_back(r);
   }
   return rows;
 }
 
+AwardRankingRow award_ranking_row(const RankedAward& ranked, const RankingContext& ctx) {
+  const PlayerSeasonTotals& t = *ranked.totals;
+  AwardRankingRow r;
+  if (const auto indexed = ctx.players->find(t.playerid); indexed != ctx.players->end()) {
+    const PlayerInfo& info = indexed->second;
+    r.position = std::string(position_label(info.position));
+    r.nation = info.nation;
+    if (info.birth) r.age = age_on(*info.birth, ctx.today);
+  }
+  if (t.rated_app >= 1) r.avg_rating = round_to(average_rating(t.rating_sum_x10, t.rated_app), 100.0);
+  r.overall = ranked.overall;
+  r.points = ranked.points;
+  r.playerid = t.playerid;
+  r.name = t.name;
+  r.team = cells::text_in(*ctx.teams, t.teamid);
+  r.teamid = t.teamid;
+  r.goals = t.goals;
+  r.assists = t.assists;
+  r.motm = t.motm;
+  r.app = t.app;
+  r.clean_sheets = t.clean_sheets;
+  return r;
+}
+
 void sort_award_rankings(std::vector<RankedAward>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const RankedAward& x, const RankedAward& y) {
-    const AwardRankingRow& a = x.row;
-    const AwardRankingRow& b = y.row;
-    if (total_order_less(b.points, a.points)) return true;
-    if (total_order_less(a.points, b.points)) return false;
+    const PlayerSeasonTotals& a = *x.totals;
+    const PlayerSeasonTotals& b = *y.totals;
+    if (total_order_less(y.points, x.points)) return true;
+    if (total_order_less(x.points, y.points)) return false;
     if (a.goals != b.goals) return a.goals > b.goals;
     if (a.motm != b.motm) return a.motm > b.motm;
-    if (a.overall != b.overall) return a.overall > b.overall;
+    if (x.overall != y.overall) return x.overall > y.overall;
     return a.playerid < b.playerid;
   });
 }
 
-std::vector<AwardRankingRow> take_ballon_dor_rows(const std::vector<RankedAward>& rows) {
+std::vector<AwardRankingRow> take_ballon_dor_rows(const std::vector<RankedAward>& rows, const RankingContext& ctx) {
   std::vector<AwardRankingRow> out;
-  for (std::size_t i = 0; i < rows.size() && i < kAwardRankingLimit; ++i) out.push_back(rows[i].row);
+  for (std::size_t i = 0; i < rows.size() && i < kAwardRankingLimit; ++i) out.push_back(award_ranking_row(rows[i], ctx));
   number_ranks(out);
   return out;
 }
 
-std::vector<AwardRankingRow> kopa_rows(std::vector<RankedAward> rows) {
+std::vector<AwardRankingRow> kopa_rows(const std::vector<RankedAward>& rows, const RankingContext& ctx) {
   std::vector<AwardRankingRow> out;
-  for (RankedAward& r : rows) {
+  for (const RankedAward& r : rows) {
     if (out.size() == kAwardRankingLimit) break;
-    if (r.under21) out.push_back(std::move(r.row));
+    if (r.under21) out.push_back(award_ranking_row(r, ctx));
   }
   number_ranks(out);
   return out;

@@ -52,12 +52,11 @@ void add_award_lists(CareerSummary& out, AwardPass pass, const PlayerIndex& play
                      const TeamNames& teams, const PlayerTeams& player_club) {
   const std::vector<PlayerSeasonTotals> totals = collect_season_totals(std::move(pass.totals));
   out.leaders = build_season_leaders(totals, teams, players);
-  std::vector<RankedAward> ranked = collect_award_rankings(
-      totals, largest_official_matches(totals),
-      RankingContext{&players, calendar.current, calendar.start, &pass.place_bonus, &teams});
+  const RankingContext ranking{&players, calendar.current, calendar.start, &pass.place_bonus, &teams};
+  std::vector<RankedAward> ranked = collect_award_rankings(totals, largest_official_matches(totals), ranking);
   sort_award_rankings(ranked);
-  out.ballon_dor = take_ballon_dor_rows(ranked);
-  out.kopa = kopa_rows(std::move(ranked));
+  out.ballon_dor = take_ballon_dor_rows(ranked, ranking);
+  out.kopa = kopa_rows(ranked, ranking);
   std::vector<RankedGoldenShoe> shoe = collect_golden_shoe_rows(std::move(pass.tallies), player_club, teams);
   sort_golden_shoe_rows_of_season(shoe);
   out.golden_shoe = rank_golden_shoe_rows(std::move(shoe));

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "cells.hpp"
 #include "player_names.hpp"
@@ -47,12 +50,27 @@ std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& s
 }
 
 void sort_player_stat_rows(std::vector<PlayerStatRow>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const PlayerStatRow& a, const PlayerStatRow& b) {
+  // The rows are large: their keys are sorted, then each row is moved once.
+  struct Key {
+    std::int64_t compobjid, goals, app, playerid;
+    std::size_t at;
+  };
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    keys.push_back({rows[i].compobjid, rows[i].goals, rows[i].app, rows[i].playerid, i});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (a.compobjid != b.compobjid) return a.compobjid < b.compobjid;
     if (a.goals != b.goals) return a.goals > b.goals;
     if (a.app != b.app) return a.app > b.app;
-    return a.playerid < b.playerid;
+    if (a.playerid != b.playerid) return a.playerid < b.playerid;
+    return a.at < b.at;  // equal rows keep their order
   });
+  std::vector<PlayerStatRow> sorted;
+  sorted.reserve(rows.size());
+  for (const Key& k : keys) sorted.push_back(std::move(rows[k.at]));
+  rows = std::move(sorted);
 }
 
 }  // namespace vnk::save

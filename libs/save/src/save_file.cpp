@@ -50,11 +50,12 @@ class FileFrame : public FrameSource {
 
 // The payload of a compressed save, decoded as the file is read. A frame that does not
 // decode so is decoded again from the whole file, which gives its error the text that the
-// whole frame at hand gives it.
+// whole frame at hand gives it (the same for one past the ceiling).
 std::expected<Bytes, SaveError> compressed_payload(const std::filesystem::path& path, FileReader& file, Bytes& first) {
   FileFrame frame(file, first, PAYLOAD_OFFSET);
   auto payload = decode_zstd_stream(frame, SAVE_PAYLOAD_CAPACITY);
-  if (payload) return payload;
+  // A frame past the ceiling is refused alike either way: it is not decoded twice.
+  if (payload || payload.error() == texts::zstd_ceiling_exceeded(kZstdOutputCeiling)) return payload;
   auto whole = read_file_bytes(path);
   if (!whole) return std::unexpected(whole.error());
   payload = whole->size() > PAYLOAD_OFFSET ? decode_zstd_all(ByteView(*whole).subspan(PAYLOAD_OFFSET), SAVE_PAYLOAD_CAPACITY)

@@ -47,9 +47,13 @@ double largest_official_matches(const std::vector<PlayerSeasonTotals>& totals);
 SeasonLeaders build_season_leaders(const std::vector<PlayerSeasonTotals>& totals, const TeamNames& teams,
                                    const PlayerIndex& players);
 
+// An eligible player with what his ranking is ordered by; his row is built only when it is
+// shown.
 struct RankedAward {
-  AwardRankingRow row;
-  bool under21 = false;  // under 21 on the season's start date
+  const PlayerSeasonTotals* totals = nullptr;
+  double points = 0;          // one decimal
+  std::int64_t overall = 0;   // of the player index; 0 when he is not in it
+  bool under21 = false;       // under 21 on the season's start date
 };
 struct RankingContext {
   const PlayerIndex* players = nullptr;
@@ -58,15 +62,17 @@ struct RankingContext {
   const std::unordered_map<std::int64_t, double>* place_bonus = nullptr;
   const TeamNames* teams = nullptr;
 };
-// The rows of the eligible players, in totals order, `rank` 0.
+// The eligible players, in totals order (which must outlive them).
 std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTotals>& totals,
                                                 double largest_official, const RankingContext& ctx);
+// The row of a ranked player, `rank` 0.
+AwardRankingRow award_ranking_row(const RankedAward& ranked, const RankingContext& ctx);
 // Points, goals, man-of-the-match awards, overall descending; then player id.
 void sort_award_rankings(std::vector<RankedAward>& rows);
 // The first kAwardRankingLimit rows, ranked.
-std::vector<AwardRankingRow> take_ballon_dor_rows(const std::vector<RankedAward>& rows);
+std::vector<AwardRankingRow> take_ballon_dor_rows(const std::vector<RankedAward>& rows, const RankingContext& ctx);
 // The first kAwardRankingLimit rows of players under 21, ranked.
-std::vector<AwardRankingRow> kopa_rows(std::vector<RankedAward> rows);
+std::vector<AwardRankingRow> kopa_rows(const std::vector<RankedAward>& rows, const RankingContext& ctx);
 
 struct RankedGoldenShoe {
   GoldenShoeRow row;

@@ -258,26 +258,29 @@ TEST(SeasonAwards, AwardRankings) {
   const RankingContext c{&index, {2026, 1, 15}, {2025, 7, 1}, &bonus, &teams};
 
   // Eligibility: at least 5 matches and 30% of the most.
-  auto rows = collect_award_rankings({candidate(3, 5.0, 1), candidate(4, 6.0, 1), candidate(5, 20.0, 1)}, 20.0, c);
+  const std::vector<PlayerSeasonTotals> three = {candidate(3, 5.0, 1), candidate(4, 6.0, 1), candidate(5, 20.0, 1)};
+  auto rows = collect_award_rankings(three, 20.0, c);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].row.playerid, 4);
+  EXPECT_EQ(rows[0].totals->playerid, 4);
   EXPECT_TRUE(collect_award_rankings({candidate(6, 4.9, 1)}, 4.9, c).empty());
   EXPECT_TRUE(collect_award_rankings({candidate(6, NAN, 1)}, 0.0, c).empty());
 
   // 50 award points, a rating term of 6.0 (7.0 over 15 matches), overall 85, no bonus.
-  PlayerSeasonTotals star = candidate(1, 15.0, 50.0 - 1.0);
+  std::vector<PlayerSeasonTotals> stars = {candidate(1, 15.0, 50.0 - 1.0)};
+  PlayerSeasonTotals& star = stars[0];
   star.rated_app = 15;
   star.rating_sum_x10 = 1050;
-  rows = collect_award_rankings({star}, 15.0, c);
-  EXPECT_DOUBLE_EQ(rows.at(0).row.points, 64.5);
-  EXPECT_EQ(rows[0].row.avg_rating, 7.0);
-  EXPECT_EQ(rows[0].row.age, 21);
+  rows = collect_award_rankings(stars, 15.0, c);
+  const AwardRankingRow row = award_ranking_row(rows.at(0), c);
+  EXPECT_DOUBLE_EQ(row.points, 64.5);
+  EXPECT_EQ(row.avg_rating, 7.0);
+  EXPECT_EQ(row.age, 21);
   EXPECT_TRUE(rows[0].under21);  // 20 on the season's start
-  EXPECT_EQ(rows[0].row.nation, "Việt Nam");
-  EXPECT_EQ(rows[0].row.position, "ST");
+  EXPECT_EQ(row.nation, "Việt Nam");
+  EXPECT_EQ(row.position, "ST");
   star.official_matches = 40.0;
   star.rating_sum_x10 = 1050;
-  EXPECT_DOUBLE_EQ(collect_award_rankings({star}, 40.0, c).at(0).row.points, 64.5 + 6.0);
+  EXPECT_DOUBLE_EQ(collect_award_rankings(stars, 40.0, c).at(0).points, 64.5 + 6.0);
 
   // Order: points, goals, awards, overall, id; the young-player list ranks from 1.
   std::vector<PlayerSeasonTotals> field = {candidate(9, 10, 30.0, 1),    candidate(8, 10, 30.0, 2),
@@ -286,13 +289,14 @@ TEST(SeasonAwards, AwardRankings) {
   rows = collect_award_rankings(field, 10.0, c);
   sort_award_rankings(rows);
   std::vector<I> ids;
-  for (const auto& r : rows) ids.push_back(r.row.playerid);
+  for (const auto& r : rows) ids.push_back(r.totals->playerid);
   EXPECT_EQ(ids, (std::vector<I>{1, 2, 6, 7, 8, 9}));  // 2: 24 + 6.0 for overall 60
-  EXPECT_DOUBLE_EQ(rows[1].row.points, 31.0);
-  const auto ballon = take_ballon_dor_rows(rows);
+  EXPECT_DOUBLE_EQ(rows[1].points, 31.0);
+  const auto ballon = take_ballon_dor_rows(rows, c);
   EXPECT_EQ(ballon.size(), 6u);
   EXPECT_EQ(ballon[5].rank, 6u);
-  const auto kopa = kopa_rows(rows);
+  EXPECT_DOUBLE_EQ(ballon[1].points, 31.0);
+  const auto kopa = kopa_rows(rows, c);
   ASSERT_EQ(kopa.size(), 1u);
   EXPECT_EQ(kopa[0].playerid, 1);
   EXPECT_EQ(kopa[0].rank, 1u);

@@ -342,7 +342,9 @@ class HttpHost final : public Host {
       reply_error(res, 404, texts::command_not_found(name));
     } else if (*result) {
       res.status = 200;
-      res.set_content(**result, "application/json");
+      // An answer can be megabytes: it is moved, not copied.
+      res.body = std::move(**result);
+      res.set_header("Content-Type", "application/json");
     } else {
       reply_error(res, 400, result->error());
     }
