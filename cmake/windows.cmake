@@ -21,6 +21,7 @@ add_library(fmt::fmt ALIAS vnk_linux_headers)
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 find_package(Threads REQUIRED)
 
+set(VNK_WINDOWS_PORTED_PLATFORM registry registry_windows environment program_folders clock timed_wait dynamic_library)
 set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows windows_path error_log thread)
 
 function(vnk_windows_library name dir)
@@ -59,4 +60,6 @@ endif()
 
 vnk_windows_library(vnk_core core SOURCES ${VNK_WINDOWS_PORTED_CORE}
   DEPS nlohmann_json::nlohmann_json fmt::fmt Threads::Threads)
+vnk_windows_library(vnk_platform platform SOURCES ${VNK_WINDOWS_PORTED_PLATFORM} DEPS vnk_core)
 vnk_windows_tests(vnk_core_tests core SOURCES siphash json text files windows_path DEPS vnk_core)
+vnk_windows_tests(vnk_platform_tests platform SOURCES registry_windows DEPS vnk_platform)

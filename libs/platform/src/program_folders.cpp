@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "vnk/core/files.hpp"
+
 namespace vnk::platform {
 
 namespace fs = std::filesystem;
@@ -9,7 +11,7 @@ namespace fs = std::filesystem;
 std::optional<fs::path> local_app_data_dir(const Environment& env) {
   auto v = env.get("LOCALAPPDATA");
   if (!v || v->empty()) return std::nullopt;
-  return fs::path(*v);
+  return core::path_from_utf8(*v);
 }
 
 ProgramFolders program_folders(const Environment& env, std::string_view app_identifier,
@@ -19,13 +21,13 @@ ProgramFolders program_folders(const Environment& env, std::string_view app_iden
   fs::path base;
   if (folders.local_app_data) {
     base = *folders.local_app_data;
-    folders.old_app_data = base / std::string(product_name);
+    folders.old_app_data = base / core::path_from_utf8(product_name);
   } else {
     std::error_code ec;
     base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
   }
-  folders.app_data = base / std::string(app_identifier);
+  folders.app_data = base / core::path_from_utf8(app_identifier);
   return folders;
 }
 

@@ -45,6 +45,7 @@ std::optional<RegValue> value_from_json(const core::OrderedJson& v) {
   return std::nullopt;
 }
 
+#ifndef _WIN32
 class FileRegistry final : public Registry {
  public:
   std::optional<RegValue> read_value(std::string_view key, std::string_view name) const override {
@@ -61,6 +62,7 @@ class FileRegistry final : public Registry {
     return registry_from_json(*text);
   }
 };
+#endif
 
 }  // namespace
 
@@ -132,9 +134,11 @@ MemoryRegistry registry_from_json(std::string_view text) {
   return reg;
 }
 
+#ifndef _WIN32
 const Registry& system_registry() {
   static const FileRegistry r;
   return r;
 }
+#endif
 
 }  // namespace vnk::platform
