@@ -100,8 +100,8 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
   out.competitions = collect_competitions(lines, fixtures.played, competitions);
   sort_competitions(out.competitions);
   out.player_stats = build_player_stat_rows(
-      lines.slots, PlayerStatContext{&players, &names, &competitions.known, &teams, calendar->current, user_teamid});
-  sort_player_stat_rows(out.player_stats);
+      lines.slots, player_stat_order(lines.slots),
+      PlayerStatContext{&players, &names, &competitions.known, &teams, calendar->current, user_teamid});
   if (live != nullptr) {
     apply_live_standings(*live, user_teamid, teams, competitions, out.standings);
   } else {

@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <cstddef>
-#include <utility>
+#include <span>
 #include <vector>
 
 #include "cells.hpp"
@@ -10,10 +10,27 @@
 
 namespace vnk::save {
 
-std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& slots, const PlayerStatContext& ctx) {
+std::vector<std::size_t> player_stat_order(const std::vector<StatSlot>& slots) {
+  std::vector<std::size_t> order(slots.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const StatSlot& a = slots[x];
+    const StatSlot& b = slots[y];
+    if (a.compobjid != b.compobjid) return a.compobjid < b.compobjid;
+    if (a.goals != b.goals) return a.goals > b.goals;
+    if (a.app != b.app) return a.app > b.app;
+    if (a.playerid != b.playerid) return a.playerid < b.playerid;
+    return x < y;  // equal slots keep their order
+  });
+  return order;
+}
+
+std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& slots, std::span<const std::size_t> order,
+                                                  const PlayerStatContext& ctx) {
   std::vector<PlayerStatRow> rows;
-  rows.reserve(slots.size());
-  for (const StatSlot& s : slots) {
+  rows.reserve(order.size());
+  for (const std::size_t at : order) {
+    const StatSlot& s = slots[at];
     PlayerStatRow r;
     const auto indexed = ctx.players->find(s.playerid);
     const PlayerInfo* info = indexed != ctx.players->end() ? &indexed->second : nullptr;
@@ -47,30 +64,6 @@ std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& s
     rows.push_back(std::move(r));
   }
   return rows;
-}
-
-void sort_player_stat_rows(std::vector<PlayerStatRow>& rows) {
-  // The rows are large: their keys are sorted, then each row is moved once.
-  struct Key {
-    std::int64_t compobjid, goals, app, playerid;
-    std::size_t at;
-  };
-  std::vector<Key> keys;
-  keys.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    keys.push_back({rows[i].compobjid, rows[i].goals, rows[i].app, rows[i].playerid, i});
-  }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.compobjid != b.compobjid) return a.compobjid < b.compobjid;
-    if (a.goals != b.goals) return a.goals > b.goals;
-    if (a.app != b.app) return a.app > b.app;
-    if (a.playerid != b.playerid) return a.playerid < b.playerid;
-    return a.at < b.at;  // equal rows keep their order
-  });
-  std::vector<PlayerStatRow> sorted;
-  sorted.reserve(rows.size());
-  for (const Key& k : keys) sorted.push_back(std::move(rows[k.at]));
-  rows = std::move(sorted);
 }
 
 }  // namespace vnk::save

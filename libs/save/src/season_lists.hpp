@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -34,9 +35,12 @@ struct PlayerStatContext {
   CivilDate today;
   std::optional<std::int64_t> user_teamid;
 };
-std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& slots, const PlayerStatContext& ctx);
-// Competition ascending, goals descending, appearances descending, player id ascending.
-void sort_player_stat_rows(std::vector<PlayerStatRow>& rows);
+// The slots' indices in the rows' order: competition ascending, goals descending, appearances
+// descending, player id ascending; equal slots keep their order.
+std::vector<std::size_t> player_stat_order(const std::vector<StatSlot>& slots);
+// The row of each slot of `order`, in that order.
+std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& slots, std::span<const std::size_t> order,
+                                                  const PlayerStatContext& ctx);
 
 std::vector<PlayerSeasonTotals> collect_season_totals(std::map<std::int64_t, PlayerSeasonTotals> totals);
 // The most appearances of a player; 0 without players.

@@ -344,8 +344,9 @@ TEST(SeasonAwards, PlayerStatRows) {
   rated.rating_sum_x10 = 203;
   StatSlot unrated = line(3, 2, 42, 2);
   unrated.rating_sum_x10 = 70;
+  std::vector<StatSlot> slots = {rated, line(2, 1, 5, 1), unrated};
   const auto rows_on = [&](CivilDate today) {
-    return build_player_stat_rows({rated, line(2, 1, 5, 1), unrated},
+    return build_player_stat_rows(slots, std::vector<std::size_t>{0, 1, 2},
                                   PlayerStatContext{&index, &no_names(), &s.known, &teams, today, 1});
   };
   auto rows = rows_on({2025, 5, 15});
@@ -361,11 +362,13 @@ TEST(SeasonAwards, PlayerStatRows) {
   EXPECT_EQ(rows[2].team, "");
   EXPECT_FALSE(rows[2].avg_rating);
   EXPECT_FALSE(rows[2].is_user_team);
-  rows.push_back(rows[0]);
-  rows.back().playerid = 0;
-  rows.back().app = 9;
-  sort_player_stat_rows(rows);
-  EXPECT_EQ(rows[0].playerid, 0);  // more matches at equal goals
+  slots.push_back(rated);
+  slots.back().playerid = 0;
+  slots.back().app = 9;
+  const std::vector<std::size_t> order = player_stat_order(slots);
+  EXPECT_EQ(order, (std::vector<std::size_t>{3, 0, 1, 2}));  // more matches at equal goals; competition 42 last
+  rows = build_player_stat_rows(slots, order, PlayerStatContext{&index, &no_names(), &s.known, &teams, {2025, 5, 15}, 1});
+  EXPECT_EQ(rows[0].playerid, 0);
   EXPECT_EQ(rows[3].compobjid, 42);
 }
 
