@@ -19,17 +19,6 @@
 namespace vnk::core {
 namespace {
 
-// The system's text of a Windows error code, in the same shape as the C library's.
-std::string windows_error_text(DWORD code) {
-  wchar_t* buf = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string msg = n > 0 ? wide_to_utf8(std::wstring_view(buf, n)) : "Unknown error";
-  if (buf) ::LocalFree(buf);
-  while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r' || msg.back() == ' ')) msg.pop_back();
-  return fmt::format("{} (os error {})", msg, code);
-}
-
 std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
@@ -71,6 +60,16 @@ int create_unique_temp(const fs::path& path, std::string_view suffix, fs::path& 
 }
 
 }  // namespace
+
+std::string windows_error_text(unsigned long code) {
+  wchar_t* buf = nullptr;
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string msg = n > 0 ? wide_to_utf8(std::wstring_view(buf, n)) : "Unknown error";
+  if (buf) ::LocalFree(buf);
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r' || msg.back() == ' ')) msg.pop_back();
+  return fmt::format("{} (os error {})", msg, code);
+}
 
 std::string os_error_text(int errno_value) {
   char buf[256];

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -46,6 +48,7 @@ std::string windows_arguments(const StartRequest& r) {
   return out;
 }
 
+#ifndef _WIN32
 namespace {
 
 // Starts argv detached (double fork, so no child is left to reap). Reports exec failures.
@@ -125,5 +128,6 @@ CommandStarter& system_command_starter() {
   static LinuxCommandStarter s;
   return s;
 }
+#endif
 
 }  // namespace vnk::platform

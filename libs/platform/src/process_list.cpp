@@ -7,6 +7,7 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
+#ifndef _WIN32
 namespace vnk::platform {
 namespace {
 
@@ -51,3 +52,4 @@ const ProcessList& system_process_list() {
 }
 
 }  // namespace vnk::platform
+#endif

@@ -14,6 +14,10 @@ namespace fs = std::filesystem;
 // The system's description of an error followed by " (os error N)".
 std::string os_error_text(int errno_value);
 std::string os_error_text(const std::error_code& ec);
+#ifdef _WIN32
+// The system's description of a Windows error code followed by " (os error N)".
+std::string windows_error_text(unsigned long code);
+#endif
 // A path as UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string path_text(const fs::path& p);
 // A path from UTF-8 text.

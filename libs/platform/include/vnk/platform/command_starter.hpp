@@ -31,7 +31,7 @@ std::string quote_windows_arg(std::string_view arg);
 // The argument text of a request: raw_arguments, or the quoted args joined by blanks.
 std::string windows_arguments(const StartRequest& request);
 
-// On Linux: "explorer.exe" opens the folder or address with xdg-open; other Windows
+// On Windows: CreateProcessW. On Linux: "explorer.exe" opens the folder or address with xdg-open; other Windows
 // programs run through the command in VNK_EXE_RUNNER when it is set, else fail.
 CommandStarter& system_command_starter();
 

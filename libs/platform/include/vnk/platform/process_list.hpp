@@ -20,7 +20,7 @@ class ProcessList {
   virtual std::vector<ProcessEntry> processes() const = 0;
 };
 
-// On Linux: /proc, in ascending pid order; the image name is the last piece (split at "/" and
+// On Windows: a Toolhelp snapshot, in its order. On Linux: /proc, in ascending pid order; the image name is the last piece (split at "/" and
 // "\") of the first command-line argument, or the kernel's short name when there is none.
 const ProcessList& system_process_list();
 

@@ -1,0 +1,76 @@
+// Processes on Windows: the running test itself in the Toolhelp list, and arguments handed to
+// a child through the one quoting routine coming back whole.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
+#include "vnk/platform/command_starter.hpp"
+#include "vnk/platform/process_list.hpp"
+
+using namespace vnk::platform;
+
+namespace {
+
+TEST(WindowsProcesses, ListHoldsThisProgramByName) {
+  const auto list = system_process_list().processes();
+  const auto self = std::find_if(list.begin(), list.end(), [](const ProcessEntry& e) { return e.pid == ::GetCurrentProcessId(); });
+  ASSERT_NE(self, list.end());
+  EXPECT_TRUE(vnk::core::ascii_iequals(self->image_name, "vnk_platform_tests.exe")) << self->image_name;
+}
+
+namespace fs = std::filesystem;
+
+fs::path beside_this_program(const wchar_t* name) {
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  return fs::path(self).parent_path() / name;
+}
+
+// The child is a real process: its answer is waited for, up to a bound.
+std::optional<std::string> wait_for_file(const fs::path& file) {
+  for (int i = 0; i < 1500; ++i) {
+    if (auto text = vnk::core::read_file(file)) return *text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+TEST(WindowsProcesses, ArgumentsReachTheChildWhole) {
+  const std::vector<std::string> args = {
+      "plain", "two words", "", "tab\there", "quote\"inside", "trailing\\", "C:\\Program Files\\FC 27\\",
+      "back\\\"slash", "\"", "Đội bóng", "a\\\\b c",
+  };
+  const fs::path out = fs::temp_directory_path() / ("vnk-echo-" + std::to_string(::GetCurrentProcessId()));
+  fs::remove(out);
+  StartRequest request{.program = vnk::core::path_text(beside_this_program(L"vnk_echo_args.exe"))};
+  request.args.push_back(vnk::core::path_text(out));
+  request.args.insert(request.args.end(), args.begin(), args.end());
+  request.no_window = true;
+  ASSERT_TRUE(system_command_starter().start(request));
+  const auto text = wait_for_file(out);
+  ASSERT_TRUE(text);
+  std::string expected;
+  for (const auto& a : args) expected += a + '\0';
+  EXPECT_EQ(*text, expected);
+  fs::remove(out);
+}
+
+TEST(WindowsProcesses, MissingProgramGivesTheSystemText) {
+  const auto r = system_command_starter().start({.program = "C:\\no such folder\\none.exe"});
+  ASSERT_FALSE(r);
+  // File or path not found, as the system words it.
+  EXPECT_TRUE(r.error().ends_with("(os error 2)") || r.error().ends_with("(os error 3)")) << r.error();
+  EXPECT_GT(r.error().size(), std::string_view(" (os error 2)").size());
+}
+
+}  // namespace
+
+#endif
