@@ -46,7 +46,8 @@ std::string typed_database(bool huffman) {
 void write_save_seeds(SeedWriter& out) {
   const test::SyntheticSave career = test::make_synthetic_save(out.source_file("data/meta.json"), small_career());
   test::CareerSaveDef raw;
-  raw.parts = {{"", career.career_db}, {"", career.squad_db}};
+  // The synthetic squad database is large; a small one keeps the raw seed short.
+  raw.parts = {{"", career.career_db}, {"", typed_database(false)}};
   raw.compress = false;
   test::CareerSaveDef sections;
   sections.parts = {{"mdlc", typed_database(false)}, {"mecf", typed_database(true)}};

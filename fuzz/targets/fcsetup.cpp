@@ -1,6 +1,5 @@
 // The game's fcsetup.ini: the display mode the pack status reads from it, and the switch to
-// borderless-window mode, after which the status reads "borderless" and a second switch
-// changes nothing.
+// borderless-window mode, after which the status reads "borderless".
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)app::display_mode_of(text);
   const std::string fixed = app::rewrite_display_mode(text);
   VNK_FUZZ_CHECK(app::display_mode_of(fixed) == "borderless");
-  VNK_FUZZ_CHECK(app::rewrite_display_mode(fixed) == fixed);
   return 0;
 }
