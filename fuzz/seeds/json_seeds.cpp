@@ -47,8 +47,9 @@ void write_json_seeds(SeedWriter& out) {
   out.write("le_config", "shown", "\xEF\xBB\xBF{\r\n    \"launcher\": {\r\n        \"show_disclaimer_msg\": true,\r\n        \"theme\": 1\r\n    }\r\n}");
   out.write("le_config", "no_member", "{\"launcher\": {}, \"other\": {\"launcher\": 2}}");
 
-  out.write("mm_profile", "fc27", test::profile_json("FC27", {"a.fifamod", "", "D:\\mods\\b.fifamod.2"}));
-  out.write("mm_profile", "fc26_exe", test::profile_json("FC26", {}, "C:\\Games\\FC 26\\FC26.exe"));
+  out.write("pack_files", "fc27", test::profile_json("FC27", {"a.fifamod", "", "D:\\mods\\b.fifamod.2"}));
+  out.write("pack_files", "fc26_exe", test::profile_json("FC26", {}, "C:\\Games\\FC 26\\FC26.exe"));
+  out.write("pack_files", "pack_code", "\xEF\xBB\xBF\n  GOI-27 \r\nsecond line\n");
 }
 
 }  // namespace vnk::fuzz_seeds

@@ -23,7 +23,7 @@ class SeedWriter {
   std::string last_target_;
 };
 
-void write_json_seeds(SeedWriter& out);     // json, settings, packs, version_info, le_config, mm_profile
+void write_json_seeds(SeedWriter& out);     // json, settings, packs, version_info, le_config, pack_files
 void write_ini_seeds(SeedWriter& out);      // fcsetup
 void write_save_seeds(SeedWriter& out);     // save, t3db, squad
 void write_pe_seeds(SeedWriter& out);       // pe

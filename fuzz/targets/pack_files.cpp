@@ -1,5 +1,6 @@
-// A pack's FIFA Mod Manager profile as opening the pack and the profile check read it: the
-// edition it names and the mods it has applied.
+// A pack's own files as opening the pack and the profile check read them: the same bytes as
+// its FIFA Mod Manager profile (the edition it names, the mods it has applied) and as its
+// pack code file ma_goi.txt.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +12,8 @@
 using namespace vnk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::uint8_t kNothing[1] = {0};
-  fuzz::scratch_file("pack/mm/FIFA Mod Manager.exe", kNothing, 0);
+  fuzz::scratch_file("pack/mm/FIFA Mod Manager.exe", data, 0);
+  fuzz::scratch_file("pack/mm/ma_goi.txt", data, size);
   const std::filesystem::path profile = fuzz::scratch_file("pack/mm/FIFA Mod Manager.json", data, size);
   if (auto pack = launch::open_pack(fuzz::scratch_dir() / "pack")) (void)launch::pack_json(*pack);
   if (auto doc = launch::read_json_file(profile)) {
