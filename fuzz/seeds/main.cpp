@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     write_save_seeds(out);
     write_pe_seeds(out);
     write_rar_seeds(out);
+    write_asset_seeds(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vnk_fuzz_seeds: %s\n", e.what());
     return 1;

@@ -28,5 +28,6 @@ void write_ini_seeds(SeedWriter& out);      // fcsetup
 void write_save_seeds(SeedWriter& out);     // save, t3db, squad
 void write_pe_seeds(SeedWriter& out);       // pe
 void write_rar_seeds(SeedWriter& out);      // rar_listing, rar_names
+void write_asset_seeds(SeedWriter& out);    // asset_*
 
 }  // namespace vnk::fuzz_seeds
