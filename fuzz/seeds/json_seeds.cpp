@@ -39,6 +39,13 @@ void write_json_seeds(SeedWriter& out) {
   out.write("packs", "plain_list", R"(["D:\\Mods\\A", "D:\\Mods\\B"])");
   out.write("packs", "array_form", R"([["D:\\A"], [], null])");
 
+  out.write("registry", "game_and_le",
+            R"({"HKEY_LOCAL_MACHINE\\SOFTWARE\\EA Sports\\FC 27": {"Install Dir": "C:\\Games\\FC 27\\", "Build": 4294967296},)"
+            R"( "HKLM\\SOFTWARE\\Live Editor\\FC 27": {"Data Dir": "C:\\FC 27 Live Editor", "Version": 3}})");
+  out.write("registry", "kinds",
+            R"({"hkcu\\Software\\\\Vantora\\": {"Paths": ["D:\\A", "Đội"], "Bad": -1, "Other": null, "Z": 1.5},)"
+            R"( "HKXX\\Software": {"A": "b"}, "HKU": [], "HKEY_CLASSES_ROOT\\x": {"A": "1", "a": 2}})");
+
   out.write("version_info", "two_versions", version_info);
   out.write("version_info", "bom_and_v", "\xEF\xBB\xBF" + test::version_info_json({{"1.0.0", " V2 "}}, {{"1.0.0", {"v27.0", "27.0.1.0"}}}));
 

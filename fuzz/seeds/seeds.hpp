@@ -23,11 +23,14 @@ class SeedWriter {
   std::string last_target_;
 };
 
-void write_json_seeds(SeedWriter& out);     // json, settings, packs, version_info, le_config, pack_files
+void write_json_seeds(SeedWriter& out);     // json, settings, packs, registry, version_info, le_config,
+                                            // pack_files
 void write_ini_seeds(SeedWriter& out);      // fcsetup
 void write_save_seeds(SeedWriter& out);     // save, t3db, squad
 void write_pe_seeds(SeedWriter& out);       // pe
 void write_rar_seeds(SeedWriter& out);      // rar_listing, rar_names
 void write_asset_seeds(SeedWriter& out);    // asset_*
+void write_live_seeds(SeedWriter& out);     // live_memory
+void write_season_seeds(SeedWriter& out);   // season
 
 }  // namespace vnk::fuzz_seeds
