@@ -2,7 +2,6 @@
 // bytes and the registry starts empty; what the program then writes reads back the same.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 
 #include "fuzz_check.hpp"
@@ -12,16 +11,12 @@
 
 using namespace vnk;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The app-data folder, and with it packs.json and the error log, in the scratch folder.
-  ::setenv("LOCALAPPDATA", fuzz::scratch_dir().c_str(), 1);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path file = app::registry_path();
+  // The app-data folder, and with it packs.json and the error log, in the scratch folder.
+  const platform::ProgramFolders folders{fuzz::scratch_dir(), fuzz::scratch_dir() / "app", std::nullopt};
+  const std::filesystem::path file = app::registry_path(folders);
   fuzz::scratch_file(std::filesystem::relative(file, fuzz::scratch_dir()).string(), data, size);
-  const app::Registry read = app::load_registry();
+  const app::Registry read = app::load_registry(folders);
   VNK_FUZZ_CHECK(fuzz::input_kept(file, data, size));
 
   const auto back = app::parse_registry(app::registry_file_text(read));

@@ -3,7 +3,6 @@
 // writes reads back as the same settings.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 
 #include "fuzz_check.hpp"
@@ -14,15 +13,12 @@
 
 using namespace vnk;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The error log of the set-aside lines goes to the scratch folder.
-  ::setenv("LOCALAPPDATA", fuzz::scratch_dir().c_str(), 1);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path file = fuzz::scratch_file("settings.json", data, size);
-  const app::Settings read = app::read_settings_file(file);
+  // The app-data folder, and with it the error log of the set-aside lines, in the scratch folder.
+  const platform::ProgramFolders folders{fuzz::scratch_dir(), fuzz::scratch_dir() / "app", std::nullopt};
+  const std::filesystem::path file = app::settings_path(folders);
+  fuzz::scratch_file(std::filesystem::relative(file, fuzz::scratch_dir()).string(), data, size);
+  const app::Settings read = app::read_settings_file(folders);
   VNK_FUZZ_CHECK(fuzz::input_kept(file, data, size));
   VNK_FUZZ_CHECK(read == app::normalize_settings(read));
 
