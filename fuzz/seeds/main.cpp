@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     write_asset_seeds(out);
     write_live_seeds(out);
     write_season_seeds(out);
+    write_update_seeds(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vnk_fuzz_seeds: %s\n", e.what());
     return 1;

@@ -32,5 +32,6 @@ void write_rar_seeds(SeedWriter& out);      // rar_listing, rar_names
 void write_asset_seeds(SeedWriter& out);    // asset_*
 void write_live_seeds(SeedWriter& out);     // live_memory
 void write_season_seeds(SeedWriter& out);   // season
+void write_update_seeds(SeedWriter& out);   // update_feed, minisign, web_mods
 
 }  // namespace vnk::fuzz_seeds
