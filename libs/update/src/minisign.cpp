@@ -1,5 +1,6 @@
 #include "vnk/update/minisign.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
