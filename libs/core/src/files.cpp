@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::core {
@@ -64,7 +65,7 @@ void sync_folder(const fs::path& folder) {
 std::string os_error_text(int errno_value) {
   char buf[256];
   const char* msg = ::strerror_r(errno_value, buf, sizeof buf);
-  return fmt::format("{} (os error {})", msg, errno_value);
+  return texts::os_error(msg, errno_value);
 }
 
 #endif

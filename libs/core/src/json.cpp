@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
+
 namespace vnk::core {
 namespace {
 
@@ -19,16 +21,16 @@ class StrictSax {
   bool number_integer(typename J::number_integer_t v) { return put(J(v)); }
   bool number_unsigned(typename J::number_unsigned_t v) { return put(J(v)); }
   bool number_float(typename J::number_float_t v, const typename J::string_t&) {
-    if (!std::isfinite(v)) return fail("number out of range");
+    if (!std::isfinite(v)) return fail(texts::kNumberOutOfRange);
     return put(J(v));
   }
   bool string(typename J::string_t& s) { return put(J(std::move(s))); }
-  bool binary(typename J::binary_t&) { return fail("binary values are not JSON"); }
+  bool binary(typename J::binary_t&) { return fail(texts::kBinaryValue); }
 
   bool start_object(std::size_t) { return open(J::object()); }
   bool key(typename J::string_t& k) {
     J& obj = *stack_.back();
-    if (obj.contains(k)) return fail(fmt::format("duplicate field `{}`", k));
+    if (obj.contains(k)) return fail(texts::duplicate_field(k));
     key_ = std::move(k);
     return true;
   }
@@ -72,7 +74,7 @@ class StrictSax {
     return true;
   }
   bool open(J&& v) {
-    if (stack_.size() >= max_depth_) return fail("recursion limit exceeded");
+    if (stack_.size() >= max_depth_) return fail(texts::kTooDeep);
     stack_.push_back(place(std::move(v)));
     return true;
   }
@@ -87,7 +89,7 @@ class StrictSax {
 
 template <typename J>
 std::expected<J, std::string> parse_strict(std::string_view text, const StrictJsonOptions& o) {
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string("expected value at line 1 column 1"));
+  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string(texts::kByteOrderMark));
   J root;
   StrictSax<J> sax(root, o.max_depth);
   bool ok = false;
@@ -96,7 +98,7 @@ std::expected<J, std::string> parse_strict(std::string_view text, const StrictJs
   } catch (const std::exception& e) {
     return std::unexpected(std::string(e.what()));
   }
-  if (!ok) return std::unexpected(sax.error().empty() ? std::string("invalid JSON") : sax.error());
+  if (!ok) return std::unexpected(sax.error().empty() ? std::string(texts::kInvalidJson) : sax.error());
   return root;
 }
 
@@ -149,37 +151,37 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::string describe_json_value(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
+    case Json::value_t::null: return texts::kNullValue;
+    case Json::value_t::boolean: return texts::boolean_value(v.get<bool>());
+    case Json::value_t::number_integer: return texts::integer_value(v.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return texts::integer_value(v.get<std::uint64_t>());
     case Json::value_t::number_float: {
       double d = v.get<double>();
       std::string s = fmt::format("{}", d);
       if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-      return fmt::format("floating point `{}`", s);
+      return texts::float_value(s);
     }
     case Json::value_t::string: {
-      std::string out = "string ";
+      std::string out = texts::kStringValue;
       append_json_string(out, v.get_ref<const std::string&>());
       return out;
     }
-    case Json::value_t::array: return "a sequence";
-    case Json::value_t::object: return "a map";
-    default: return "a value";
+    case Json::value_t::array: return texts::kSequenceValue;
+    case Json::value_t::object: return texts::kMapValue;
+    default: return texts::kOtherValue;
   }
 }
 
 std::string invalid_type_text(const Json& found, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe_json_value(found), expected);
+  return texts::invalid_type(describe_json_value(found), expected);
 }
 
 std::expected<std::string, std::string> json_as_string(const Json& v) {
-  if (!v.is_string()) return std::unexpected(invalid_type_text(v, "a string"));
+  if (!v.is_string()) return std::unexpected(invalid_type_text(v, texts::kExpectedString));
   return v.get<std::string>();
 }
 std::expected<bool, std::string> json_as_bool(const Json& v) {
-  if (!v.is_boolean()) return std::unexpected(invalid_type_text(v, "a boolean"));
+  if (!v.is_boolean()) return std::unexpected(invalid_type_text(v, texts::kExpectedBoolean));
   return v.get<bool>();
 }
 std::expected<std::uint64_t, std::string> json_as_u64(const Json& v) {
@@ -187,7 +189,7 @@ std::expected<std::uint64_t, std::string> json_as_u64(const Json& v) {
   if (v.is_number_integer()) {
     auto i = v.get<std::int64_t>();
     if (i >= 0) return static_cast<std::uint64_t>(i);
-    return std::unexpected(fmt::format("invalid value: integer `{}`, expected u64", i));
+    return std::unexpected(texts::not_u64(i));
   }
   return std::unexpected(invalid_type_text(v, "u64"));
 }
@@ -196,7 +198,7 @@ std::expected<std::int64_t, std::string> json_as_i64(const Json& v) {
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
     if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
-    return std::unexpected(fmt::format("invalid value: integer `{}`, expected i64", u));
+    return std::unexpected(texts::not_i64(u));
   }
   return std::unexpected(invalid_type_text(v, "i64"));
 }
@@ -221,12 +223,12 @@ std::expected<void, std::string> read_record(const Json& v, std::string_view rec
   }
   if (v.is_array()) {
     if (v.size() > fields.size())
-      return std::unexpected(fmt::format("invalid length {}, expected fewer elements in array", v.size()));
+      return std::unexpected(texts::too_many_elements(v.size()));
     for (std::size_t i = 0; i < v.size(); ++i)
       if (auto r = set(i, v[i]); !r) return r;
     return {};
   }
-  return std::unexpected(invalid_type_text(v, fmt::format("struct {}", record_name)));
+  return std::unexpected(invalid_type_text(v, texts::expected_record(record_name)));
 }
 
 }  // namespace vnk::core

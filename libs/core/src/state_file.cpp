@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/unique_fd.hpp"
@@ -23,7 +24,7 @@ std::unexpected<StateReadError> unusable(std::string text) { return std::unexpec
 
 std::unexpected<StateReadError> unreadable(int err) { return std::unexpected(StateReadError{false, os_error_text(err)}); }
 
-std::string too_large_text(std::size_t limit) { return fmt::format("lớn hơn {} byte", limit); }
+std::string too_large_text(std::size_t limit) { return texts::larger_than(limit); }
 
 fs::path numbered(const fs::path& file, std::string_view suffix, int n) {
   fs::path p = file;
@@ -40,7 +41,7 @@ std::expected<std::string, StateReadError> read_state_file(const fs::path& file,
   if (fd.get() < 0) return unreadable(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return unreadable(errno);
-  if (!S_ISREG(st.st_mode)) return unusable("không phải file thường");
+  if (!S_ISREG(st.st_mode)) return unusable(texts::kNotPlainFile);
   if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) return unusable(too_large_text(limit));
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));
@@ -69,11 +70,10 @@ std::optional<fs::path> set_aside_invalid_file(const fs::path& file, std::string
   }
   if (err != 0) {
     if (log)
-      log(fmt::format("{} không hợp lệ ({}) và không cất được sang {}: {}", path_text(file), reason, path_text(bad),
-                      os_error_text(err)));
+      log(texts::not_set_aside(path_text(file), reason, path_text(bad), os_error_text(err)));
     return std::nullopt;
   }
-  if (log) log(fmt::format("{} không hợp lệ ({}), đã cất sang {}", path_text(file), reason, path_text(bad)));
+  if (log) log(texts::set_aside(path_text(file), reason, path_text(bad)));
   return bad;
 }
 

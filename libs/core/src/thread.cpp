@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "texts.hpp"
+
 namespace vnk::core {
 namespace {
 
@@ -45,7 +47,7 @@ std::string fault_text(std::exception_ptr fault, std::source_location fallback) 
     msg = e.what();
   } catch (...) {
   }
-  std::string text = "panicked at " + location_text(where) + ":";
+  std::string text = texts::kPanickedAt + location_text(where) + ":";
   if (msg) text += "\n" + *msg;
   return text;
 }
@@ -154,7 +156,7 @@ std::expected<Thread, std::string> spawn_thread(std::optional<std::string> name,
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete start;
-    return std::unexpected(std::string("failed to spawn thread"));
+    return std::unexpected(std::string(texts::kNoThread));
   }
   t.impl_->joinable = true;
   return t;

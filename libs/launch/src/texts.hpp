@@ -2,31 +2,11 @@
 // warnings and errors.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
-#include <string>
-#include <utility>
-
-#include <fmt/format.h>
+#include "vnk/core/named_text.hpp"
 
 namespace vnk::launch::texts {
 
-// The words of a text with blanks, fixed when the program is built.
-template <std::size_t N>
-struct Words {
-  char text[N];
-  consteval Words(const char (&s)[N]) { std::copy_n(s, N, text); }
-};
-
-// A text with blanks: called with the values of its blanks, in order; the blanks are checked
-// against the values when the program is built.
-template <Words W>
-struct Text {
-  template <class... Args>
-  std::string operator()(Args&&... args) const {
-    return fmt::format(W.text, std::forward<Args>(args)...);
-  }
-};
+using core::Text;
 
 // ---- Packs, the game and the machine ----
 
