@@ -3612,7 +3612,7 @@
       if (!p) { p = newSearchPlayer(d[0], d[1], info.team, d[2], posName(d[6])); byId.set(key, p); players.push(p); }
       p.info = info;
     });
-    players.forEach(function (p) { p.nameKey = foldVN(p.name); p.key = p.nameKey + ' ' + foldVN(p.team); });
+    players.forEach(function (p) { p.nameKey = foldVN(p.name); p.words = p.nameKey.split(/\s+/); p.key = p.nameKey + ' ' + foldVN(p.team); });
     var teams = [], teamById = new Map();
     listOf(c.standings).forEach(function (s) {
       listOf(s.rows).forEach(function (r) {
@@ -3622,6 +3622,7 @@
         var entry = { teamid: r.teamid, team: r.team || 'Đội #' + r.teamid, compobjid: s.compobjid, compName: compName(s), pos: r.pos, pts: r.pts,
           p: r.p, played: num0(s.played), total: num0(s.total), is_user: r.is_user === true };
         entry.key = foldVN(entry.team);
+        entry.words = entry.key.split(/\s+/);
         if (t) teams[teams.indexOf(t)] = entry;
         else teams.push(entry);
         teamById.set(key, entry);
@@ -3632,8 +3633,8 @@
     return index;
   }
 
-  function scoreEntry(name, key, q) {
-    var words = name.split(/\s+/);
+  // Scores a name (folded, and its words) against the folded query q.
+  function scoreEntry(name, words, key, q) {
     if (words.indexOf(q) >= 0) return 4;
     if (name.indexOf(q) === 0) return 3;
     if (words.some(function (w) { return w.indexOf(q) === 0; })) return 2;
@@ -3644,9 +3645,12 @@
     var q = foldVN(query);
     if (q.length < 2) return [];
     var idx = buildCareerSearchIndex(state.analysis);
+    // A query that extends the previous one can only match what that one matched.
+    var last = idx.last && q.indexOf(idx.last.q) === 0 ? idx.last : null;
     var clubs = [], players = [];
-    idx.teams.forEach(function (t) { var s = scoreEntry(t.key, t.key, q); if (s) clubs.push({ s: s, t: t }); });
-    idx.players.forEach(function (p) { var s = scoreEntry(p.nameKey, p.key, q); if (s) players.push({ s: s, p: p }); });
+    (last ? last.teams : idx.teams).forEach(function (t) { var s = scoreEntry(t.key, t.words, t.key, q); if (s) clubs.push({ s: s, t: t }); });
+    (last ? last.players : idx.players).forEach(function (p) { var s = scoreEntry(p.nameKey, p.words, p.key, q); if (s) players.push({ s: s, p: p }); });
+    idx.last = { q: q, teams: clubs.map(function (x) { return x.t; }), players: players.map(function (x) { return x.p; }) };
     clubs.sort(function (x, y) { return y.s - x.s || y.t.played - x.t.played; });
     players.sort(function (x, y) {
       return y.s - x.s || num0(y.p.info && y.p.info.overall) - num0(x.p.info && x.p.info.overall) || y.p.app - x.p.app || y.p.goals - x.p.goals;

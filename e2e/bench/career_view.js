@@ -5,7 +5,8 @@
 //     after the career body shows it (median of 5 loads); floor: two animation frames of the
 //     same page with nothing to draw;
 //   search as you type: 30 keystrokes of a name and club, each from the input event to the
-//     drawn list with layout forced (median and worst; the first one builds the index); floor:
+//     drawn list with layout forced (median and worst; the first query builds the index and is
+//     reported apart); floor:
 //     the same input event and forced layout on a bare input of the page.
 // Targets: first paint under 300 ms, every keystroke under 16 ms.
 
@@ -30,7 +31,10 @@ function stampAnswers() {
         invoke(cmd, args) {
           const p = real.invoke(cmd, args);
           if (cmd === 'analyze_save') {
-            p.then((v) => { window.__answerAt = performance.now(); window.__answerSize = JSON.stringify(v).length; }, () => {});
+            p.then((v) => {
+              window.__answerAt = performance.now();
+              setTimeout(() => { window.__answerSize = JSON.stringify(v).length; }, 1000);
+            }, () => {});
           }
           return p;
         }
@@ -57,17 +61,20 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport: { width: 1180, height: 760 } });
     await page.addInitScript(stampAnswers);
-    const paints = [], floors = [];
+    const paints = [], floors = [], shown = [];
     let size = 0;
     for (let i = 0; i < 5; i++) {
+      await page.goto('about:blank');
       await page.goto(program.address.replace('/#', '/?tab=career#'));
-      await page.waitForFunction(() => window.__paintAt, null, { timeout: 120000 });
+      await page.waitForFunction(() => window.__paintAt && window.__answerSize, null, { timeout: 120000 });
       const r = await page.evaluate(() => new Promise((resolve) => {
         const t0 = performance.now();
         requestAnimationFrame(() => requestAnimationFrame(() => resolve({
-          paint: window.__paintAt - window.__answerAt, floor: performance.now() - t0, size: window.__answerSize })));
+          paint: window.__paintAt - window.__answerAt, shown: window.__shownAt - window.__answerAt, floor: performance.now() - t0,
+          size: window.__answerSize })));
       }));
       paints.push(r.paint);
+      shown.push(r.shown);
       floors.push(r.floor);
       size = r.size;
     }
@@ -94,12 +101,13 @@ async function main() {
       }
       return { times, floor };
     }, query);
-    const first = keys.times[0];
-    const rest = keys.times.slice(1);
-    const paintMed = median(paints), keyMed = median(keys.times), keyWorst = Math.max(...rest), floorKey = median(keys.floor);
+    // The first keystroke searches nothing (one letter); the second builds the index.
+    const first = keys.times[1];
+    const rest = keys.times.slice(2);
+    const paintMed = median(paints), keyMed = median(rest), keyWorst = Math.max(...rest), floorKey = median(keys.floor);
     console.log(`career view, ${payload} bytes of save payload, answer ${(size / 1048576).toFixed(2)} MiB of JSON`);
-    console.log(`first paint after the answer: median ${ms(paintMed)} of ${paints.map(ms).join(', ')}; floor ${ms(median(floors))}; ratio ${(paintMed / median(floors)).toFixed(1)}; target < 300 ms: ${paintMed < 300 ? 'met' : 'MISSED'}`);
-    console.log(`search index build with the first keystroke: ${ms(first)}`);
+    console.log(`first paint after the answer: median ${ms(paintMed)} of ${paints.map(ms).join(', ')}; the body built after ${ms(median(shown))}; floor ${ms(median(floors))}; ratio ${(paintMed / median(floors)).toFixed(1)}; target < 300 ms: ${paintMed < 300 ? 'met' : 'MISSED'}`);
+    console.log(`search index build with the first query (second keystroke): ${ms(first)}`);
     console.log(`search as you type (${rest.length} keystrokes of "${query}"): median ${ms(keyMed)}, worst ${ms(keyWorst)}; floor ${ms(floorKey)}; ratio ${(keyMed / Math.max(floorKey, 0.01)).toFixed(1)}; target < 16 ms: ${keyWorst < 16 ? 'met' : 'MISSED'}`);
   } finally {
     await browser.close();
