@@ -43,7 +43,7 @@ std::string save_analysis_text(const SaveAnalysis& r) {
     return [v = std::move(v)](std::string& out) { save::append_json_value(out, v); };
   };
   members.push_back({"career", [&r](std::string& out) { save::append_career_json(out, r.analysis.career); }});
-  members.push_back({"club", value(club_json(r.analysis.club))});
+  members.push_back({"club", [&r](std::string& out) { save::append_club_json(out, r.analysis.club); }});
   members.push_back({"history", value(r.history ? *r.history : core::Json(nullptr))});
   std::string out;
   save::append_json_object(out, std::move(members));
@@ -96,7 +96,5 @@ std::optional<core::Json> update_career_history(const fs::path&, std::string_vie
 }
 
 void write_award_xml(const fs::path&, const core::Json&) {}
-
-core::Json club_json(const std::optional<save::ClubView>&) { return nullptr; }
 
 }  // namespace vnk::app

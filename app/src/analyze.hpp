@@ -60,7 +60,5 @@ std::optional<core::Json> update_career_history(const std::filesystem::path& his
                                                 const std::vector<save::UserSquadEntry>& squad);
 // Writes the award layout of the history into Live Editor's layout library when it changed.
 void write_award_xml(const std::filesystem::path& le_data_dir, const core::Json& history);
-// The `club` member: null without a record.
-core::Json club_json(const std::optional<save::ClubView>& club);
 
 }  // namespace vnk::app

@@ -73,8 +73,10 @@ std::vector<TeamOfWeekRow> team_of_week_rows(const Database& career_db, const Pl
                                              const NameResolver& names);
 
 // The date of a "YYYY-MM-DD" text: year as signed 32-bit, month and day as unsigned 8-bit
-// (a leading '+' accepted, pieces after the third ignored); none unless the month lies in
-// 1..12 and the day in 1..31.
+// (a leading '+' accepted, pieces after the third ignored), not range-checked; none for fewer
+// than three pieces or a piece that is not such a number.
+std::optional<CivilDate> read_date_text(std::string_view text);
+// read_date_text, none unless the month lies in 1..12 and the day in 1..31.
 std::optional<CivilDate> parse_season_date(std::string_view text);
 // The larger of `option_floor` and the season year - 21; `option_floor` without a season date.
 std::int64_t prospect_floor(std::int32_t option_floor, const std::optional<CivilDate>& season);

@@ -229,7 +229,7 @@ std::vector<TeamOfWeekRow> team_of_week_rows(const Database& career_db, const Pl
   });
 }
 
-std::optional<CivilDate> parse_season_date(std::string_view text) {
+std::optional<CivilDate> read_date_text(std::string_view text) {
   std::string_view pieces[3];
   std::size_t n = 0;
   std::size_t start = 0;
@@ -243,8 +243,14 @@ std::optional<CivilDate> parse_season_date(std::string_view text) {
   const auto year = parse_date_piece<std::int32_t>(pieces[0]);
   const auto month = parse_date_piece<std::uint8_t>(pieces[1]);
   const auto day = parse_date_piece<std::uint8_t>(pieces[2]);
-  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  if (!year || !month || !day) return std::nullopt;
   return CivilDate{*year, *month, *day};
+}
+
+std::optional<CivilDate> parse_season_date(std::string_view text) {
+  const std::optional<CivilDate> d = read_date_text(text);
+  if (!d || d->month < 1 || d->month > 12 || d->day < 1 || d->day > 31) return std::nullopt;
+  return d;
 }
 
 std::int64_t prospect_floor(std::int32_t option_floor, const std::optional<CivilDate>& season) {

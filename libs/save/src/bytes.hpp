@@ -53,5 +53,9 @@ inline std::uint32_t read_u32le(ByteView bytes, std::size_t pos) {
          static_cast<std::uint32_t>(bytes[pos + 2]) << 16 |
          static_cast<std::uint32_t>(bytes[pos + 3]) << 24;
 }
+// The caller guarantees pos + 8 <= bytes.size(); no alignment is needed.
+inline std::uint64_t read_u64le(ByteView bytes, std::size_t pos) {
+  return static_cast<std::uint64_t>(read_u32le(bytes, pos)) | static_cast<std::uint64_t>(read_u32le(bytes, pos + 4)) << 32;
+}
 
 }  // namespace vnk::save

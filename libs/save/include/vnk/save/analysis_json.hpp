@@ -33,6 +33,8 @@ std::vector<JsonMember> analysis_list_members(const CareerAnalysis& analysis);
 
 // The `career` member: the season summary's object, or null without one.
 void append_career_json(std::string& out, const std::optional<CareerSummary>& career);
+// The `club` member: the club view's object, or null without one.
+void append_club_json(std::string& out, const std::optional<ClubView>& club);
 
 // Those sixteen members as one object, as text and as a value.
 std::string analysis_lists_text(const CareerAnalysis& analysis);
