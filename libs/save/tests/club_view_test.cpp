@@ -3,6 +3,8 @@
 // member of the answer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "club_fixture.hpp"
 #include "vnk/save/analysis_json.hpp"
 
@@ -179,6 +181,80 @@ TEST(ClubView, FormNextMatchAndHeadToHead) {
   EXPECT_EQ(g.next_match->comp, "Pre-season");
   EXPECT_EQ(g.next_match->opp_position, std::nullopt);  // team 10 is not in the league's table
   EXPECT_EQ(g.next_match->opp_points, std::nullopt);
+}
+
+TEST(ClubView, ClubMember) {
+  std::string text;
+  append_club_json(text, std::nullopt);
+  EXPECT_EQ(text, "null");
+
+  ClubView bare;
+  bare.teamid = 7;
+  bare.name = "Đội 7";
+  text.clear();
+  append_club_json(text, bare);
+  EXPECT_EQ(core::Json::parse(text), core::Json::parse(R"({"board":null,"compare":null,"finance":null,"fitness":null,
+      "form":[],"h2h":[],"injuries":[],"injuries_source":"unknown","league":null,"manager":null,"name":"Đội 7",
+      "next_match":null,"opp_key_players":[],"opp_style":null,"ratings":null,"suspensions":[],"teamid":7,
+      "trophies":[],"trophy_shelf":[]})"));
+
+  ClubView v = bare;
+  v.league = ClubLeague{820, 13, "L", std::nullopt, 0, 0, 38, 0, 0, 0, 0, 0, 20};
+  v.ratings = ClubRatings{1, 2, 3, 4};
+  v.form = {FormRow{"2025-08-10", 820, "L", true, 3, "Đội 3", 2, 0, std::nullopt, std::nullopt, "W"}};
+  v.next_match = NextMatch{"2026-01-20", "19:30", 820, "L", false, 2, "Đội 2", 2, 57, {"L", "W"}, std::nullopt};
+  v.h2h = {H2hRow{"", "C", 1, "A", 2, "B", 1, 1, 4, 3}};
+  v.compare = TeamCompare{{80, 25.5, 1.8, 1.0, std::nullopt}, {std::nullopt, std::nan(""), 0.0, 2.0, 6.75}};
+  v.opp_style = OppStyle{"4-4-2", {{"Độ dâng hàng thủ", 50}}, "Cân bằng", std::nullopt};
+  v.opp_key_players = {KeyPlayerRow{"P", "ST", "7,26", "điểm TB", 201, 81}};
+  v.injuries = {InjuryRow{102, "Q", "GK", 70, "Ốm", 2, std::nullopt, "2026-01-28", 20, 13, {{"2026-01-20", "B", "L"}}}};
+  v.injuries_source = "save";
+  v.suspensions = {SuspensionRow{101, "R", "CB", 84, 3}};
+  v.fitness = FitnessView{"save", {FitnessRow{"R", "CB", 101, 84, 100, false}}};
+  v.finance = FinanceView{5, std::nullopt, 130000, 7, std::nullopt, 6, {PrizeRow{"Vô địch", 1, 4500000, true}},
+                          "n", {WageRow{"R", "CB", "06/2027", 101, 90000}}};
+  v.manager = ManagerView{"M", 14, "Anh", 45, "2024-07-01", std::nullopt, 5, 3, 1, 1, 9, 5};
+  v.board = BoardView{80, std::nullopt, "Hài lòng", {ObjectiveRow{"a", "b", "c", "ok", "trophy"}}};
+  v.trophies = {TrophyRow{"FA Cup", "2025/26"}};
+  v.trophy_shelf = {"L", "FA Cup"};
+  text.clear();
+  append_club_json(text, v);
+  EXPECT_NE(text.find(R"("form":[{"comp":"L","compobjid":820,"date":"2025-08-10","ga":0,"gf":2,"home":true,)"
+                      R"("opp":"Đội 3","opp_teamid":3,"pen_them":null,"pen_us":null,"result":"W"}])"),
+            std::string::npos);
+  EXPECT_EQ(core::Json::parse(text), core::Json::parse(R"({
+    "teamid":7,"name":"Đội 7",
+    "league":{"compobjid":820,"leagueid":13,"name":"L","position":null,"points":0,"played":0,"total_rounds":38,
+              "w":0,"d":0,"l":0,"gf":0,"ga":0,"teams":20},
+    "ratings":{"ovr":1,"att":2,"mid":3,"def":4},
+    "form":[{"date":"2025-08-10","compobjid":820,"comp":"L","home":true,"opp_teamid":3,"opp":"Đội 3","gf":2,"ga":0,
+             "pen_us":null,"pen_them":null,"result":"W"}],
+    "next_match":{"date":"2026-01-20","time":"19:30","compobjid":820,"comp":"L","home":false,"opp_teamid":2,
+                  "opp":"Đội 2","opp_position":2,"opp_points":57,"opp_form":["L","W"],"stadium":null},
+    "h2h":[{"date":"","comp":"C","home_teamid":1,"home":"A","away_teamid":2,"away":"B","home_goals":1,
+            "away_goals":1,"home_pen":4,"away_pen":3}],
+    "compare":{"us":{"ovr":80,"avg_age":25.5,"gf_pg":1.8,"ga_pg":1.0,"avg_rating":null},
+               "them":{"ovr":null,"avg_age":null,"gf_pg":0.0,"ga_pg":2.0,"avg_rating":6.75}},
+    "opp_style":{"formation":"4-4-2","items":[{"label":"Độ dâng hàng thủ","value":50}],"build_up":"Cân bằng",
+                 "tip":null},
+    "opp_key_players":[{"playerid":201,"name":"P","position":"ST","overall":81,"stat":"7,26","stat_label":"điểm TB"}],
+    "injuries":[{"playerid":102,"name":"Q","position":"GK","overall":70,"injury":"Ốm","severity":2,"start":null,
+                 "return_date":"2026-01-28","days_total":20,"days_left":13,
+                 "missed":[{"date":"2026-01-20","opp":"B","comp":"L"}]}],
+    "injuries_source":"save",
+    "suspensions":[{"playerid":101,"name":"R","position":"CB","overall":84,"games":3}],
+    "fitness":{"source":"save","players":[{"playerid":101,"name":"R","position":"CB","overall":84,"fitness":100,
+                                           "out":false}]},
+    "finance":{"transfer_budget":5,"start_transfer_budget":null,"wage_bill_week":130000,"club_worth":7,
+               "income_season":null,"expense_season":6,
+               "prize":[{"label":"Vô địch","position":1,"amount":4500000,"current":true}],"prize_note":"n",
+               "top_wages":[{"playerid":101,"name":"R","position":"CB","wage_week":90000,"contract_until":"06/2027"}]},
+    "manager":{"name":"M","nationality_id":14,"nationality":"Anh","age":45,"since":"2024-07-01","seasons":null,
+               "games":5,"w":3,"d":1,"l":1,"gf":9,"ga":5},
+    "board":{"satisfaction":80,"start_rating":null,"label":"Hài lòng",
+             "objectives":[{"label":"a","short":"b","detail":"c","status":"ok","icon":"trophy"}]},
+    "trophies":[{"comp":"FA Cup","season_label":"2025/26"}],
+    "trophy_shelf":["L","FA Cup"]})"));
 }
 
 }  // namespace club_view_test
