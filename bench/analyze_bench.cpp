@@ -64,6 +64,7 @@ struct Fixture {
   fs::path save;
   fs::path squad;
   fs::path without_season;  // the same career without its season section, outside the settings
+  fs::path without_club;    // the same career without its club sections, outside the settings
   std::size_t payload_size = 0;
   std::size_t statistics_lines = 0;  // used records of the season's statistics table
 };
@@ -82,6 +83,7 @@ Fixture fixture_in(const fs::path& root) {
   f.save = f.settings / "CmMgrC20260715";
   f.squad = f.settings / "Squads20260715";
   f.without_season = root / "CmMgrC_without_season";
+  f.without_club = root / "CmMgrC_without_club";
   return f;
 }
 
@@ -117,6 +119,8 @@ const std::vector<std::pair<std::string, std::string>>& crafted_names() {
 int make_fixture_child(const fs::path& root) {
   test::SyntheticSaveOptions o = fixture_options();
   const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
+  o.club_sections = false;
+  const test::SyntheticSave no_club = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
   o.mecf = false;
   o.squad_files = 0;
   const test::SyntheticSave bare = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
@@ -125,6 +129,7 @@ int make_fixture_child(const fs::path& root) {
   ok = ok && core::write_file(f.save, s.save).has_value();
   ok = ok && core::write_file(f.squad, s.squad_files.at(0)).has_value();
   ok = ok && core::write_file(f.without_season, bare.save).has_value();
+  ok = ok && core::write_file(f.without_club, no_club.save).has_value();
   const std::string sizes = fmt::format("{} {}", s.payload_size, s.season.used_lines);
   ok = ok && core::write_file(root / "payload_size.txt", sizes).has_value();
   const std::string crafted[] = {one_bit_tables_save(20), bomb_save(false), bomb_save(true)};
@@ -244,6 +249,7 @@ void BM_ReadSquadNames(benchmark::State& st) {
 struct Loaded {
   save::CareerSave save;
   save::CareerSave without_season;
+  save::CareerSave without_club;
   save::NameResolver names;
   app::SaveAnalysis result;
 };
@@ -256,6 +262,9 @@ const Loaded& loaded() {
     auto bare = save::read_career_save(fixture().without_season, true);
     if (!bare) fail(bare.error().message());
     out.without_season = std::move(*bare);
+    auto no_club = save::read_career_save(fixture().without_club, true);
+    if (!no_club) fail(no_club.error().message());
+    out.without_club = std::move(*no_club);
     out.names = save::new_name_resolver(true);
     (void)save::read_squad_file_names(out.names, fixture().squad, true);
     out.result.analysis = save::run_save_analysis(out.save, out.names, {});
@@ -270,10 +279,17 @@ void BM_AnalysisPasses(benchmark::State& st) {
 }
 
 // The same passes on the career without its season section: the difference is what the
-// season summary costs.
+// season summary and the club view cost.
 void BM_AnalysisPassesWithoutSeason(benchmark::State& st) {
   const Loaded& l = loaded();
   for (auto _ : st) benchmark::DoNotOptimize(save::run_save_analysis(l.without_season, l.names, {}).directory.size());
+}
+
+// The same passes on the career without its club sections: the difference is what the club
+// view's sections cost (its matches, squads and names are built either way).
+void BM_AnalysisPassesWithoutClub(benchmark::State& st) {
+  const Loaded& l = loaded();
+  for (auto _ : st) benchmark::DoNotOptimize(save::run_save_analysis(l.without_club, l.names, {}).directory.size());
 }
 
 void BM_SerialiseAnswer(benchmark::State& st) {
@@ -287,6 +303,7 @@ BENCHMARK(BM_ReadSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadSquadNames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnalysisPasses)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnalysisPassesWithoutSeason)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AnalysisPassesWithoutClub)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SerialiseAnswer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // ---- the program over its loopback host ----
@@ -409,13 +426,23 @@ int main(int argc, char** argv) {
   if (passes) std::cout << fmt::format("analysis passes alone: {:.1f} ms\n", *passes);
   const save::CareerAnalysis& analysis = loaded().result.analysis;
   if (passes && bare_passes && analysis.career) {
-    std::cout << fmt::format("season summary: {:.1f} ms of the passes ({} statistics lines, {} player rows, "
+    std::cout << fmt::format("season summary and club view: {:.1f} ms of the passes ({} statistics lines, {} player rows, "
                              "{} competitions, {} tables)\n",
                              *passes - *bare_passes, f.statistics_lines, analysis.career->player_stats.size(),
                              analysis.career->competitions.size(), analysis.career->standings.size());
   }
+  const auto no_club_passes = time_of("BM_AnalysisPassesWithoutClub");
+  if (passes && no_club_passes && analysis.club) {
+    const save::ClubView& c = *analysis.club;
+    std::cout << fmt::format("club sections: {:.1f} ms of the passes ({} fitness rows, {} injuries, {} objectives)\n",
+                             *passes - *no_club_passes, c.fitness ? c.fitness->players.size() : 0, c.injuries.size(),
+                             c.board ? c.board->objectives.size() : 0);
+  }
   std::string career;
   save::append_career_json(career, analysis.career);
+  std::string club;
+  save::append_club_json(club, analysis.club);
+  std::cout << fmt::format("club member {:.1f} KiB\n", static_cast<double>(club.size()) / 1024.0);
   std::cout << fmt::format("career member {:.2f} MiB", static_cast<double>(career.size()) / (1024.0 * 1024.0));
   if (const auto serialise = time_of("BM_SerialiseAnswer")) {
     std::cout << fmt::format("; the whole answer serialised in {:.1f} ms", *serialise);

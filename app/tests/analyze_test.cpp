@@ -110,7 +110,8 @@ TEST(AnalyzeSave, AnswerHasItsNineteenMembers) {
   const core::Json j = *core::parse_json_strict(*text);
   EXPECT_EQ(top_keys(j), kAnswerKeys);
   EXPECT_EQ(j["career"].size(), 13u);
-  EXPECT_TRUE(j["club"].is_null());
+  EXPECT_EQ(j["club"].size(), 19u);
+  EXPECT_EQ(j["club"]["teamid"], 1);
   EXPECT_TRUE(j["history"].is_null());
   EXPECT_EQ(j["user_team"], core::Json({{"teamid", 1}, {"name", "Đội 1"}}));
   EXPECT_EQ(j["save"]["decompressed_len"], career().payload_size);
@@ -167,9 +168,11 @@ TEST(AnalyzeSave, WithoutTheSeasonSectionNoSeasonSummary) {
   core::Json b = h.ok(core::path_text(without));
   EXPECT_TRUE(a["career"].is_object());
   EXPECT_TRUE(b["career"].is_null());
+  EXPECT_TRUE(a["club"].is_object());
+  EXPECT_TRUE(b["club"].is_null());
   // The season date of the summary moves the prospects' floor and the new arrivals; the rest
   // is the same.
-  for (const char* key : {"career", "prospects", "generated", "save"}) {
+  for (const char* key : {"career", "club", "prospects", "generated", "save"}) {
     a.erase(key);
     b.erase(key);
   }
@@ -278,6 +281,26 @@ TEST(AnalyzeSave, OverTheLoopbackHost) {
   }
   EXPECT_EQ(c["formula"].get<std::string>().size(), 1123u);
   EXPECT_FALSE(c["player_stats"].empty());
+
+  // The club panels: every member, the league row, five results, the next match against a
+  // known opponent, the squad's fitness and injuries, money, manager, board and trophies.
+  const core::Json& club = j["club"];
+  ASSERT_EQ(club.size(), 19u);
+  EXPECT_TRUE(club["league"]["position"].is_number());
+  EXPECT_TRUE(club["league"]["total_rounds"].is_number());
+  EXPECT_EQ(club["form"].size(), 5u);
+  ASSERT_TRUE(club["next_match"].is_object());
+  EXPECT_FALSE(club["next_match"]["opp_form"].empty());
+  EXPECT_TRUE(club["compare"]["them"].is_object());
+  EXPECT_TRUE(club["opp_style"].is_object());
+  EXPECT_EQ(club["opp_key_players"].size(), 3u);
+  EXPECT_FALSE(club["fitness"]["players"].empty());
+  ASSERT_FALSE(club["injuries"].empty());
+  EXPECT_EQ(club["injuries_source"], "save");
+  EXPECT_FALSE(club["finance"]["prize"].empty());
+  EXPECT_TRUE(club["manager"]["seasons"].is_number());
+  EXPECT_FALSE(club["board"]["objectives"].empty());
+  EXPECT_FALSE(club["trophy_shelf"].empty());
 
   const std::string outside = core::path_text(env.root() / "CmMgrC20260715");
   auto refused = p.call("analyze_save", core::Json{{"path", outside}}.dump());

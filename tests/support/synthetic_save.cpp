@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "support/save_writer.hpp"
+#include "support/synthetic_club.hpp"
 #include "support/t3db_writer.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/time.hpp"
@@ -138,6 +139,36 @@ SeasonWorld season_world(const SyntheticSaveOptions& o) {
   return w;
 }
 
+// The user's manager (team 1), every team's formation and default mentality.
+void add_club_tables(std::map<std::string, TableSpec, std::less<>>& specs, const SyntheticSaveOptions& o,
+                     std::int64_t save_day) {
+  const auto I = [](auto v) { return static_cast<std::int64_t>(v); };
+  auto& m = specs["manager"];
+  m.rows = o.teams;
+  m.rules = {{"managerid", [=](std::size_t r) { return r == 0 ? I(9999) : I(1000 + r); }},
+             {"teamid", [=](std::size_t r) { return I(r + 1); }},
+             {"nationality", [=](std::size_t r) { return I(r % 200 + 1); }},
+             {"birthdate", [=](std::size_t r) { return I(140000 + 37 * r % 5000); }},
+             {"managerjointeamdate", [=](std::size_t r) { return save_day - I(400 + r % 300); }}};
+  m.texts = {{"commonname", [](std::size_t) { return std::string(); }},
+             {"firstname", [](std::size_t r) { return fmt::format("Minh{}", r); }},
+             {"surname", [](std::size_t) { return std::string("Trần"); }}};
+  auto& f = specs["formations"];
+  f.rows = o.teams;
+  f.rules = {{"formationid", [=](std::size_t r) { return I(r + 1); }},
+             {"teamid", [=](std::size_t r) { return I(r + 1); }}};
+  f.texts = {{"formationname", [](std::size_t r) {
+                static const char* const kNames[] = {"4-4-2", "4-3-3", "4-2-3-1", "3-5-2", "5-3-2"};
+                return std::string(kNames[r % 5]);
+              }}};
+  auto& c = specs["cm_default_mentalities"];
+  c.rows = o.teams;
+  c.rules = {{"teamid", [=](std::size_t r) { return I(r + 1); }},
+             {"sourceformationid", [=](std::size_t r) { return I(r + 1); }},
+             {"defensivedepth", [=](std::size_t r) { return I(20 + 7 * r % 70); }},
+             {"buildupplay", [=](std::size_t r) { return I(r % 3); }}};
+}
+
 }  // namespace
 
 std::int64_t synthetic_player_id(const SyntheticSaveOptions& o, std::size_t row) {
@@ -187,7 +218,11 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
               }}};
   auto& t = specs["teams"];
   t.rows = o.teams;
-  t.rules = {{"teamid", [=](std::size_t r) { return I(r + 1); }}};
+  t.rules = {{"teamid", [=](std::size_t r) { return I(r + 1); }},
+             {"overallrating", [=](std::size_t r) { return I(85 - r % 30); }},
+             {"attackrating", [=](std::size_t r) { return I(86 - r % 31); }},
+             {"midfieldrating", [=](std::size_t r) { return I(84 - r % 29); }},
+             {"defenserating", [=](std::size_t r) { return I(83 - r % 28); }}};
   t.texts = {{"teamname", [](std::size_t r) { return fmt::format("Đội {}", r + 1); }}};
   auto& l = specs["leagues"];
   l.rows = leagues + 1;
@@ -293,6 +328,8 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
   yp.rows = (generated + 1) / 2;
   yp.rules = {{"playerid", [=](std::size_t i) { return pid(first_generated + 2 * i); }}};
 
+  add_club_tables(specs, o, save_day);
+
   auto& e = specs["editedplayernames"];
   e.rows = o.edited_names;
   e.rules = {{"playerid", [](std::size_t i) { return std::int64_t(3 * i + 1); }}};
@@ -329,9 +366,15 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
   def.month = o.month;
   def.year_byte = o.year_byte;
   def.level = o.zstd_level;
-  out.season = make_synthetic_season(season_world(o));
+  SeasonWorld world = season_world(o);
+  if (o.club_sections) world.first_league_stage = kSyntheticLeagueStage;
+  out.season = make_synthetic_season(world);
   def.parts = {{"", out.career_db}, {"", out.squad_db}, {"mdlc", out.season.mdlc}};
   if (o.mecf) def.parts.push_back({"mecf", out.season.mecf});
+  if (o.club_sections) {
+    out.club = make_synthetic_club(world, out.season);
+    for (const auto& [name, bytes] : out.club.sections) def.parts.push_back({name, bytes});
+  }
   std::size_t size = payload_bytes(def).size();
   if (o.payload_target > size) def.parts.push_back({"fill", filler(o.payload_target - size, 9)});
   out.payload_size = payload_bytes(def).size();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/synthetic_club.hpp"
 #include "support/synthetic_season.hpp"
 
 namespace vnk::test {
@@ -37,6 +38,7 @@ struct SyntheticSaveOptions {
   std::uint8_t month = 7;
   std::uint8_t year_byte = 26;
   bool mecf = true;  // the season section (without it the save has no season summary)
+  bool club_sections = true;  // the club's sections (make_synthetic_club)
 };
 
 // A career of L domestic leagues of T teams, P players (G of them generated) and the user's
@@ -71,8 +73,18 @@ struct SyntheticSaveOptions {
 //   career_youthplayers: playerid of every generated row g with g even;
 //   editedplayernames row i: playerid 3i + 1, firstname "{edited_first_name}{i}", surname "Ho{i}",
 //     commonname "" (Huffman-coded long strings in the squad files, inline in the save);
+//   teams row t also: overallrating 85 - t % 30, attackrating 86 - t % 31, midfieldrating
+//     84 - t % 29, defenserating 83 - t % 28;
+//   manager row t: managerid 9999 for t = 0 (else 1000 + t), teamid t + 1, firstname
+//     "Minh{t}", surname "Trần", commonname "", nationality t % 200 + 1, birthdate
+//     140000 + 37 t % 5000, managerjointeamdate D - 400 - t % 300;
+//   formations row t: formationid and teamid t + 1, formationname one of five by t % 5;
+//   cm_default_mentalities row t: teamid and sourceformationid t + 1, defensivedepth
+//     20 + 7 t % 70, buildupplay t % 3;
 //   the sections `mdlc` (current date: the save's date) and `mecf` (make_synthetic_season, each
-//     team's squad its `teamplayerlinks` players in link order).
+//     team's squad its `teamplayerlinks` players in link order; with the club sections, the
+//     first league's second stage at kSyntheticLeagueStage), then the club sections
+//     (make_synthetic_club).
 struct SyntheticSave {
   std::string save;                      // the career save file
   std::vector<std::string> squad_files;  // squad files holding editedplayernames and teams (or all)
@@ -82,6 +94,7 @@ struct SyntheticSave {
   std::int64_t user_teamid = 1;
   std::int64_t save_day_number = 0;      // D: the save's date as a day number
   SyntheticSeason season;                // what `mdlc` and `mecf` hold
+  SyntheticClub club;                    // the club sections, when written
 };
 
 // The playerid of row `row` of `players`: row + 1, or 460000 + 3g for generated row g.

@@ -215,6 +215,10 @@ void build_competitions(Builder& b, SyntheticSeason& out) {
   out.preseason_competition = crtr;
   const std::vector<std::size_t> first = league_teams(w, 0);
   for (std::size_t i = 0; i + 1 < first.size(); i += 2) b.match(friendly_stage, crtr, first[i], first[i + 1], -30, true, false);
+  if (w.first_league_stage > static_cast<std::int64_t>(b.nodes.size())) {
+    while (static_cast<std::int64_t>(b.nodes.size()) < w.first_league_stage) b.add_node("", 0, -1);
+    b.add_node("S2", 4, out.league_competitions.front());
+  }
 }
 
 // The lines spread over the statistics table, a free record after every nine while they fit.
@@ -272,7 +276,8 @@ SyntheticSeason make_synthetic_season(const SeasonWorld& w) {
   WrittenMecf mecf = write_mecf(layout);
   out.mecf = std::move(mecf.bytes);
   out.table_start = mecf.table_start;
-  out.nodes = b.nodes.size();
+  out.nodes = static_cast<std::size_t>(
+      std::count_if(b.nodes.begin(), b.nodes.end(), [](const SeasonNodeRecord& n) { return !n.name.empty(); }));
   out.slots = w.squads.size();
   out.fixtures = b.fixtures.size();
   out.used_lines = b.lines.size();

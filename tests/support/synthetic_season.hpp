@@ -18,6 +18,9 @@ struct SeasonWorld {
   std::vector<std::int64_t> league_countries;  // by league index
   std::vector<std::vector<std::int64_t>> squads;  // team index (teamid - 1) -> player ids, link order
   std::vector<std::vector<std::int64_t>> squad_positions;  // parallel to squads: preferred positions
+  // A second stage of the first league at this competition node, unnamed records filling the
+  // node list up to it (0: none), so that tables keyed by real node ids know the league.
+  std::int64_t first_league_stage = 0;
   std::int32_t year = 2026;  // the current date
   std::uint8_t month = 7;
   std::uint8_t day = 15;
@@ -35,7 +38,7 @@ struct SyntheticSeason {
   std::int64_t preseason_competition = 0;         // node of the pre-season friendlies
   std::uint32_t season_start = 0;                 // YYYYMMDD
   std::uint32_t current_date = 0;                 // YYYYMMDD
-  std::size_t nodes = 0;
+  std::size_t nodes = 0;  // named competition records (the padding is unnamed)
   std::size_t slots = 0;
   std::size_t fixtures = 0;     // records of the fixture list in use
   std::size_t used_lines = 0;   // statistics records in use

@@ -13,6 +13,7 @@ using json_out::put;
 using json_out::put_array;
 using json_out::put_real;
 using json_out::put_record;
+using json_out::put_rows;
 
 void put_i64(std::string& o, std::int64_t v) { put(o, v); }
 
@@ -140,24 +141,12 @@ const auto kGoldenShoeFields = by_key<GoldenShoeRow, 9>({{
     {"points", [](std::string& o, const GoldenShoeRow& r) { put_real(o, r.points); }},
 }});
 
-template <class T, std::size_t N>
-void put_rows(std::string& o, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
-  put_array(o, rows, [&fields](std::string& out, const T& r) { put_record<T>(out, r, fields); });
-}
-
 const auto kCareerFields = by_key<CareerSummary, 13>({{
     {"live", [](std::string& o, const CareerSummary& r) { put(o, r.live); }},
     {"date", [](std::string& o, const CareerSummary& r) { put(o, r.date); }},
     {"season_start", [](std::string& o, const CareerSummary& r) { put_i64(o, r.season_start); }},
     {"season_label", [](std::string& o, const CareerSummary& r) { put(o, r.season_label); }},
-    {"user_teamid",
-     [](std::string& o, const CareerSummary& r) {
-       if (r.user_teamid) {
-         put(o, *r.user_teamid);
-       } else {
-         o += "null";
-       }
-     }},
+    {"user_teamid", [](std::string& o, const CareerSummary& r) { put(o, r.user_teamid); }},
     {"competitions", [](std::string& o, const CareerSummary& r) { put_rows(o, r.competitions, kCompetitionFields); }},
     {"player_stats",
      [](std::string& o, const CareerSummary& r) {

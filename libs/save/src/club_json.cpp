@@ -13,29 +13,12 @@ using json_out::put;
 using json_out::put_array;
 using json_out::put_real;
 using json_out::put_record;
+using json_out::put_rows;
 
-void put_opt(std::string& o, const std::optional<std::int64_t>& v) {
-  if (v) {
-    put(o, *v);
-  } else {
-    o += "null";
-  }
-}
-void put_opt(std::string& o, const std::optional<std::string>& v) {
-  if (v) {
-    put(o, *v);
-  } else {
-    o += "null";
-  }
-}
 void put_texts(std::string& o, const std::vector<std::string>& v) {
   put_array(o, v, [](std::string& out, const std::string& s) { put(out, s); });
 }
 
-template <class T, std::size_t N>
-void put_rows(std::string& o, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
-  put_array(o, rows, [&fields](std::string& out, const T& r) { put_record<T>(out, r, fields); });
-}
 template <class T, std::size_t N>
 void put_opt_record(std::string& o, const std::optional<T>& v, const std::array<Field<T>, N>& fields) {
   if (v) {
@@ -52,10 +35,10 @@ const auto kLeagueFields = by_key<ClubLeague, 13>({{
     VNK_FIELD(ClubLeague, compobjid, put(o, r.compobjid)),
     VNK_FIELD(ClubLeague, leagueid, put(o, r.leagueid)),
     VNK_FIELD(ClubLeague, name, put(o, r.name)),
-    VNK_FIELD(ClubLeague, position, put_opt(o, r.position)),
+    VNK_FIELD(ClubLeague, position, put(o, r.position)),
     VNK_FIELD(ClubLeague, points, put(o, r.points)),
     VNK_FIELD(ClubLeague, played, put(o, r.played)),
-    VNK_FIELD(ClubLeague, total_rounds, put_opt(o, r.total_rounds)),
+    VNK_FIELD(ClubLeague, total_rounds, put(o, r.total_rounds)),
     VNK_FIELD(ClubLeague, w, put(o, r.w)),
     VNK_FIELD(ClubLeague, d, put(o, r.d)),
     VNK_FIELD(ClubLeague, l, put(o, r.l)),
@@ -80,8 +63,8 @@ const auto kFormFields = by_key<FormRow, 11>({{
     VNK_FIELD(FormRow, opp, put(o, r.opp)),
     VNK_FIELD(FormRow, gf, put(o, r.gf)),
     VNK_FIELD(FormRow, ga, put(o, r.ga)),
-    VNK_FIELD(FormRow, pen_us, put_opt(o, r.pen_us)),
-    VNK_FIELD(FormRow, pen_them, put_opt(o, r.pen_them)),
+    VNK_FIELD(FormRow, pen_us, put(o, r.pen_us)),
+    VNK_FIELD(FormRow, pen_them, put(o, r.pen_them)),
     VNK_FIELD(FormRow, result, put(o, r.result)),
 }});
 
@@ -93,10 +76,10 @@ const auto kNextMatchFields = by_key<NextMatch, 11>({{
     VNK_FIELD(NextMatch, home, put(o, r.home)),
     VNK_FIELD(NextMatch, opp_teamid, put(o, r.opp_teamid)),
     VNK_FIELD(NextMatch, opp, put(o, r.opp)),
-    VNK_FIELD(NextMatch, opp_position, put_opt(o, r.opp_position)),
-    VNK_FIELD(NextMatch, opp_points, put_opt(o, r.opp_points)),
+    VNK_FIELD(NextMatch, opp_position, put(o, r.opp_position)),
+    VNK_FIELD(NextMatch, opp_points, put(o, r.opp_points)),
     VNK_FIELD(NextMatch, opp_form, put_texts(o, r.opp_form)),
-    VNK_FIELD(NextMatch, stadium, put_opt(o, r.stadium)),
+    VNK_FIELD(NextMatch, stadium, put(o, r.stadium)),
 }});
 
 const auto kH2hFields = by_key<H2hRow, 10>({{
@@ -108,12 +91,12 @@ const auto kH2hFields = by_key<H2hRow, 10>({{
     VNK_FIELD(H2hRow, away, put(o, r.away)),
     VNK_FIELD(H2hRow, home_goals, put(o, r.home_goals)),
     VNK_FIELD(H2hRow, away_goals, put(o, r.away_goals)),
-    VNK_FIELD(H2hRow, home_pen, put_opt(o, r.home_pen)),
-    VNK_FIELD(H2hRow, away_pen, put_opt(o, r.away_pen)),
+    VNK_FIELD(H2hRow, home_pen, put(o, r.home_pen)),
+    VNK_FIELD(H2hRow, away_pen, put(o, r.away_pen)),
 }});
 
 const auto kTeamRatingsFields = by_key<TeamRatings, 5>({{
-    VNK_FIELD(TeamRatings, ovr, put_opt(o, r.ovr)),
+    VNK_FIELD(TeamRatings, ovr, put(o, r.ovr)),
     VNK_FIELD(TeamRatings, avg_age, put_real(o, r.avg_age)),
     VNK_FIELD(TeamRatings, gf_pg, put_real(o, r.gf_pg)),
     VNK_FIELD(TeamRatings, ga_pg, put_real(o, r.ga_pg)),
@@ -131,10 +114,10 @@ const auto kStyleItemFields = by_key<StyleItem, 2>({{
 }});
 
 const auto kStyleFields = by_key<OppStyle, 4>({{
-    VNK_FIELD(OppStyle, formation, put_opt(o, r.formation)),
+    VNK_FIELD(OppStyle, formation, put(o, r.formation)),
     VNK_FIELD(OppStyle, items, put_rows(o, r.items, kStyleItemFields)),
-    VNK_FIELD(OppStyle, build_up, put_opt(o, r.build_up)),
-    VNK_FIELD(OppStyle, tip, put_opt(o, r.tip)),
+    VNK_FIELD(OppStyle, build_up, put(o, r.build_up)),
+    VNK_FIELD(OppStyle, tip, put(o, r.tip)),
 }});
 
 const auto kKeyPlayerFields = by_key<KeyPlayerRow, 6>({{
@@ -159,10 +142,10 @@ const auto kInjuryFields = by_key<InjuryRow, 11>({{
     VNK_FIELD(InjuryRow, overall, put(o, r.overall)),
     VNK_FIELD(InjuryRow, injury, put(o, r.injury)),
     VNK_FIELD(InjuryRow, severity, put(o, r.severity)),
-    VNK_FIELD(InjuryRow, start, put_opt(o, r.start)),
-    VNK_FIELD(InjuryRow, return_date, put_opt(o, r.return_date)),
-    VNK_FIELD(InjuryRow, days_total, put_opt(o, r.days_total)),
-    VNK_FIELD(InjuryRow, days_left, put_opt(o, r.days_left)),
+    VNK_FIELD(InjuryRow, start, put(o, r.start)),
+    VNK_FIELD(InjuryRow, return_date, put(o, r.return_date)),
+    VNK_FIELD(InjuryRow, days_total, put(o, r.days_total)),
+    VNK_FIELD(InjuryRow, days_left, put(o, r.days_left)),
     VNK_FIELD(InjuryRow, missed, put_rows(o, r.missed, kMissedFields)),
 }});
 
@@ -200,18 +183,18 @@ const auto kWageFields = by_key<WageRow, 5>({{
     VNK_FIELD(WageRow, name, put(o, r.name)),
     VNK_FIELD(WageRow, position, put(o, r.position)),
     VNK_FIELD(WageRow, wage_week, put(o, r.wage_week)),
-    VNK_FIELD(WageRow, contract_until, put_opt(o, r.contract_until)),
+    VNK_FIELD(WageRow, contract_until, put(o, r.contract_until)),
 }});
 
 const auto kFinanceFields = by_key<FinanceView, 9>({{
-    VNK_FIELD(FinanceView, transfer_budget, put_opt(o, r.transfer_budget)),
-    VNK_FIELD(FinanceView, start_transfer_budget, put_opt(o, r.start_transfer_budget)),
-    VNK_FIELD(FinanceView, wage_bill_week, put_opt(o, r.wage_bill_week)),
-    VNK_FIELD(FinanceView, club_worth, put_opt(o, r.club_worth)),
-    VNK_FIELD(FinanceView, income_season, put_opt(o, r.income_season)),
-    VNK_FIELD(FinanceView, expense_season, put_opt(o, r.expense_season)),
+    VNK_FIELD(FinanceView, transfer_budget, put(o, r.transfer_budget)),
+    VNK_FIELD(FinanceView, start_transfer_budget, put(o, r.start_transfer_budget)),
+    VNK_FIELD(FinanceView, wage_bill_week, put(o, r.wage_bill_week)),
+    VNK_FIELD(FinanceView, club_worth, put(o, r.club_worth)),
+    VNK_FIELD(FinanceView, income_season, put(o, r.income_season)),
+    VNK_FIELD(FinanceView, expense_season, put(o, r.expense_season)),
     VNK_FIELD(FinanceView, prize, put_rows(o, r.prize, kPrizeFields)),
-    VNK_FIELD(FinanceView, prize_note, put_opt(o, r.prize_note)),
+    VNK_FIELD(FinanceView, prize_note, put(o, r.prize_note)),
     VNK_FIELD(FinanceView, top_wages, put_rows(o, r.top_wages, kWageFields)),
 }});
 
@@ -219,9 +202,9 @@ const auto kManagerFields = by_key<ManagerView, 12>({{
     VNK_FIELD(ManagerView, name, put(o, r.name)),
     VNK_FIELD(ManagerView, nationality_id, put(o, r.nationality_id)),
     VNK_FIELD(ManagerView, nationality, put(o, r.nationality)),
-    VNK_FIELD(ManagerView, age, put_opt(o, r.age)),
-    VNK_FIELD(ManagerView, since, put_opt(o, r.since)),
-    VNK_FIELD(ManagerView, seasons, put_opt(o, r.seasons)),
+    VNK_FIELD(ManagerView, age, put(o, r.age)),
+    VNK_FIELD(ManagerView, since, put(o, r.since)),
+    VNK_FIELD(ManagerView, seasons, put(o, r.seasons)),
     VNK_FIELD(ManagerView, games, put(o, r.games)),
     VNK_FIELD(ManagerView, w, put(o, r.w)),
     VNK_FIELD(ManagerView, d, put(o, r.d)),
@@ -240,7 +223,7 @@ const auto kObjectiveFields = by_key<ObjectiveRow, 5>({{
 
 const auto kBoardFields = by_key<BoardView, 4>({{
     VNK_FIELD(BoardView, satisfaction, put(o, r.satisfaction)),
-    VNK_FIELD(BoardView, start_rating, put_opt(o, r.start_rating)),
+    VNK_FIELD(BoardView, start_rating, put(o, r.start_rating)),
     VNK_FIELD(BoardView, label, put(o, r.label)),
     VNK_FIELD(BoardView, objectives, put_rows(o, r.objectives, kObjectiveFields)),
 }});

@@ -27,6 +27,7 @@ inline void put(std::string& out, std::int64_t v) {
 }
 inline void put(std::string& out, bool v) { out += v ? "true" : "false"; }
 inline void put(std::string& out, std::string_view v) { core::append_json_string(out, v); }
+inline void put(std::string& out, const std::string& v) { core::append_json_string(out, v); }
 inline void put_real(std::string& out, double v) {
   if (std::isfinite(v)) {
     append_json_value(out, core::Json(v));
@@ -83,6 +84,27 @@ void put_record(std::string& out, const A& a, std::span<const Field<A>> fa, cons
 template <class A>
 void put_record(std::string& out, const A& a, std::span<const Field<A>> fa) {
   put_record<A, A>(out, a, fa, a, {});
+}
+
+template <class T, std::size_t N>
+void put_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
+  put_array(out, rows, [&fields](std::string& o, const T& r) { put_record<T>(o, r, fields); });
+}
+
+// An optional value: null when absent.
+inline void put(std::string& out, const std::optional<std::int64_t>& v) {
+  if (v) {
+    put(out, *v);
+  } else {
+    out += "null";
+  }
+}
+inline void put(std::string& out, const std::optional<std::string>& v) {
+  if (v) {
+    put(out, std::string_view(*v));
+  } else {
+    out += "null";
+  }
 }
 
 // An optional real: null when absent or not finite.

@@ -1,6 +1,7 @@
 // The whole answer of generated careers, pinned: the analysis lists and the user squad rows of
 // each case hash to the values the reader gave before its decoding was reworked, nation names
-// since filled in. A change of the generator's output or of an answer shows here first.
+// since filled in, the save's length since the club sections and tables. A change of the
+// generator's output or of an answer shows here first.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -83,9 +84,9 @@ std::string answer_of(const Case& c) {
 
 TEST(GoldenAnswers, GeneratedCareersAnswerAsBefore) {
   const Case cases[] = {
-      {"small", true, small_career(), 3579025897571540908u, 94326},
-      {"ties", false, ties_career(), 6180397468665844854u, 99705},
-      {"wide", true, wide_career(), 9567616214068888456u, 302476},
+      {"small", true, small_career(), 1601130465764182053u, 94326},
+      {"ties", false, ties_career(), 10258848196323723532u, 99705},
+      {"wide", true, wide_career(), 8329843040200091968u, 302476},
   };
   for (const Case& c : cases) {
     const std::string answer = answer_of(c);

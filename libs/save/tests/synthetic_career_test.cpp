@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "season_sections.hpp"
 #include "support/synthetic_save.hpp"
@@ -135,6 +136,66 @@ TEST(SyntheticCareer, SeasonDateFeedsTheAnalysis) {
   EXPECT_EQ(with.scorers_world, without.scorers_world);
   EXPECT_EQ(with.directory, without.directory);
   EXPECT_EQ(with.top_players, without.top_players);
+}
+
+TEST(SyntheticCareer, ClubView) {
+  const Loaded& l = career();
+  const CareerAnalysis a = run_save_analysis(l.save, new_name_resolver(true), {});
+  ASSERT_TRUE(a.club);
+  const ClubView& v = *a.club;
+  EXPECT_EQ(v.teamid, 1);
+  ASSERT_TRUE(v.league);
+  EXPECT_EQ(v.league->compobjid, l.synthetic.season.league_competitions[0]);
+  EXPECT_EQ(v.league->teams, 10u);
+  EXPECT_EQ(v.league->total_rounds, 18);
+  EXPECT_TRUE(v.league->position);
+  EXPECT_EQ(v.ratings, (ClubRatings{85, 86, 84, 83}));
+  EXPECT_EQ(v.form.size(), 5u);
+  ASSERT_TRUE(v.next_match);
+  EXPECT_FALSE(v.next_match->opp_form.empty());
+  ASSERT_TRUE(v.compare);
+  EXPECT_TRUE(v.compare->us.gf_pg && v.compare->them.avg_rating && v.compare->us.avg_age);
+  ASSERT_TRUE(v.opp_style);
+  EXPECT_TRUE(v.opp_style->formation);
+  EXPECT_EQ(v.opp_key_players.size(), 3u);
+
+  // Fitness for the whole squad, the club's injured players with the matches they miss.
+  ASSERT_TRUE(v.fitness);
+  EXPECT_GT(v.fitness->players.size(), 20u);
+  EXPECT_EQ(v.injuries_source, "save");
+  std::set<std::int64_t> injured(l.synthetic.club.injured.begin(), l.synthetic.club.injured.end());
+  std::set<std::int64_t> listed;
+  bool missing_matches = false;
+  for (const InjuryRow& r : v.injuries) {
+    listed.insert(r.playerid);
+    missing_matches = missing_matches || !r.missed.empty();
+    EXPECT_TRUE(r.start && r.days_total && r.return_date) << r.playerid;
+  }
+  EXPECT_EQ(listed, injured);
+  EXPECT_TRUE(missing_matches);
+  for (const FitnessRow& r : v.fitness->players) EXPECT_EQ(r.out, injured.contains(r.playerid)) << r.playerid;
+  EXPECT_EQ(v.suspensions.size(), std::set<std::int64_t>(l.synthetic.club.suspended.begin(), l.synthetic.club.suspended.end()).size());
+
+  ASSERT_TRUE(v.finance);
+  EXPECT_EQ(v.finance->transfer_budget, 45'000'000);
+  EXPECT_EQ(v.finance->income_season, 45'000'000);
+  EXPECT_EQ(v.finance->expense_season, 35'000'000);
+  EXPECT_EQ(v.finance->wage_bill_week, 1'250'000);
+  ASSERT_FALSE(v.finance->prize.empty());
+  EXPECT_EQ(v.finance->prize[0].amount, 2'950'000);
+  EXPECT_TRUE(v.finance->prize_note);
+  ASSERT_TRUE(v.manager);
+  EXPECT_EQ(v.manager->name, "Minh0 Trần");
+  EXPECT_EQ(v.manager->seasons, 3);
+  EXPECT_EQ(v.manager->games, 96);
+  ASSERT_TRUE(v.board);
+  EXPECT_EQ(v.board->label, "Bình thường");
+  ASSERT_EQ(v.board->objectives.size(), 3u);
+  EXPECT_EQ(v.board->objectives[0].short_label, "Top 5");  // the target from the embedded table
+  EXPECT_EQ(v.board->objectives[2].status, "fail");
+  EXPECT_EQ(v.trophies.size(), 2u);
+  ASSERT_EQ(v.trophy_shelf.size(), 3u);
+  EXPECT_EQ(v.trophy_shelf[0], v.league->name);
 }
 
 }  // namespace synthetic_career_test

@@ -33,8 +33,10 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     ASSERT_TRUE(save.has_value()) << save.error().message();
     EXPECT_EQ(save->title, "Synthetic career");
     EXPECT_EQ(save->decompressed_len, synthetic.payload_size);
-    ASSERT_EQ(save->data->sections.size(), 2u);
+    ASSERT_EQ(save->data->sections.size(), 2u + synthetic.club.sections.size());
+    EXPECT_EQ(synthetic.club.sections.size(), 7u);
     EXPECT_EQ(save->data->sections[0].name, "mdlc");
+    EXPECT_EQ(save->data->sections.back().name, "mrhm");
 
     const Table* players = find_table(save->data->squad_db, "players");
     const Table* teams = find_table(save->data->squad_db, "teams");
