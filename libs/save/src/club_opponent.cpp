@@ -11,6 +11,7 @@
 #include "club_parts.hpp"
 #include "club_rows.hpp"
 #include "club_texts.hpp"
+#include "season_math.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::save {
@@ -81,12 +82,12 @@ std::map<std::int64_t, OpponentFigures> opponent_figures(const CareerSummary* su
   for (const PlayerStatRow& r : summary->player_stats) {
     if (r.teamid != opponent) continue;
     OpponentFigures& f = out[r.playerid];
-    f.goals += r.goals;
-    f.assists += r.assists;
-    f.app += r.app;
+    f.goals = wrap_add(f.goals, r.goals);
+    f.assists = wrap_add(f.assists, r.assists);
+    f.app = wrap_add(f.app, r.app);
     if (r.avg_rating) {
       f.rating_sum += *r.avg_rating * static_cast<double>(r.rated_app);
-      f.rated_app += r.rated_app;
+      f.rated_app = wrap_add(f.rated_app, r.rated_app);
     }
   }
   return out;
