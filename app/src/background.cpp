@@ -26,7 +26,5 @@ void live_watch_loop(App& app) {
 void overlay_hotkey_thread(App&, std::function<void(std::uint32_t)>) {}
 void overlay_watch_thread(App&) {}
 void gamepad_poll_thread() {}
-void on_career_live_changed(App&, const std::string&) {}
-void on_main_window_event(App&, const shell::WindowEvent&) {}
 
 }  // namespace vnk::app

@@ -3,9 +3,10 @@
 #include <chrono>
 
 #include "app.hpp"
+#include "background.hpp"
+#include "overlay_transitions.hpp"
 #include "overlay_windows.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/core/thread.hpp"
 
 namespace vnk::app {
 namespace {
@@ -88,72 +89,75 @@ void refresh_overlay(App& app) {
   (void)app.shell.post_to_main([handle] { apply_overlay(*handle); });
 }
 
-void set_overlay_keys(std::string_view key_text, std::string_view pad_text) {
-  OverlayKey key = parse_overlay_key(key_text);
-  PadCombo pad = parse_pad_combo(pad_text);
+void run_overlay_effects(App& app, const OverlayEffects& fx, const std::function<void()>& reregister) {
+  if (fx.reregister && reregister) reregister();
+  else if (fx.wake || fx.reregister) wake_hotkey_thread();
+  if (fx.timer) {
+    App* handle = &app;
+    OverlayTimer timer = *fx.timer;
+    std::uint64_t gen = fx.timer_gen;
+    app.services.timers->after(overlay_timer_delay(timer), [handle, timer, gen] {
+      overlay_event(*handle, {.kind = OverlayEvent::Kind::TimerFired, .timer = timer, .gen = gen});
+    });
+  }
+  if (fx.refresh) refresh_overlay(app);
+  if (fx.quit_thread) post_hotkey_thread_message(*fx.quit_thread, kWmQuit);
+  if (fx.destroy_windows) {
+    for (std::string_view label : {"overlay", "overlay-app"}) {
+      if (!app.shell.window_exists(label)) continue;
+      (void)app.shell.hide_window(label);
+      (void)app.shell.destroy_window(label);
+    }
+  }
+}
+
+void overlay_event(App& app, const OverlayEvent& event, const std::function<void()>& reregister) {
+  OverlayEffects fx;
   {
     auto s = lock_overlay_state();
-    s->key = key;
-    s->pad_combo = pad;
+    fx = overlay_transition(*s, event);
   }
-  wake_hotkey_thread();
+  run_overlay_effects(app, fx, reregister);
+}
+
+void set_overlay_keys(std::string_view key_text, std::string_view pad_text) {
+  OverlayEffects fx;
+  {
+    auto s = lock_overlay_state();
+    fx = overlay_transition(*s, {.kind = OverlayEvent::Kind::SetKeys, .key = parse_overlay_key(key_text),
+                                 .pad = parse_pad_combo(pad_text)});
+  }
+  if (fx.wake) wake_hotkey_thread();
 }
 
 void set_overlay_enabled(App& app, bool on) {
-  std::optional<std::uint64_t> hint_gen;
-  bool refresh = false;
-  {
-    auto s = lock_overlay_state();
-    s->enabled = on;
-    if (on) {
-      if (s->live && !s->armed) {
-        s->armed = true;
-        if (!s->shown) {
-          s->shown = true;
-          s->mode = OverlayMode::Hint;
-          hint_gen = ++s->mode_gen;
-        }
-        refresh = true;
-      }
-    } else {
-      ++s->mode_gen;
-      ++s->live_gen;
-      s->mode = OverlayMode::Hidden;
-      s->shown = false;
-      s->armed = false;
-      refresh = true;
-    }
-  }
-  wake_hotkey_thread();
-  if (hint_gen) spawn_overlay_worker(app, *hint_gen);
-  if (refresh) refresh_overlay(app);
+  overlay_event(app, {.kind = on ? OverlayEvent::Kind::SettingOn : OverlayEvent::Kind::SettingOff});
 }
 
-void overlay_close(App& app) {
-  {
-    auto s = lock_overlay_state();
-    if (s->mode == OverlayMode::Panel) {
-      s->mode = OverlayMode::Hidden;
-      ++s->mode_gen;
-    }
-    s->applied_mode = kAppliedModeNone;
-  }
-  wake_hotkey_thread();
-  refresh_overlay(app);
+void overlay_close(App& app) { overlay_event(app, {.kind = OverlayEvent::Kind::Close}); }
+
+void on_overlay_hotkey(App& app, const std::function<void()>& reregister) {
+  overlay_event(app, {.kind = OverlayEvent::Kind::HotKey}, reregister);
 }
 
-void spawn_overlay_worker(App& app, std::uint64_t mode_gen) {
-  App* handle = &app;
-  auto t = core::spawn_thread(std::nullopt, core::kDefaultThreadStack, [handle, mode_gen] {
-    overlay_sleep(std::chrono::seconds(8));
-    {
-      auto s = lock_overlay_state();
-      if (s->mode_gen != mode_gen || !s->enabled || !s->armed || s->mode != OverlayMode::Hint) return;
-      s->mode = OverlayMode::Hidden;
-    }
-    refresh_overlay(*handle);
-  });
-  if (!t) core::panic(t.error());
+void on_career_live_changed(App& app, const std::string& payload) {
+  core::Json doc = core::Json::parse(payload, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return;
+  auto live = doc.find("live");
+  if (live == doc.end() || !live->is_boolean()) return;
+  overlay_event(app, {.kind = live->get<bool>() ? OverlayEvent::Kind::CareerLive : OverlayEvent::Kind::CareerNotLive});
+}
+
+void on_main_window_event(App& app, const shell::WindowEvent& event) {
+  if (event.kind == shell::WindowEventKind::Destroyed) overlay_event(app, {.kind = OverlayEvent::Kind::MainDestroyed});
+}
+
+void on_overlay_window_event(App& app, const shell::WindowEvent& event) {
+  if (event.kind == shell::WindowEventKind::Destroyed) overlay_event(app, {.kind = OverlayEvent::Kind::HintDestroyed});
+}
+
+void on_panel_window_event(App& app, const shell::WindowEvent& event) {
+  if (event.kind == shell::WindowEventKind::Destroyed) overlay_event(app, {.kind = OverlayEvent::Kind::PanelDestroyed});
 }
 
 }  // namespace vnk::app

@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "vnk/core/json.hpp"
+#include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
 
@@ -66,15 +68,27 @@ std::string overlay_key_label(OverlayKey key, PadCombo pad);
 // {"keys","mode","notice"} of the state; the caller holds the lock.
 core::Json overlay_payload(const OverlayState& s);
 
+struct OverlayEvent;
+struct OverlayEffects;
+
 void set_overlay_keys(std::string_view key_text, std::string_view pad_text);
 void set_overlay_enabled(App& app, bool on);
 void overlay_close(App& app);
+// One press of the overlay key, of F24 or a pad trigger; the hot-key thread passes how it
+// re-registers its own keys (without it the thread is woken instead).
+void on_overlay_hotkey(App& app, const std::function<void()>& reregister = {});
+// Destroyed events of the hint window and of the panel.
+void on_overlay_window_event(App& app, const shell::WindowEvent& event);
+void on_panel_window_event(App& app, const shell::WindowEvent& event);
+
+// One change of the state: the transition under the lock, then its effects after it, in the
+// order wake (or re-register), timer, refresh, then the main window's teardown.
+void overlay_event(App& app, const OverlayEvent& event, const std::function<void()>& reregister = {});
+void run_overlay_effects(App& app, const OverlayEffects& fx, const std::function<void()>& reregister = {});
 
 // Posts WM_APP + 1 to the hot-key thread when it is known.
 void wake_hotkey_thread();
 // Asks the main thread to bring the overlay windows into line with the state.
 void refresh_overlay(App& app);
-// The 8 s hint timer: hides the hint when nothing changed meanwhile.
-void spawn_overlay_worker(App& app, std::uint64_t mode_gen);
 
 }  // namespace vnk::app

@@ -1,7 +1,5 @@
 #include "overlay_windows.hpp"
 
-#include "vnk/platform/clock.hpp"
-
 namespace vnk::app {
 
 // The overlay windows are not part of this build yet: the state is kept, nothing is shown.
@@ -9,7 +7,5 @@ void apply_overlay(App&) {}
 
 // No hot-key thread runs yet, so no thread id is ever published to post to.
 void post_hotkey_thread_message(std::uint32_t, std::uint32_t) {}
-
-void overlay_sleep(std::chrono::milliseconds d) { platform::system_sleeper().sleep_for(d); }
 
 }  // namespace vnk::app
