@@ -15,11 +15,6 @@ namespace vnk::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The edition's name resolver with the edited names of the squad files: the current pack's,
-// then the settings folder's newest, a later file's name replacing an earlier one's. A file
-// that cannot be read is skipped.
 save::NameResolver names_with_edits(const AppState& state, const fs::path& settings_dir, bool is_fc27) {
   save::NameResolver names = save::new_name_resolver(is_fc27);
   std::vector<fs::path> pack_squads;
@@ -29,8 +24,6 @@ save::NameResolver names_with_edits(const AppState& state, const fs::path& setti
   }
   return names;
 }
-
-}  // namespace
 
 std::mutex& career_files_lock() {
   static std::mutex lock;

@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "launch.hpp"
 #include "le_pick.hpp"
+#include "overlay_data.hpp"
 #include "packs.hpp"
 #include "settings.hpp"
 #include "startup.hpp"
@@ -93,6 +94,13 @@ core::Json newest_career_analysis(const Services& services) {
   return result ? save_analysis_json(*result) : core::Json{{"error", result.error()}};
 }
 
+// The panel's data from the settings file's state (no current pack, so FC 27), or its error.
+core::Json overlay_data_result(const Services& services) {
+  std::unique_ptr<AppState> state = load_settings(app_program_folders(services.machine->environment));
+  auto data = build_overlay_data(*state, services);
+  return data ? std::move(*data) : core::Json{{"error", data.error()}};
+}
+
 std::optional<AppConfig> config_for_switch() { return build_context_on_own_thread(); }
 
 }  // namespace
@@ -128,8 +136,7 @@ int run_self_test(const std::string& name, const std::vector<std::string>& args,
   } else if (name == "--thu-truc-tiep") {
     write_json_pretty(out, newest_career_analysis(services), false);
   } else {
-    // The overlay's data is not part of this build yet.
-    write_json_pretty(out, core::Json{{"error", kNotAvailableText}}, false);
+    write_json_pretty(out, overlay_data_result(services), false);
   }
   return 0;
 }

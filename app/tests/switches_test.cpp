@@ -161,7 +161,7 @@ TEST(Switches, WebModsAndTheOtherThree) {
   ASSERT_EQ(h.run({"--thu-truc-tiep", out.string()}), 0);
   EXPECT_EQ(h.result(out), pretty(R"({"error":"không có save Career"})"));
   ASSERT_EQ(h.run({"--thu-lop-phu-du-lieu", out.string()}), 0);
-  EXPECT_EQ(core::parse_json_strict(h.result(out)).value().size(), 1u);
+  EXPECT_EQ(h.result(out), pretty(R"({"error":"Chưa có save Career."})"));
 }
 
 TEST(Switches, Endpoints) {
