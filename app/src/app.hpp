@@ -1,13 +1,17 @@
 // The application handle: the shared state, the shell it runs in and the system services.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "site_config.hpp"
 #include "vnk/platform/clock.hpp"
 #include "vnk/platform/command_starter.hpp"
+#include "vnk/platform/desktop.hpp"
 #include "vnk/platform/machine.hpp"
 #include "vnk/platform/timed_wait.hpp"
+#include "vnk/platform/timers.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
@@ -26,6 +30,15 @@ struct Services {
   platform::TimedWaiter* waiter = &platform::system_timed_waiter();
   // Pauses of long work (the launch's wait after starting Live Editor, the update checks).
   platform::Sleeper* sleeper = &platform::system_sleeper();
+  // One-shot timers (the overlay's hint, notice and live-end timers).
+  platform::Timers* timers = &platform::system_timers();
+  // Top-level windows, the foreground and the monitors (the overlay watcher).
+  const platform::Desktop* desktop = &platform::system_desktop();
+  // Ends the process at once: the last resort when an orderly exit did not happen.
+  std::function<void(int)> end_process = [](int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  };
   // The maker's site: the update feed and the web mod list.
   SiteConfig site = site_config(machine->environment);
 };
