@@ -81,7 +81,7 @@ struct CodedChunk {
   std::uint64_t decoded_size = 0;
 };
 
-// Writes the spec's tree below `root` (a game folder, or its FIFAModData); gives the coded
+// Writes the tree `spec` describes below `root` (a game folder, or its FIFAModData); gives the coded
 // metadata chunks.
 std::vector<CodedChunk> write_game_data(const fs::path& root, const GameDataSpec& spec);
 
