@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <fmt/format.h>
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "texts.hpp"
 
 namespace vnk::core {
 namespace {
@@ -68,13 +68,13 @@ std::string windows_error_text(unsigned long code) {
   std::string msg = n > 0 ? wide_to_utf8(std::wstring_view(buf, n)) : "Unknown error";
   if (buf) ::LocalFree(buf);
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r' || msg.back() == ' ')) msg.pop_back();
-  return fmt::format("{} (os error {})", msg, code);
+  return texts::os_error(msg, code);
 }
 
 std::string os_error_text(int errno_value) {
   char buf[256];
   if (::strerror_s(buf, sizeof buf, errno_value) != 0) buf[0] = '\0';
-  return fmt::format("{} (os error {})", buf, errno_value);
+  return texts::os_error(buf, errno_value);
 }
 
 std::expected<std::string, std::string> read_file(const fs::path& path) {
