@@ -1,6 +1,8 @@
 #include "vnk/core/json.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,7 +16,8 @@ namespace {
 template <typename J>
 class StrictSax {
  public:
-  StrictSax(J& root, std::size_t max_depth) : root_(root), max_depth_(max_depth) {}
+  StrictSax(J& root, const StrictJsonOptions& o)
+      : root_(root), max_depth_(o.max_depth), keep_repeated_(o.repeated_keys == RepeatedKeys::keep) {}
 
   bool null() { return put(J(nullptr)); }
   bool boolean(bool b) { return put(J(b)); }
@@ -30,7 +33,7 @@ class StrictSax {
   bool start_object(std::size_t) { return open(J::object()); }
   bool key(typename J::string_t& k) {
     J& obj = *stack_.back();
-    if (obj.contains(k)) return fail(texts::duplicate_field(k));
+    if (!keep_repeated_ && obj.contains(k)) return fail(texts::duplicate_field(k));
     key_ = std::move(k);
     return true;
   }
@@ -65,6 +68,14 @@ class StrictSax {
       parent.push_back(std::move(v));
       return &parent.back();
     }
+    if constexpr (std::is_same_v<J, OrderedJson>) {
+      if (keep_repeated_) {
+        // Every member stays, repeated ones included, in text order.
+        auto& members = static_cast<OrderedJson::object_t::Container&>(parent.template get_ref<OrderedJson::object_t&>());
+        members.emplace_back(std::move(key_), std::move(v));
+        return &members.back().second;
+      }
+    }
     auto& slot = parent[key_];
     slot = std::move(v);
     return &slot;
@@ -81,6 +92,7 @@ class StrictSax {
 
   J& root_;
   std::size_t max_depth_;
+  bool keep_repeated_;
   std::vector<J*> stack_;
   typename J::string_t key_;
   std::string error_;
@@ -91,7 +103,7 @@ template <typename J>
 std::expected<J, std::string> parse_strict(std::string_view text, const StrictJsonOptions& o) {
   if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string(texts::kByteOrderMark));
   J root;
-  StrictSax<J> sax(root, o.max_depth);
+  StrictSax<J> sax(root, o);
   bool ok = false;
   try {
     ok = J::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
@@ -149,41 +161,136 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-std::string describe_json_value(const Json& v) {
+
+void append_json_real(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  out += text;
+  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+namespace {
+
+template <typename J>
+std::string describe(const J& v) {
   switch (v.type()) {
-    case Json::value_t::null: return texts::kNullValue;
-    case Json::value_t::boolean: return texts::boolean_value(v.get<bool>());
-    case Json::value_t::number_integer: return texts::integer_value(v.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return texts::integer_value(v.get<std::uint64_t>());
-    case Json::value_t::number_float: {
-      double d = v.get<double>();
-      std::string s = fmt::format("{}", d);
-      if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    case J::value_t::null: return texts::kNullValue;
+    case J::value_t::boolean: return texts::boolean_value(v.template get<bool>());
+    case J::value_t::number_integer: return texts::integer_value(v.template get<std::int64_t>());
+    case J::value_t::number_unsigned: return texts::integer_value(v.template get<std::uint64_t>());
+    case J::value_t::number_float: {
+      std::string s;
+      append_json_real(s, v.template get<double>());
       return texts::float_value(s);
     }
-    case Json::value_t::string: {
+    case J::value_t::string: {
       std::string out = texts::kStringValue;
-      append_json_string(out, v.get_ref<const std::string&>());
+      append_json_string(out, v.template get_ref<const std::string&>());
       return out;
     }
-    case Json::value_t::array: return texts::kSequenceValue;
-    case Json::value_t::object: return texts::kMapValue;
+    case J::value_t::array: return texts::kSequenceValue;
+    case J::value_t::object: return texts::kMapValue;
     default: return texts::kOtherValue;
   }
 }
 
+template <typename J>
+std::expected<std::string, std::string> as_string(const J& v) {
+  if (!v.is_string()) return std::unexpected(invalid_type_text(v, texts::kExpectedString));
+  return v.template get<std::string>();
+}
+
+template <typename J>
+std::expected<bool, std::string> as_bool(const J& v) {
+  if (!v.is_boolean()) return std::unexpected(invalid_type_text(v, texts::kExpectedBoolean));
+  return v.template get<bool>();
+}
+
+// A number without fraction or exponent within [lo, hi]; `kind` names the range.
+template <typename J>
+std::expected<std::int64_t, std::string> as_integer(const J& v, std::int64_t lo, std::int64_t hi,
+                                                    std::string_view kind) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.template get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(hi)) return static_cast<std::int64_t>(u);
+    return std::unexpected(texts::integer_not_in(u, kind));
+  }
+  if (v.is_number_integer()) {
+    const auto i = v.template get<std::int64_t>();
+    if (i >= lo && i <= hi) return i;
+    return std::unexpected(texts::integer_not_in(i, kind));
+  }
+  return std::unexpected(invalid_type_text(v, kind));
+}
+
+template <typename J>
+std::expected<double, std::string> as_f64(const J& v) {
+  if (v.is_number()) return v.template get<double>();
+  return std::unexpected(invalid_type_text(v, "f64"));
+}
+
+template <typename J, typename Set>
+std::expected<void, std::string> read_object_record(const J& v, std::span<const RecordField> fields, const Set& set) {
+  std::vector<bool> given(fields.size(), false);
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].name != it.key()) continue;
+      if (given[i]) return std::unexpected(texts::duplicate_field(fields[i].name));
+      given[i] = true;
+      if (auto r = set(i, it.value()); !r) return r;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!given[i] && fields[i].rule == FieldRule::required)
+      return std::unexpected(texts::missing_field(fields[i].name));
+  }
+  return {};
+}
+
+template <typename J, typename Set>
+std::expected<void, std::string> read_array_record(const J& v, std::string_view record_name,
+                                                   std::span<const RecordField> fields, const Set& set) {
+  if (v.size() > fields.size()) return std::unexpected(std::string(texts::kTrailingCharacters));
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (auto r = set(i, v[i]); !r) return r;
+  for (std::size_t i = v.size(); i < fields.size(); ++i) {
+    if (fields[i].rule != FieldRule::defaulted)
+      return std::unexpected(texts::too_few_elements(i, record_name, fields.size()));
+  }
+  return {};
+}
+
+template <typename J, typename Set>
+std::expected<void, std::string> read_any_record(const J& v, std::string_view record_name,
+                                                 std::span<const RecordField> fields, const Set& set) {
+  if (v.is_object()) return read_object_record(v, fields, set);
+  if (v.is_array()) return read_array_record(v, record_name, fields, set);
+  return std::unexpected(invalid_type_text(v, texts::expected_record(record_name)));
+}
+
+}  // namespace
+
+std::string describe_json_value(const Json& v) { return describe(v); }
+std::string describe_json_value(const OrderedJson& v) { return describe(v); }
+
 std::string invalid_type_text(const Json& found, std::string_view expected) {
   return texts::invalid_type(describe_json_value(found), expected);
 }
+std::string invalid_type_text(const OrderedJson& found, std::string_view expected) {
+  return texts::invalid_type(describe_json_value(found), expected);
+}
 
-std::expected<std::string, std::string> json_as_string(const Json& v) {
-  if (!v.is_string()) return std::unexpected(invalid_type_text(v, texts::kExpectedString));
-  return v.get<std::string>();
-}
-std::expected<bool, std::string> json_as_bool(const Json& v) {
-  if (!v.is_boolean()) return std::unexpected(invalid_type_text(v, texts::kExpectedBoolean));
-  return v.get<bool>();
-}
+std::expected<std::string, std::string> json_as_string(const Json& v) { return as_string(v); }
+std::expected<std::string, std::string> json_as_string(const OrderedJson& v) { return as_string(v); }
+std::expected<bool, std::string> json_as_bool(const Json& v) { return as_bool(v); }
+std::expected<bool, std::string> json_as_bool(const OrderedJson& v) { return as_bool(v); }
+
 std::expected<std::uint64_t, std::string> json_as_u64(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
   if (v.is_number_integer()) {
@@ -193,42 +300,42 @@ std::expected<std::uint64_t, std::string> json_as_u64(const Json& v) {
   }
   return std::unexpected(invalid_type_text(v, "u64"));
 }
+
 std::expected<std::int64_t, std::string> json_as_i64(const Json& v) {
-  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
-  if (v.is_number_unsigned()) {
-    auto u = v.get<std::uint64_t>();
-    if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
-    return std::unexpected(texts::not_i64(u));
-  }
-  return std::unexpected(invalid_type_text(v, "i64"));
+  return as_integer(v, INT64_MIN, INT64_MAX, "i64");
 }
-std::expected<double, std::string> json_as_f64(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  return std::unexpected(invalid_type_text(v, "f64"));
+std::expected<std::int64_t, std::string> json_as_i64(const OrderedJson& v) {
+  return as_integer(v, INT64_MIN, INT64_MAX, "i64");
 }
+std::expected<std::int32_t, std::string> json_as_i32(const Json& v) {
+  auto i = as_integer(v, INT32_MIN, INT32_MAX, "i32");
+  if (!i) return std::unexpected(std::move(i.error()));
+  return static_cast<std::int32_t>(*i);
+}
+std::expected<std::int32_t, std::string> json_as_i32(const OrderedJson& v) {
+  auto i = as_integer(v, INT32_MIN, INT32_MAX, "i32");
+  if (!i) return std::unexpected(std::move(i.error()));
+  return static_cast<std::int32_t>(*i);
+}
+std::expected<double, std::string> json_as_f64(const Json& v) { return as_f64(v); }
+std::expected<double, std::string> json_as_f64(const OrderedJson& v) { return as_f64(v); }
 
 std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
-                                             std::span<const std::string_view> fields,
-                                             const FieldSetter& set) {
-  if (v.is_object()) {
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i] == it.key()) {
-          if (auto r = set(i, it.value()); !r) return r;
-          break;
-        }
-      }
-    }
-    return {};
-  }
-  if (v.is_array()) {
-    if (v.size() > fields.size())
-      return std::unexpected(texts::too_many_elements(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-      if (auto r = set(i, v[i]); !r) return r;
-    return {};
-  }
-  return std::unexpected(invalid_type_text(v, texts::expected_record(record_name)));
+                                             std::span<const RecordField> fields, const FieldSetter& set) {
+  return read_any_record(v, record_name, fields, set);
+}
+std::expected<void, std::string> read_record(const OrderedJson& v, std::string_view record_name,
+                                             std::span<const RecordField> fields, const OrderedFieldSetter& set) {
+  return read_any_record(v, record_name, fields, set);
+}
+std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
+                                             std::span<const std::string_view> names, const FieldSetter& set) {
+  // The plain field list keeps its own wording for a sequence that is too long.
+  if (v.is_array() && v.size() > names.size()) return std::unexpected(texts::too_many_elements(v.size()));
+  std::vector<RecordField> fields;
+  fields.reserve(names.size());
+  for (std::string_view n : names) fields.push_back({n, FieldRule::defaulted});
+  return read_any_record(v, record_name, fields, set);
 }
 
 }  // namespace vnk::core

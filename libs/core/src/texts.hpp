@@ -31,6 +31,11 @@ inline constexpr Text<"invalid type: {}, expected {}"> invalid_type;
 inline constexpr Text<"invalid value: integer `{}`, expected u64"> not_u64;
 inline constexpr Text<"invalid value: integer `{}`, expected i64"> not_i64;
 inline constexpr Text<"invalid length {}, expected fewer elements in array"> too_many_elements;
+inline constexpr Text<"invalid value: integer `{}`, expected {}"> integer_not_in;
+inline constexpr Text<"missing field `{}`"> missing_field;
+inline constexpr char kTrailingCharacters[] = "trailing characters";
+// Elements given, the record's name, the elements it has.
+inline constexpr Text<"invalid length {}, expected struct {} with {} elements"> too_few_elements;
 
 // ---- State files ----
 

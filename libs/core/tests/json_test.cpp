@@ -81,3 +81,58 @@ TEST(JsonRecord, ObjectAndArrayForms) {
   EXPECT_FALSE(read_record(Json::parse("[1, 2, 3, 4]"), "R", fields, set));
   EXPECT_EQ(read_record(Json("s"), "R", fields, set).error(), "invalid type: string \"s\", expected struct R");
 }
+
+TEST(StrictJson, RepeatedKeysKeptWhenAsked) {
+  const StrictJsonOptions keep{128, RepeatedKeys::keep};
+  auto o = parse_json_strict_ordered(R"({"k": 1, "j": [], "k": {"k": 2, "k": 3}})", keep);
+  ASSERT_TRUE(o.has_value());
+  EXPECT_EQ(json_compact(*o), R"({"k":1,"j":[],"k":{"k":2,"k":3}})");
+  auto sorted = parse_json_strict(R"({"k": 1, "k": 2})", keep);
+  ASSERT_TRUE(sorted.has_value());
+  EXPECT_EQ(json_compact(*sorted), R"({"k":2})");
+  EXPECT_FALSE(parse_json_strict_ordered(R"({"k": 1, "k": 2})").has_value());
+}
+
+TEST(JsonRecord, FieldRulesInBothForms) {
+  static constexpr RecordField fields[] = {
+      {"a", FieldRule::required}, {"b", FieldRule::defaulted}, {"c", FieldRule::nullable}, {"d", FieldRule::defaulted}};
+  const auto ok = [](std::size_t, const OrderedJson&) -> std::expected<void, std::string> { return {}; };
+  const auto read = [&](const char* text) {
+    auto v = parse_json_strict_ordered(text, {128, RepeatedKeys::keep});
+    EXPECT_TRUE(v.has_value()) << text;
+    auto r = read_record(*v, "R", fields, ok);
+    return r ? std::string("ok") : r.error();
+  };
+  struct Case {
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {R"({"a": 1})", "ok"},
+      {R"({"b": 1, "x": 2, "x": 3})", "missing field `a`"},
+      {R"({"a": 1, "c": null, "c": 2})", "duplicate field `c`"},
+      {"[1, 2, 3]", "ok"},
+      {"[1, 2]", "invalid length 2, expected struct R with 4 elements"},
+      {"[1]", "invalid length 2, expected struct R with 4 elements"},
+      {"[]", "invalid length 0, expected struct R with 4 elements"},
+      {"[1, 2, 3, 4, 5]", "trailing characters"},
+      {"null", "invalid type: null, expected struct R"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.text), c.result) << c.text;
+}
+
+TEST(JsonNumbers, IntegerRangesAndReals) {
+  EXPECT_EQ(*json_as_i32(Json(-2147483648LL)), INT32_MIN);
+  EXPECT_EQ(json_as_i32(Json(2147483648LL)).error(), "invalid value: integer `2147483648`, expected i32");
+  EXPECT_EQ(json_as_i64(Json(70.0)).error(), "invalid type: floating point `70.0`, expected i64");
+  EXPECT_EQ(json_as_i64(Json(9223372036854775808ULL)).error(),
+            "invalid value: integer `9223372036854775808`, expected i64");
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{12, "12.0"}, {-0.5, "-0.5"}, {0.1, "0.1"}, {1e300, "1e+300"}, {1.0 / 0.0, "null"}};
+  for (const Case& c : cases) {
+    std::string out;
+    append_json_real(out, c.v);
+    EXPECT_EQ(out, c.text);
+  }
+}

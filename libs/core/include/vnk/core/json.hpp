@@ -18,13 +18,23 @@ using Json = nlohmann::json;
 // Objects that keep the order in which members were added (declared records).
 using OrderedJson = nlohmann::ordered_json;
 
+// What the reader does with a key given twice inside one object.
+enum class RepeatedKeys {
+  refuse,
+  // An ordered value keeps every member in text order, so that a record reader can refuse a
+  // repeated field while a map reader lets the later member win; a key-sorted value keeps
+  // the later member.
+  keep,
+};
+
 struct StrictJsonOptions {
   std::size_t max_depth = 128;
+  RepeatedKeys repeated_keys = RepeatedKeys::refuse;
 };
 
 // Parses exactly one JSON value. Only blanks, tabs, line feeds and carriage returns may
-// stand before and after it; a byte-order mark, a duplicate key inside one object, nesting
-// deeper than max_depth, invalid UTF-8 or trailing text make the input invalid.
+// stand before and after it; a byte-order mark, a duplicate key inside one object (unless
+// kept), nesting deeper than max_depth, invalid UTF-8 or trailing text make the input invalid.
 std::expected<Json, std::string> parse_json_strict(std::string_view text,
                                                    const StrictJsonOptions& options = {});
 std::expected<OrderedJson, std::string> parse_json_strict_ordered(
@@ -41,26 +51,60 @@ std::string json_compact(const OrderedJson& value);
 // bytes as \b \t \n \f \r or \u00xx, every other byte unchanged.
 void append_json_string(std::string& out, std::string_view text);
 
+// Appends a finite real as the shortest decimal text that reads back to the same value, a
+// whole number with ".0" (12.0); a real that is not finite as null.
+void append_json_real(std::string& out, double value);
+
 // How a reader describes a value it did not expect, e.g. `string "x"`, "integer `1`",
 // "floating point `1.5`", "boolean `true`", "null", "a sequence", "a map".
 std::string describe_json_value(const Json& value);
+std::string describe_json_value(const OrderedJson& value);
 // "invalid type: <what was found>, expected <expected>".
 std::string invalid_type_text(const Json& found, std::string_view expected);
+std::string invalid_type_text(const OrderedJson& found, std::string_view expected);
 
-// Exact-type readers; the error is invalid_type_text with the expected kind.
+// Exact-type readers; the error is invalid_type_text with the expected kind. An integer
+// must be a number without fraction or exponent within the range.
 std::expected<std::string, std::string> json_as_string(const Json& v);
+std::expected<std::string, std::string> json_as_string(const OrderedJson& v);
 std::expected<bool, std::string> json_as_bool(const Json& v);
+std::expected<bool, std::string> json_as_bool(const OrderedJson& v);
 std::expected<std::uint64_t, std::string> json_as_u64(const Json& v);
 std::expected<std::int64_t, std::string> json_as_i64(const Json& v);
+std::expected<std::int64_t, std::string> json_as_i64(const OrderedJson& v);
+std::expected<std::int32_t, std::string> json_as_i32(const OrderedJson& v);
+std::expected<std::int32_t, std::string> json_as_i32(const Json& v);
 std::expected<double, std::string> json_as_f64(const Json& v);
+std::expected<double, std::string> json_as_f64(const OrderedJson& v);
 
-// Reads a record given either as an object (each key naming a field sets it; unknown keys
-// are skipped; absent fields are left to the caller's defaults) or as an array (elements
-// give the fields in declared order; fewer elements leave the rest at their defaults; more
-// elements than fields are refused). `set` receives the field's index and value and
-// returns an error text for a value of the wrong type. Any other JSON value is refused
-// with invalid_type_text(v, "struct <record_name>").
+// A field of a record, and what a reader does when the text leaves it out.
+enum class FieldRule {
+  defaulted,  // keeps the caller's default
+  nullable,   // may be left out of an object (the caller's default), never out of an array
+  required,   // must be given
+};
+struct RecordField {
+  std::string_view name;
+  FieldRule rule = FieldRule::defaulted;
+};
+
+// Reads a record given either as an object or as an array of its fields' values in
+// declared order. `set` receives the field's index and value and returns an error text for
+// a value of the wrong type.
+// - Object: each key naming a field sets it; other keys are skipped; a field given twice
+//   is refused ("duplicate field `f`"); then the first required field left out, in field
+//   order, is refused ("missing field `f`").
+// - Array: when the elements end before a required or nullable field, the first such is
+//   refused ("invalid length N, expected struct R with K elements", N its index); more
+//   elements than fields are refused ("trailing characters").
+// - Any other value is refused with invalid_type_text(v, "struct R").
 using FieldSetter = std::function<std::expected<void, std::string>(std::size_t, const Json&)>;
+using OrderedFieldSetter = std::function<std::expected<void, std::string>(std::size_t, const OrderedJson&)>;
+std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
+                                             std::span<const RecordField> fields, const FieldSetter& set);
+std::expected<void, std::string> read_record(const OrderedJson& v, std::string_view record_name,
+                                             std::span<const RecordField> fields, const OrderedFieldSetter& set);
+// The same with every field defaulted.
 std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
                                              std::span<const std::string_view> fields,
                                              const FieldSetter& set);
