@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "award_xml.hpp"
 #include "live.hpp"
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
@@ -87,7 +88,5 @@ std::optional<core::Json> update_career_history(const fs::path&, std::string_vie
                                                 const std::vector<save::UserSquadEntry>&) {
   return std::nullopt;
 }
-
-void write_award_xml(const fs::path&, const core::Json&) {}
 
 }  // namespace vnk::app

@@ -63,7 +63,5 @@ std::mutex& career_files_lock();
 std::optional<core::Json> update_career_history(const std::filesystem::path& history_dir, std::string_view save_path,
                                                 const save::CareerAnalysis& analysis,
                                                 const std::vector<save::UserSquadEntry>& squad);
-// Writes the award layout of the history into Live Editor's layout library when it changed.
-void write_award_xml(const std::filesystem::path& le_data_dir, const core::Json& history);
 
 }  // namespace vnk::app

@@ -116,6 +116,25 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
   return r;
 }
 
+std::expected<void, std::string> write_file_at(int folder, const std::string& name, std::string_view bytes) {
+  // Non-blocking, so a FIFO under the name cannot hold the writer; it is refused below.
+  int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  struct stat st {};
+  std::expected<void, std::string> r;
+  if (::fstat(fd, &st) != 0) {
+    r = std::unexpected(os_error_text(errno));
+  } else if (!S_ISREG(st.st_mode)) {
+    r = std::unexpected(os_error_text(EINVAL));
+  } else if (::ftruncate(fd, 0) != 0) {
+    r = std::unexpected(os_error_text(errno));
+  } else {
+    r = write_all_fd(fd, bytes);
+  }
+  if (::close(fd) != 0 && r) return std::unexpected(os_error_text(errno));
+  return r;
+}
+
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
                                                    std::string_view temp_suffix, WriteSync sync) {
   fs::path tmp;

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "vnk/core/error_log.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
@@ -31,6 +34,23 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "lost+found";
   EXPECT_EQ(entries, 2u);  // packs.json and d
+  fs::remove_all(dir);
+}
+
+TEST(Files, WriteBelowAFolderNeverFollowsALinkOrBlocksOnAFifo) {
+  auto dir = temp_dir("write_at");
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_TRUE(write_file_at(folder, "f.xml", "longer old text"));
+  ASSERT_TRUE(write_file_at(folder, "f.xml", "new"));
+  EXPECT_EQ(*read_file(dir / "f.xml"), "new");
+  std::ofstream(dir / "target") << "kept";
+  fs::create_symlink(dir / "target", dir / "link");
+  EXPECT_FALSE(write_file_at(folder, "link", "x"));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(write_file_at(folder, "fifo", "x"));
+  EXPECT_EQ(*read_file(dir / "target"), "kept");
+  ::close(folder);
   fs::remove_all(dir);
 }
 

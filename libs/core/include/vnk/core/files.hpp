@@ -26,6 +26,10 @@ fs::path path_from_utf8(std::string_view text);
 std::expected<std::string, std::string> read_file(const fs::path& path);
 // Creates or truncates the file and writes all bytes in one whole-file write.
 std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes);
+// Creates or truncates the regular file `name` (one component) below the held folder and
+// writes all bytes in one whole-file write. A link, or anything but a regular file, under
+// that name is refused and left as it is.
+std::expected<void, std::string> write_file_at(int folder, const std::string& name, std::string_view bytes);
 // Writes the bytes to a new file named `path` + `temp_suffix` + "." + six random letters in
 // the same folder (created exclusively, never through an existing name or link), syncs it,
 // renames it over `path` and syncs the folder, so a reader sees either the old or the new
