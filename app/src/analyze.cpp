@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "award_xml.hpp"
+#include "error_log.hpp"
+#include "history.hpp"
 #include "live.hpp"
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
@@ -73,20 +75,14 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   const std::vector<save::UserSquadEntry> squad = save::user_squad_rows(*save, result.analysis.user_team, names);
   {
     const std::lock_guard<std::mutex> hold(career_files_lock());
-    result.history = update_career_history(state.folders.app_data / "career_history", path, result.analysis, squad);
+    result.history = update_career_history(state.folders.app_data / "career_history", path, result.analysis, squad,
+                                           [&state](std::string_view line) { log_error_line(state.folders, line); });
     // The newest save is looked up again: the game may have written another meanwhile.
     if (is_fc27 && result.history && save::is_newest_career_save(settings_dir, save_path)) {
       write_award_xml(launch::live_editor_data_dir(core::GameEdition::Fc27, *services.machine), *result.history);
     }
   }
   return result;
-}
-
-// ---- joints ----
-
-std::optional<core::Json> update_career_history(const fs::path&, std::string_view, const save::CareerAnalysis&,
-                                                const std::vector<save::UserSquadEntry>&) {
-  return std::nullopt;
 }
 
 }  // namespace vnk::app

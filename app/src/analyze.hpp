@@ -56,12 +56,4 @@ core::Json save_analysis_json(const SaveAnalysis& result);
 // never interleave their files. One lock for the whole process.
 std::mutex& career_files_lock();
 
-// ---- the joints of the neighbouring features, one function each ----
-
-// Brings the career's history file in `history_dir` up to date with the analysis; the
-// career's history, or none when there is none to keep.
-std::optional<core::Json> update_career_history(const std::filesystem::path& history_dir, std::string_view save_path,
-                                                const save::CareerAnalysis& analysis,
-                                                const std::vector<save::UserSquadEntry>& squad);
-
 }  // namespace vnk::app

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "analyze.hpp"
 #include "commands.hpp"
 #include "error_log.hpp"
 #include "events.hpp"
@@ -46,19 +47,26 @@ bool any_step_failed(const launch::LaunchReport& report) {
   return false;
 }
 
-void start_career_refresh(const AppState& state) {
+// The analysis reads whole saves on this thread, as a thread of the blocking pool would.
+constexpr std::size_t kRefreshStack = 8u * 1024 * 1024;
+
+void start_career_refresh(App& app) {
+  AppState& state = app.state;
+  const Services services = app.services;
   const fs::path settings_dir = game_settings_dir(state);
-  auto thread = core::spawn_thread(std::nullopt, core::kDefaultThreadStack,
-                                   [settings_dir] { refresh_career_after_launch(settings_dir); });
+  auto thread = core::spawn_thread(std::nullopt, kRefreshStack, [&state, services, settings_dir] {
+    refresh_career_after_launch(state, services, settings_dir);
+  });
   if (thread) thread->detach();
 }
 
 }  // namespace
 
-void refresh_career_after_launch(const fs::path& settings_dir) {
+void refresh_career_after_launch(AppState& state, const Services& services, const fs::path& settings_dir) {
   const std::optional<fs::path> newest = save::newest_career_save(settings_dir);
   if (!newest) return;
-  // Until the career history is kept, finding the newest career save is all a refresh does.
+  // Only the analysis's files matter here: the history and the award layout.
+  (void)analyze_career_save(state, services, core::path_text(*newest));
 }
 
 std::expected<launch::LaunchReport, std::string> launch_game_command(App& app, std::string_view mode, bool dry_run,
@@ -85,7 +93,7 @@ Answer cmd_launch(App& app, const core::Json& args) {
   const bool dry_run = args.at("dryRun").get<bool>();
   LaunchSlot slot;
   if (!slot.taken()) return std::unexpected(std::string(kLaunchRunningText));
-  if (mode != "no_le" && !dry_run) start_career_refresh(app.state);
+  if (mode != "no_le" && !dry_run) start_career_refresh(app);
 
   auto report = launch_game_command(app, mode, dry_run, [&app](const launch::LaunchStep& s) {
     emit_launch_step(app.shell, s.id, s.title, launch::step_status_text(s.status), s.detail);

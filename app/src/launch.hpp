@@ -19,7 +19,10 @@ inline constexpr std::string_view kLaunchRunningText = "Bản Mod đang được
 std::expected<launch::LaunchReport, std::string> launch_game_command(App& app, std::string_view mode, bool dry_run,
                                                                       const launch::StepCallback& on_step);
 
-// Brings the history of the newest career save up to date, on the caller's thread.
-void refresh_career_after_launch(const std::filesystem::path& settings_dir);
+// Analyses the newest career save of the game's settings folder (`settings_dir`, as the
+// launch found it), if any, on the caller's thread, so that its history and Live Editor's
+// award layout are current; the answer and any error are dropped.
+void refresh_career_after_launch(AppState& state, const Services& services,
+                                 const std::filesystem::path& settings_dir);
 
 }  // namespace vnk::app

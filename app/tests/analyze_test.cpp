@@ -112,7 +112,7 @@ TEST(AnalyzeSave, AnswerHasItsNineteenMembers) {
   EXPECT_EQ(j["career"].size(), 13u);
   EXPECT_EQ(j["club"].size(), 19u);
   EXPECT_EQ(j["club"]["teamid"], 1);
-  EXPECT_TRUE(j["history"].is_null());
+  EXPECT_EQ(j["history"]["career_key"], "CmMgrC01");
   EXPECT_EQ(j["user_team"], core::Json({{"teamid", 1}, {"name", "Đội 1"}}));
   EXPECT_EQ(j["save"]["decompressed_len"], career().payload_size);
   EXPECT_EQ(j["leagues"].size(), 4u);
@@ -170,9 +170,13 @@ TEST(AnalyzeSave, WithoutTheSeasonSectionNoSeasonSummary) {
   EXPECT_TRUE(b["career"].is_null());
   EXPECT_TRUE(a["club"].is_object());
   EXPECT_TRUE(b["club"].is_null());
+  // Without a season nothing is kept, not even the history of the same career found by its
+  // identity.
+  EXPECT_TRUE(a["history"].is_object());
+  EXPECT_TRUE(b["history"].is_null());
   // The season date of the summary moves the prospects' floor and the new arrivals; the rest
   // is the same.
-  for (const char* key : {"career", "club", "prospects", "generated", "save"}) {
+  for (const char* key : {"career", "club", "prospects", "generated", "save", "history"}) {
     a.erase(key);
     b.erase(key);
   }

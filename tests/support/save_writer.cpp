@@ -73,6 +73,9 @@ std::string write_career_save(const CareerSaveDef& def) {
   header[135] = static_cast<char>(def.day);
   header[136] = static_cast<char>(def.month);
   header[137] = static_cast<char>(def.year_byte);
+  for (std::size_t i = 0; i < def.career_name.size() && i < 40; ++i) header[250 + i] = def.career_name[i];
+  put_u32le(header, 290, def.career_number);
+  put_u32le(header, 314, def.career_number_again.value_or(def.career_number));
   const auto entries = def.sections ? *def.sections : section_entries(def);
   if (!entries.empty()) put_section_table(header, def.section_table_at, entries);
   const std::string payload = payload_bytes(def);

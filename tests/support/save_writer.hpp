@@ -32,6 +32,11 @@ struct CareerSaveDef {
   std::uint8_t day = 15;
   std::uint8_t month = 7;
   std::uint8_t year_byte = 26;  // year - 2000
+  // The career's identity: a name at 250 (up to 40 bytes, NUL-padded) and a number at 290,
+  // repeated at 314 (or `career_number_again` there, to break the repeat).
+  std::string career_name;
+  std::uint32_t career_number = 0;
+  std::optional<std::uint32_t> career_number_again;
   std::vector<PayloadPart> parts;
   bool compress = true;
   bool checksum = false;

@@ -178,6 +178,16 @@ std::int64_t synthetic_player_id(const SyntheticSaveOptions& o, std::size_t row)
   return row < first_generated ? std::int64_t(row + 1) : std::int64_t(460000 + 3 * (row - first_generated));
 }
 
+SyntheticSaveOptions later_save_options(SyntheticSaveOptions options) {
+  if (options.month < 12) {
+    ++options.month;
+  } else {
+    options.month = 1;
+    ++options.year_byte;
+  }
+  return options;
+}
+
 SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSaveOptions& o) {
   const std::vector<SchemaTable> schema = read_schema(meta_json);
   const std::size_t players = std::max<std::size_t>(o.players, 1);
@@ -365,6 +375,9 @@ SyntheticSave make_synthetic_save(std::string_view meta_json, const SyntheticSav
   def.day = o.day;
   def.month = o.month;
   def.year_byte = o.year_byte;
+  def.career_name = o.career_name;
+  def.career_number = o.career_number;
+  def.career_number_again = o.career_number_again;
   def.level = o.zstd_level;
   SeasonWorld world = season_world(o);
   if (o.club_sections) world.first_league_stage = kSyntheticLeagueStage;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,14 @@ struct SyntheticSaveOptions {
   std::uint8_t year_byte = 26;
   bool mecf = true;  // the season section (without it the save has no season summary)
   bool club_sections = true;  // the club's sections (make_synthetic_club)
+  // The career's identity in the header (see CareerSaveDef).
+  std::string career_name = "Synthetic career";
+  std::uint32_t career_number = 4242;
+  std::optional<std::uint32_t> career_number_again;
 };
+
+// A later save of the same career: the same identity, the date a month on.
+SyntheticSaveOptions later_save_options(SyntheticSaveOptions options);
 
 // A career of L domestic leagues of T teams, P players (G of them generated) and the user's
 // team 1. The values written, as the reader sees them with the same metadata (bases applied),

@@ -60,6 +60,43 @@ void sync_folder(const fs::path& folder) {
   ::close(dfd);
 }
 
+// Opens `name` below `folder` for writing, created when missing, and empties it. Non-blocking,
+// so a FIFO under the name cannot hold the writer; a link or anything but a regular file is
+// refused (ELOOP, EINVAL) and left as it is.
+int open_regular_truncated(int folder, const char* name) {
+  int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+  } else if (::ftruncate(fd, 0) != 0) {
+    err = errno;
+  }
+  if (err == 0) return fd;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+// Writes and syncs the open temporary file, closes it and renames it over `path`; on failure
+// the temporary file is removed.
+std::expected<void, std::string> finish_replace(int fd, const fs::path& tmp, const fs::path& path,
+                                                std::string_view bytes, bool synced) {
+  auto r = write_all_fd(fd, bytes);
+  if (r && synced && ::fsync(fd) != 0) r = std::unexpected(os_error_text(errno));
+  if (::close(fd) != 0 && r) r = std::unexpected(os_error_text(errno));
+  if (r && ::rename(tmp.c_str(), path.c_str()) != 0) r = std::unexpected(os_error_text(errno));
+  if (!r) {
+    ::unlink(tmp.c_str());
+    return r;
+  }
+  if (synced) sync_folder(path.parent_path());
+  return r;
+}
+
 }  // namespace
 
 std::string os_error_text(int errno_value) {
@@ -117,20 +154,9 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
 }
 
 std::expected<void, std::string> write_file_at(int folder, const std::string& name, std::string_view bytes) {
-  // Non-blocking, so a FIFO under the name cannot hold the writer; it is refused below.
-  int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = open_regular_truncated(folder, name.c_str());
   if (fd < 0) return std::unexpected(os_error_text(errno));
-  struct stat st {};
-  std::expected<void, std::string> r;
-  if (::fstat(fd, &st) != 0) {
-    r = std::unexpected(os_error_text(errno));
-  } else if (!S_ISREG(st.st_mode)) {
-    r = std::unexpected(os_error_text(EINVAL));
-  } else if (::ftruncate(fd, 0) != 0) {
-    r = std::unexpected(os_error_text(errno));
-  } else {
-    r = write_all_fd(fd, bytes);
-  }
+  auto r = write_all_fd(fd, bytes);
   if (::close(fd) != 0 && r) return std::unexpected(os_error_text(errno));
   return r;
 }
@@ -140,16 +166,16 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
   fs::path tmp;
   int fd = create_unique_temp(path, temp_suffix, tmp);
   if (fd < 0) return std::unexpected(os_error_text(errno));
-  auto r = write_all_fd(fd, bytes);
-  if (r && sync == WriteSync::Synced && ::fsync(fd) != 0) r = std::unexpected(os_error_text(errno));
-  if (::close(fd) != 0 && r) r = std::unexpected(os_error_text(errno));
-  if (r && ::rename(tmp.c_str(), path.c_str()) != 0) r = std::unexpected(os_error_text(errno));
-  if (!r) {
-    ::unlink(tmp.c_str());
-    return r;
-  }
-  if (sync == WriteSync::Synced) sync_folder(path.parent_path());
-  return r;
+  return finish_replace(fd, tmp, path, bytes, sync == WriteSync::Synced);
+}
+
+std::expected<void, std::string> write_file_atomic_fixed_temp(const fs::path& path, std::string_view bytes,
+                                                              std::string_view temp_suffix) {
+  fs::path tmp = path;
+  tmp += std::string(temp_suffix);
+  int fd = open_regular_truncated(AT_FDCWD, tmp.c_str());
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  return finish_replace(fd, tmp, path, bytes, true);
 }
 
 #endif

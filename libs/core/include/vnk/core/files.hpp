@@ -40,6 +40,12 @@ enum class WriteSync { Synced, Unsynced };
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view bytes,
                                                    std::string_view temp_suffix = ".tmp",
                                                    WriteSync sync = WriteSync::Synced);
+// As write_file_atomic (synced), with the temporary file under the fixed name `path` +
+// `temp_suffix`, for a file whose writers one lock keeps apart: a leftover of an interrupted
+// write is emptied and reused; a link, a folder or anything but a regular file under that name
+// fails the write and is left as it is.
+std::expected<void, std::string> write_file_atomic_fixed_temp(const fs::path& path, std::string_view bytes,
+                                                              std::string_view temp_suffix);
 // Whether the path names a regular file / a folder (following links); errors answer false.
 bool is_file(const fs::path& p);
 bool is_dir(const fs::path& p);
