@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "analyze.hpp"
+#include "award_xml.hpp"
+#include "history_file.hpp"
+#include "settings.hpp"
 #include "app_parts.hpp"
 #include "app_state.hpp"
 #include "command_call.hpp"
@@ -42,6 +45,12 @@ test::SyntheticSaveOptions small_career(std::string edited_first_name = "Ten") {
 // Made once per test program: the generator is the slow part of these tests.
 const test::SyntheticSave& career() {
   static const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), small_career());
+  return s;
+}
+// A month later in the same career: the same identity in the header.
+const test::SyntheticSave& later_career() {
+  static const test::SyntheticSave s =
+      test::make_synthetic_save(save::embedded_file("data/meta.json"), test::later_save_options(small_career()));
   return s;
 }
 const test::SyntheticSave& career_with_names(const std::string& first_name) {
@@ -185,6 +194,38 @@ TEST(AnalyzeSave, WithoutTheSeasonSectionNoSeasonSummary) {
   EXPECT_FALSE(b["directory"].empty());
 }
 
+TEST(AnalyzeSave, AwardLayoutOnlyForFc27TheNewestSaveAndAHistory) {
+  AnalyzeHarness h;
+  const fs::path le = h.env.root() / "le_data";
+  fs::create_directories(le);
+  h.fake.registry.set("HKLM\\SOFTWARE\\Live Editor\\FC 27", "Data Dir", le.string());
+  const fs::path award = award_xml_path(le);
+  const fs::path older = h.put(h.settings / "CmMgrC01", career().save);
+  const fs::path newest = h.put(h.settings / "CmMgrC02", career().save);
+  fs::last_write_time(older, fs::last_write_time(newest) - std::chrono::hours(1));
+  EXPECT_TRUE(h.ok(core::path_text(older))["history"].is_object());
+  EXPECT_FALSE(fs::exists(award));
+
+  // The newest save, but one whose name keeps no history.
+  const fs::path unnamed = h.put(h.settings / "CmMgrC_3", career().save);
+  EXPECT_TRUE(h.ok(core::path_text(unnamed))["history"].is_null());
+  EXPECT_FALSE(fs::exists(award));
+  fs::remove(unnamed);
+
+  EXPECT_TRUE(h.ok(core::path_text(newest))["history"].is_object());
+  EXPECT_TRUE(fs::is_regular_file(award));
+  fs::remove(award);
+
+  auto pack = std::make_shared<launch::PackInfo>();
+  pack->game = core::GameEdition::Fc26;
+  h.state.current_pack_slot.set(pack);
+  const fs::path fc26 = h.put(h.env.root() / "EA SPORTS FC 26" / "settings" / "CmMgrC04", career().save);
+  // This save has no FC 26 season; its stored history is answered as it is.
+  h.put(app_data_dir() / "career_history" / "CmMgrC04.json", "{}");
+  EXPECT_TRUE(h.ok(core::path_text(fc26))["history"].is_object());
+  EXPECT_FALSE(fs::exists(award));
+}
+
 TEST(AnalyzeSave, UnreadableSave) {
   AnalyzeHarness h;
   const fs::path bad = h.put(h.settings / "CmMgrC01", "FBCHUNKS but no more");
@@ -240,7 +281,13 @@ TEST(AnalyzeSave, OverTheLoopbackHost) {
   fs::create_directories(settings);
   ASSERT_TRUE(core::write_file(settings / "CmMgrC20260715", career().save).has_value());
   ASSERT_TRUE(core::write_file(settings / "Squads20260715", career().squad_files[0]).has_value());
-  test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}});
+  const fs::path le = env.root() / "le_data";
+  fs::create_directories(le);
+  ASSERT_TRUE(core::write_file(env.root() / "registry.json",
+                               core::Json{{"HKLM\\SOFTWARE\\Live Editor\\FC 27", {{"Data Dir", le.string()}}}}.dump())
+                  .has_value());
+  test::LoopbackProgram p(kExe, env.root(),
+                          {{"VNK_PACK", ""}, {"VNK_REGISTRY_FILE", (env.root() / "registry.json").string()}});
   ASSERT_TRUE(p.started()) << p.address();
 
   auto listed = p.call("list_saves");
@@ -305,6 +352,45 @@ TEST(AnalyzeSave, OverTheLoopbackHost) {
   EXPECT_TRUE(club["manager"]["seasons"].is_number());
   EXPECT_FALSE(club["board"]["objectives"].empty());
   EXPECT_FALSE(club["trophy_shelf"].empty());
+
+  // The career's history: one season, the squad's growth, the club's records, and its file.
+  const core::Json& history = j["history"];
+  EXPECT_EQ(history["career_key"], "CmMgrC20260715");
+  EXPECT_EQ(history["seasons"].size(), 1u);
+  ASSERT_FALSE(history["growth"].empty());
+  EXPECT_EQ(history["growth"][0]["points"].size(), 1u);
+  EXPECT_FALSE(history["club_records"]["apps"].empty());
+  const fs::path history_dir = app_data_dir() / "career_history";
+  auto stored = core::read_file(history_dir / "CmMgrC20260715.json");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(parse_stored_history(*stored).has_value());
+  // The award layout is written for the newest save, and left alone when it is the same.
+  const fs::path award = le / "mods" / "legacy" / "data" / "ui" / "layout" / "library" / "vnkAwardsLibrary.xml";
+  ASSERT_TRUE(fs::is_regular_file(award));
+  const auto written_at = fs::last_write_time(award) - std::chrono::hours(1);
+  fs::last_write_time(award, written_at);
+  auto again = p.call("analyze_save", core::Json{{"path", list[0]["path"]}}.dump());
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(core::parse_json_strict(again.body)->at("history")["seasons"].size(), 1u);
+  EXPECT_EQ(fs::last_write_time(award), written_at);
+
+  // A later save of the same career continues its history under its own name.
+  const fs::path later = settings / "CmMgrC20260815";
+  ASSERT_TRUE(core::write_file(later, later_career().save).has_value());
+  auto continued = p.call("analyze_save", core::Json{{"path", core::path_text(later)}}.dump());
+  ASSERT_EQ(continued.status, 200) << continued.body.substr(0, 300);
+  const core::Json next = core::parse_json_strict(continued.body)->at("history");
+  EXPECT_EQ(next["career_key"], "CmMgrC20260815");
+  EXPECT_EQ(next["growth"][0]["points"].size(), 2u);
+  EXPECT_TRUE(fs::is_regular_file(history_dir / "CmMgrC20260815.json"));
+  EXPECT_EQ(core::read_file(history_dir / "CmMgrC20260715.json"), stored);
+
+  // A history file that does not read is set aside; the answer still carries a history.
+  ASSERT_TRUE(core::write_file(history_dir / "CmMgrC20260715.json", "{\"seasons\": [").has_value());
+  auto repaired = p.call("analyze_save", core::Json{{"path", list[0]["path"]}}.dump());
+  ASSERT_EQ(repaired.status, 200);
+  EXPECT_TRUE(core::parse_json_strict(repaired.body)->at("history").is_object());
+  EXPECT_EQ(core::read_file(history_dir / "CmMgrC20260715.json.bad"), "{\"seasons\": [");
 
   const std::string outside = core::path_text(env.root() / "CmMgrC20260715");
   auto refused = p.call("analyze_save", core::Json{{"path", outside}}.dump());

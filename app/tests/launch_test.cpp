@@ -12,6 +12,7 @@
 #include "fake_command_starter.hpp"
 #include "fake_machine.hpp"
 #include "fake_timed_waiter.hpp"
+#include "history_file.hpp"
 #include "launch.hpp"
 #include "packs.hpp"
 #include "settings.hpp"
@@ -19,10 +20,12 @@
 #include "support/loopback_program.hpp"
 #include "support/mods_fixtures.hpp"
 #include "support/recording_shell.hpp"
+#include "support/synthetic_save.hpp"
 #include "test_env.hpp"
 #include "update.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/time.hpp"
+#include "vnk/save/embedded.hpp"
 
 using namespace vnk;
 using namespace vnk::app;
@@ -254,6 +257,17 @@ TEST(LaunchProgram, DryRunThenRealRunThroughTheRunner) {
   ASSERT_EQ(::mkfifo(signal.c_str(), 0600), 0);
   test::write_bytes(runner, "#!/bin/sh\necho \"$1\" >> '" + seen.string() + "'\necho x > '" + signal.string() + "'\n");
   fs::permissions(runner, fs::perms::owner_all);
+  // The newest career save, which the launch brings up to date in the background.
+  test::SyntheticSaveOptions career;
+  career.players = 60;
+  career.team_player_links = 80;
+  career.teams = 8;
+  career.leagues = 2;
+  career.generated_players = 4;
+  career.squad_files = 0;
+  test::write_bytes(env.root() / "EA SPORTS FC 27" / "settings" / "CmMgrC01",
+                    test::make_synthetic_save(save::embedded_file("data/meta.json"), career).save);
+  const fs::path history = app_data_dir() / "career_history" / "CmMgrC01.json";
 
   test::LoopbackProgram p(fs::path(VNK_BINARY_DIR) / "app" / "vantora", env.root(),
                           {{"VNK_PACK", (dir / "Pack").string()},
@@ -271,6 +285,7 @@ TEST(LaunchProgram, DryRunThenRealRunThroughTheRunner) {
     EXPECT_EQ(stream.finish().size(), 9u);
   }
   EXPECT_EQ(test::tree_snapshot(dir.path()), before);
+  EXPECT_FALSE(fs::exists(history));
 
   auto reply = p.call("launch", R"({"mode":"le","dryRun":false})");
   ASSERT_EQ(reply.status, 200) << reply.body;
@@ -280,6 +295,11 @@ TEST(LaunchProgram, DryRunThenRealRunThroughTheRunner) {
             (main_dir / "le" / "Launcher.exe").string() + "\n" + (mm / "FIFA Mod Manager.exe").string() + "\n");
   for (const char* mod : {"a.fifamod", "b.fifamod"})
     EXPECT_TRUE(fs::equivalent(mm / "Mods" / "FC27" / mod, mm / "mod_cua_bo" / "P1" / mod)) << mod;
+  // The refresh after the launch writes the newest save's history; it is given two minutes.
+  for (int i = 0; i < 1200 && !fs::exists(history); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto text = core::read_file(history);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_TRUE(parse_stored_history(*text).has_value());
 }
 
 }  // namespace

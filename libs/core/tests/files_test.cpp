@@ -54,6 +54,26 @@ TEST(Files, WriteBelowAFolderNeverFollowsALinkOrBlocksOnAFifo) {
   fs::remove_all(dir);
 }
 
+TEST(Files, AtomicWriteThroughAFixedTemporaryName) {
+  auto dir = temp_dir("atomic_fixed");
+  const auto f = dir / "h.json";
+  std::ofstream(dir / "h.json.tmp") << "a longer leftover of a crash";
+  ASSERT_TRUE(write_file_atomic_fixed_temp(f, "new", ".tmp"));
+  EXPECT_EQ(*read_file(f), "new");
+  EXPECT_FALSE(fs::exists(dir / "h.json.tmp"));
+  // A folder or a link under the temporary name fails the write; the old file and the
+  // link's target stay.
+  fs::create_directory(dir / "h.json.tmp");
+  EXPECT_FALSE(write_file_atomic_fixed_temp(f, "newer", ".tmp"));
+  fs::remove(dir / "h.json.tmp");
+  std::ofstream(dir / "target") << "kept";
+  fs::create_symlink(dir / "target", dir / "h.json.tmp");
+  EXPECT_FALSE(write_file_atomic_fixed_temp(f, "newer", ".tmp"));
+  EXPECT_EQ(*read_file(f), "new");
+  EXPECT_EQ(*read_file(dir / "target"), "kept");
+  fs::remove_all(dir);
+}
+
 TEST(Files, ErrorTextsCarryTheOsCode) {
   auto r = read_file("/nonexistent/vnk/file");
   ASSERT_FALSE(r);
