@@ -8,7 +8,6 @@
 #include "analyze.hpp"
 #include "award_xml.hpp"
 #include "history_file.hpp"
-#include "settings.hpp"
 #include "app_parts.hpp"
 #include "app_state.hpp"
 #include "command_call.hpp"
@@ -221,7 +220,7 @@ TEST(AnalyzeSave, AwardLayoutOnlyForFc27TheNewestSaveAndAHistory) {
   h.state.current_pack_slot.set(pack);
   const fs::path fc26 = h.put(h.env.root() / "EA SPORTS FC 26" / "settings" / "CmMgrC04", career().save);
   // This save has no FC 26 season; its stored history is answered as it is.
-  h.put(app_data_dir() / "career_history" / "CmMgrC04.json", "{}");
+  h.put(h.env.app_data() / "career_history" / "CmMgrC04.json", "{}");
   EXPECT_TRUE(h.ok(core::path_text(fc26))["history"].is_object());
   EXPECT_FALSE(fs::exists(award));
 }
@@ -360,7 +359,7 @@ TEST(AnalyzeSave, OverTheLoopbackHost) {
   ASSERT_FALSE(history["growth"].empty());
   EXPECT_EQ(history["growth"][0]["points"].size(), 1u);
   EXPECT_FALSE(history["club_records"]["apps"].empty());
-  const fs::path history_dir = app_data_dir() / "career_history";
+  const fs::path history_dir = env.app_data() / "career_history";
   auto stored = core::read_file(history_dir / "CmMgrC20260715.json");
   ASSERT_TRUE(stored.has_value());
   EXPECT_TRUE(parse_stored_history(*stored).has_value());

@@ -88,7 +88,7 @@ core::Json history_of(const std::vector<SeasonSnapshot>& seasons) {
 }
 
 struct AwardFolder {
-  fixtures::ScopedLocalAppData env;
+  fixtures::ScopedAppFolders env;
   fs::path data = env.root() / "FC 27 Live Editor";
   fs::path file = award_xml_path(data);
   AwardFolder() { fs::create_directories(data); }

@@ -267,7 +267,7 @@ TEST(LaunchProgram, DryRunThenRealRunThroughTheRunner) {
   career.squad_files = 0;
   test::write_bytes(env.root() / "EA SPORTS FC 27" / "settings" / "CmMgrC01",
                     test::make_synthetic_save(save::embedded_file("data/meta.json"), career).save);
-  const fs::path history = app_data_dir() / "career_history" / "CmMgrC01.json";
+  const fs::path history = env.app_data() / "career_history" / "CmMgrC01.json";
 
   test::LoopbackProgram p(fs::path(VNK_BINARY_DIR) / "app" / "vantora", env.root(),
                           {{"VNK_PACK", (dir / "Pack").string()},
