@@ -121,6 +121,22 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
   return r;
 }
 
+std::expected<void, std::string> write_file_atomic_fixed_temp(const fs::path& path, std::string_view bytes,
+                                                              std::string_view temp_suffix) {
+  fs::path tmp = path;
+  tmp += path_from_utf8(temp_suffix);
+  // A folder under the name fails the open and is left as it is.
+  int fd = open_file(tmp, _O_WRONLY | _O_CREAT | _O_TRUNC);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  auto r = write_all_fd(fd, bytes);
+  if (r && ::_commit(fd) != 0) r = std::unexpected(os_error_text(errno));
+  if (::_close(fd) != 0 && r) r = std::unexpected(os_error_text(errno));
+  if (r && !::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    r = std::unexpected(windows_error_text(::GetLastError()));
+  if (!r) ::DeleteFileW(tmp.c_str());
+  return r;
+}
+
 }  // namespace vnk::core
 
 #endif

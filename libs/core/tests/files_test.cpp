@@ -37,6 +37,8 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   fs::remove_all(dir);
 }
 
+#ifndef _WIN32
+// Folder handles, links and FIFOs as POSIX has them.
 TEST(Files, WriteBelowAFolderNeverFollowsALinkOrBlocksOnAFifo) {
   auto dir = temp_dir("write_at");
   const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -73,6 +75,8 @@ TEST(Files, AtomicWriteThroughAFixedTemporaryName) {
   EXPECT_EQ(*read_file(dir / "target"), "kept");
   fs::remove_all(dir);
 }
+
+#endif
 
 TEST(Files, ErrorTextsCarryTheOsCode) {
   auto r = read_file("/nonexistent/vnk/file");
