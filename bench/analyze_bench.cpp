@@ -387,12 +387,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time_of = [&](const std::string& name) -> std::optional<double> {
-    for (const auto& [k, v] : reporter.ms) {
-      if (k == name || k.starts_with(name + "/")) return v;
-    }
-    return std::nullopt;
-  };
 
   const Fixture& f = fixture();
   const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
@@ -417,12 +411,14 @@ int main(int argc, char** argv) {
             << fmt::format("first call's peak memory over idle: {:.1f} MiB = {:.2f} x payload (target at most 2); "
                            "kept after it: {:.1f} MiB\n",
                            shipped.first_peak_mib, shipped.first_peak_mib / payload_mib, shipped.retained_mib);
-  if (const auto read = time_of("BM_ReadSave")) std::cout << fmt::format("reading the save alone: {:.1f} ms\n", *read);
-  if (const auto names = time_of("BM_ReadSquadNames")) {
+  if (const auto read = reporter.time_of("BM_ReadSave")) {
+    std::cout << fmt::format("reading the save alone: {:.1f} ms\n", *read);
+  }
+  if (const auto names = reporter.time_of("BM_ReadSquadNames")) {
     std::cout << fmt::format("reading the squad file's names alone: {:.1f} ms\n", *names);
   }
-  const auto passes = time_of("BM_AnalysisPasses");
-  const auto bare_passes = time_of("BM_AnalysisPassesWithoutSeason");
+  const auto passes = reporter.time_of("BM_AnalysisPasses");
+  const auto bare_passes = reporter.time_of("BM_AnalysisPassesWithoutSeason");
   if (passes) std::cout << fmt::format("analysis passes alone: {:.1f} ms\n", *passes);
   const save::CareerAnalysis& analysis = loaded().result.analysis;
   if (passes && bare_passes && analysis.career) {
@@ -431,7 +427,7 @@ int main(int argc, char** argv) {
                              *passes - *bare_passes, f.statistics_lines, analysis.career->player_stats.size(),
                              analysis.career->competitions.size(), analysis.career->standings.size());
   }
-  const auto no_club_passes = time_of("BM_AnalysisPassesWithoutClub");
+  const auto no_club_passes = reporter.time_of("BM_AnalysisPassesWithoutClub");
   if (passes && no_club_passes && analysis.club) {
     const save::ClubView& c = *analysis.club;
     std::cout << fmt::format("club sections: {:.1f} ms of the passes ({} fitness rows, {} injuries, {} objectives)\n",
@@ -444,7 +440,7 @@ int main(int argc, char** argv) {
   save::append_club_json(club, analysis.club);
   std::cout << fmt::format("club member {:.1f} KiB\n", static_cast<double>(club.size()) / 1024.0);
   std::cout << fmt::format("career member {:.2f} MiB", static_cast<double>(career.size()) / (1024.0 * 1024.0));
-  if (const auto serialise = time_of("BM_SerialiseAnswer")) {
+  if (const auto serialise = reporter.time_of("BM_SerialiseAnswer")) {
     std::cout << fmt::format("; the whole answer serialised in {:.1f} ms", *serialise);
   }
   std::cout << "\n";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,13 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
+  }
+  // The time of the benchmark `name` (its arguments and settings after a '/'), if it ran.
+  std::optional<double> time_of(const std::string& name) const {
+    for (const auto& [k, v] : ms) {
+      if (k == name || k.starts_with(name + "/")) return v;
+    }
+    return std::nullopt;
   }
   std::map<std::string, double> ms;
 };
