@@ -2516,6 +2516,7 @@
       if (seq !== state.analyzeSeq) return;
       state.analysisLoading = false;
       renderCareerView();
+      prebuildCareerSearchIndex(state.analysis);
     });
   }
 
@@ -3557,106 +3558,216 @@
   // ---- career: search, player cards, growth chart ----
   var FOLD_MAP = { 'đ': 'd', 'Đ': 'd', 'ø': 'o', 'Ø': 'o', 'æ': 'ae', 'Æ': 'ae', 'ß': 'ss', 'ł': 'l', 'Ł': 'l' };
   function foldVN(text) {
-    return String(text === undefined || text === null ? '' : text).replace(/[đĐøØæÆßłŁ]/g, function (ch) { return FOLD_MAP[ch]; })
+    var t = String(text === undefined || text === null ? '' : text);
+    if (/^[\x20-\x7e]*$/.test(t)) return t.toLowerCase().trim(); // plain ASCII folds to its lower case
+    return t.replace(/[đĐøØæÆßłŁ]/g, function (ch) { return FOLD_MAP[ch]; })
       .normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
   }
 
+  // Index builds, by analysis object: a build runs in steps, between frames after the answer
+  // arrives (prebuildCareerSearchIndex), and whatever is left runs at once when a query needs it.
   var searchIndexCache = new WeakMap();
+  var INDEX_SLICE_MS = 8;
 
   function newSearchPlayer(id, name, team, teamid, position) {
     return { playerid: id, name: name || '—', team: team, teamid: teamid, position: position || '', app: 0, goals: 0, assists: 0, motm: 0,
       cs: 0, rsum: 0, rapp: 0, mainApp: -1, rows: [], is_user: false };
   }
 
-  function buildCareerSearchIndex(a) {
-    if (!objOf(a)) return { players: [], teams: [] };
-    var cached = searchIndexCache.get(a);
-    if (cached) return cached;
-    var c = careerOf(a) || {};
-    var comps = compIndex(c);
-    var players = [], byId = new Map();
-    listOf(c.player_stats).forEach(function (r) {
-      var key = String(r.playerid);
-      var p = byId.get(key);
-      if (!p) { p = newSearchPlayer(r.playerid, r.name, r.team || '', r.teamid, r.position); byId.set(key, p); players.push(p); }
-      var comp = comps[String(r.compobjid)];
-      var row = Object.assign({}, r, { compName: comp && comp.name ? comp.name : 'Giải #' + r.compobjid, friendly: !!comp && comp.kind === 'friendly' });
-      p.rows.push(row);
-      if (r.is_user_team === true) p.is_user = true;
-      if (!row.friendly) {
-        p.app += num0(r.app); p.goals += num0(r.goals); p.assists += num0(r.assists); p.motm += num0(r.motm); p.cs += num0(r.clean_sheets);
-        if (isNum(r.avg_rating) && num0(r.rated_app) > 0) { p.rsum += r.avg_rating * num0(r.rated_app); p.rapp += num0(r.rated_app); }
-      }
-      if (!(comp && comp.region === 'international') && num0(r.app) > p.mainApp) {
-        p.mainApp = num0(r.app);
-        if (r.team) p.team = r.team;
-        p.teamid = r.teamid;
-      }
-    });
-    [a.generated, a.prospects, a.top_players].forEach(function (list) {
-      listOf(list).forEach(function (x) {
-        var key = String(x.playerid);
-        if (byId.has(key)) return;
-        var p = newSearchPlayer(x.playerid, x.name, x.team || 'Tự do', x.teamid, posName(x.position));
-        byId.set(key, p);
-        players.push(p);
-      });
-    });
-    var teamsById = objOf(a.directory_teams) || {};
-    listOf(a.directory).forEach(function (d) {
-      if (!Array.isArray(d) || typeof d[1] !== 'string' || d[1].charAt(0) === '#') return;
-      var info = { playerid: d[0], name: d[1], teamid: d[2], overall: d[3], potential: d[4], birth_date: d[5], position: d[6], nation: d[7],
-        team: teamsById[String(d[2])] || 'Tự do' };
-      var key = String(d[0]);
-      var p = byId.get(key);
-      if (!p) { p = newSearchPlayer(d[0], d[1], info.team, d[2], posName(d[6])); byId.set(key, p); players.push(p); }
-      p.info = info;
-    });
-    players.forEach(function (p) { p.nameKey = foldVN(p.name); p.words = p.nameKey.split(/\s+/); p.key = p.nameKey + ' ' + foldVN(p.team); });
-    var teams = [], teamById = new Map();
-    listOf(c.standings).forEach(function (s) {
-      listOf(s.rows).forEach(function (r) {
-        var key = String(r.teamid);
-        var t = teamById.get(key);
-        if (t && num0(s.played) <= num0(t.played)) return;
-        var entry = { teamid: r.teamid, team: r.team || 'Đội #' + r.teamid, compobjid: s.compobjid, compName: compName(s), pos: r.pos, pts: r.pts,
-          p: r.p, played: num0(s.played), total: num0(s.total), is_user: r.is_user === true };
-        entry.key = foldVN(entry.team);
-        entry.words = entry.key.split(/\s+/);
-        if (t) teams[teams.indexOf(t)] = entry;
-        else teams.push(entry);
-        teamById.set(key, entry);
-      });
-    });
-    var index = { players: players, teams: teams };
-    searchIndexCache.set(a, index);
-    return index;
+  function addStatRow(b, r) {
+    var key = String(r.playerid);
+    var p = b.byId.get(key);
+    if (!p) { p = newSearchPlayer(r.playerid, r.name, r.team || '', r.teamid, r.position); b.byId.set(key, p); b.players.push(p); }
+    var comp = b.comps[String(r.compobjid)];
+    p.rows.push(r);
+    if (r.is_user_team === true) p.is_user = true;
+    if (!(comp && comp.kind === 'friendly')) {
+      p.app += num0(r.app); p.goals += num0(r.goals); p.assists += num0(r.assists); p.motm += num0(r.motm); p.cs += num0(r.clean_sheets);
+      if (isNum(r.avg_rating) && num0(r.rated_app) > 0) { p.rsum += r.avg_rating * num0(r.rated_app); p.rapp += num0(r.rated_app); }
+    }
+    if (!(comp && comp.region === 'international') && num0(r.app) > p.mainApp) {
+      p.mainApp = num0(r.app);
+      if (r.team) p.team = r.team;
+      p.teamid = r.teamid;
+    }
   }
 
-  // Scores a name (folded, and its words) against the folded query q.
-  function scoreEntry(name, words, key, q) {
-    if (words.indexOf(q) >= 0) return 4;
-    if (name.indexOf(q) === 0) return 3;
-    if (words.some(function (w) { return w.indexOf(q) === 0; })) return 2;
-    return key.indexOf(q) >= 0 ? 1 : 0;
+  function addSummaryPlayer(b, x) {
+    var key = String(x.playerid);
+    if (b.byId.has(key)) return;
+    var p = newSearchPlayer(x.playerid, x.name, x.team || 'Tự do', x.teamid, posName(x.position));
+    b.byId.set(key, p);
+    b.players.push(p);
+  }
+
+  function addDirectoryEntry(b, d) {
+    if (!Array.isArray(d) || typeof d[1] !== 'string' || d[1].charAt(0) === '#') return;
+    var info = { playerid: d[0], name: d[1], teamid: d[2], overall: d[3], potential: d[4], birth_date: d[5], position: d[6], nation: d[7],
+      team: b.teamNames[String(d[2])] || 'Tự do' };
+    var key = String(d[0]);
+    var p = b.byId.get(key);
+    if (!p) { p = newSearchPlayer(d[0], d[1], info.team, d[2], posName(d[6])); b.byId.set(key, p); b.players.push(p); }
+    p.info = info;
+  }
+
+  function foldPlayerKeys(b, p) {
+    var team = b.foldedTeams.get(p.team);
+    if (team === undefined) { team = foldVN(p.team); b.foldedTeams.set(p.team, team); }
+    p.nameKey = foldVN(p.name);
+    p.key = p.nameKey + ' ' + team;
+    p.sortOverall = num0(p.info && p.info.overall);
+  }
+
+  // Rank order: the best overall first, then the most appearances and goals (a stable sort).
+  function rankPlayers(b) {
+    b.players.sort(function (x, y) { return y.sortOverall - x.sortOverall || y.app - x.app || y.goals - x.goals; });
+  }
+
+  // Every player's key in one text, one line each in rank order, so that a query is found by
+  // scanning it; where each line starts and where its name ends. Lines are joined in pieces.
+  function openPlayerLines(b) {
+    b.lines = { starts: new Int32Array(b.players.length + 1), nameEnds: new Int32Array(b.players.length), at: 0, pieces: [], piece: [] };
+    return b.players;
+  }
+
+  function addPlayerLine(b, p) {
+    var l = b.lines, i = l.piece.length + l.pieces.length * 512;
+    l.starts[i] = l.at;
+    l.nameEnds[i] = l.at + p.nameKey.length;
+    l.at += p.key.length + 1;
+    l.piece.push(p.key);
+    if (l.piece.length === 512) { l.pieces.push(l.piece.join('\n') + '\n'); l.piece = []; }
+  }
+
+  function closePlayerLines(b) {
+    var l = b.lines;
+    if (l.piece.length) l.pieces.push(l.piece.join('\n') + '\n');
+    l.starts[b.players.length] = l.at;
+    b.index.playerText = l.pieces.join('');
+    b.index.playerStarts = l.starts;
+    b.index.nameEnds = l.nameEnds;
+    b.lines = null;
+  }
+
+  function addStandingTeams(b, s) {
+    listOf(s.rows).forEach(function (r) {
+      var key = String(r.teamid);
+      var t = b.teamById.get(key);
+      if (t && num0(s.played) <= num0(t.played)) return;
+      var entry = { teamid: r.teamid, team: r.team || 'Đội #' + r.teamid, compobjid: s.compobjid, compName: compName(s), pos: r.pos, pts: r.pts,
+        p: r.p, played: num0(s.played), total: num0(s.total), is_user: r.is_user === true };
+      entry.key = foldVN(entry.team);
+      if (t) b.teams[b.teams.indexOf(t)] = entry;
+      else b.teams.push(entry);
+      b.teamById.set(key, entry);
+    });
+  }
+
+  // The steps of one build, in order: each is a list (or a function giving it once the steps
+  // before have run) and what to do with each item.
+  function startSearchIndexBuild(a) {
+    var c = careerOf(a) || {};
+    var b = { comps: compIndex(c), players: [], byId: new Map(), teams: [], teamById: new Map(), teamNames: objOf(a.directory_teams) || {},
+      foldedTeams: new Map(), step: 0, at: 0, done: false };
+    b.steps = [[listOf(c.player_stats), addStatRow], [listOf(a.generated), addSummaryPlayer], [listOf(a.prospects), addSummaryPlayer],
+      [listOf(a.top_players), addSummaryPlayer], [listOf(a.directory), addDirectoryEntry], [function () { return b.players; }, foldPlayerKeys],
+      [[b], rankPlayers], [function () { return openPlayerLines(b); }, addPlayerLine], [[b], closePlayerLines], [listOf(c.standings), addStandingTeams]];
+    b.index = { players: b.players, teams: b.teams, playerText: '', playerStarts: new Int32Array(1), nameEnds: new Int32Array(0) };
+    return b;
+  }
+
+  // Runs the build until it is done or until the clock passes the deadline; true when done.
+  function runSearchIndexBuild(b, deadline) {
+    while (b.step < b.steps.length) {
+      var s = b.steps[b.step];
+      if (typeof s[0] === 'function') s[0] = s[0]();
+      var list = s[0], add = s[1];
+      while (b.at < list.length) {
+        add(b, list[b.at++]);
+        if ((b.at & 255) === 0 && performance.now() > deadline) return false;
+      }
+      b.step++;
+      b.at = 0;
+      if (b.step < b.steps.length && performance.now() > deadline) return false;
+    }
+    b.done = true;
+    return true;
+  }
+
+  function searchIndexBuild(a) {
+    var b = searchIndexCache.get(a);
+    if (!b) { b = startSearchIndexBuild(a); searchIndexCache.set(a, b); }
+    return b;
+  }
+
+  function buildCareerSearchIndex(a) {
+    if (!objOf(a)) return { players: [], teams: [] };
+    var b = searchIndexBuild(a);
+    if (!b.done) runSearchIndexBuild(b, Infinity);
+    return b.index;
+  }
+
+  // Builds the index of an analysis in short slices while the page is idle, so that the first
+  // query finds it ready; stops when another analysis replaces it.
+  function prebuildCareerSearchIndex(a) {
+    if (!objOf(a) || !careerOf(a)) return;
+    var b = searchIndexBuild(a);
+    var idle = window.requestIdleCallback ? function (f) { window.requestIdleCallback(f, { timeout: 250 }); } : function (f) { setTimeout(f, 0); };
+    var slice = function (deadline) {
+      if (b.done || state.analysis !== a) return;
+      var budget = deadline && deadline.timeRemaining ? Math.min(INDEX_SLICE_MS, Math.max(1, deadline.timeRemaining())) : INDEX_SLICE_MS;
+      if (!runSearchIndexBuild(b, performance.now() + budget)) idle(slice);
+    };
+    idle(slice);
+  }
+
+  function isBlankAt(text, i) {
+    var c = text.charCodeAt(i);
+    return c === 32 || (c >= 9 && c <= 13) || (c > 127 && /\s/.test(text.charAt(i)));
+  }
+
+  // Scores a folded name against the folded query q: 4 when a word of the name is q, 3 when the
+  // name begins with q, 2 when a word begins with q, 1 when only the whole key holds q, 0 when
+  // nothing does. Words are separated by white space: a query holding a blank (word false) is
+  // never a word and begins none.
+  function scoreEntry(name, key, q, word) {
+    var at = name.indexOf(q);
+    if (at < 0) return key.indexOf(q) >= 0 ? 1 : 0;
+    var score = at === 0 ? 3 : 1;
+    if (!word) return score;
+    for (; at >= 0; at = name.indexOf(q, at + 1)) {
+      if (at > 0 && !isBlankAt(name, at - 1)) continue;
+      if (at + q.length === name.length || isBlankAt(name, at + q.length)) return 4;
+      if (score < 2) score = 2;
+    }
+    return score;
+  }
+
+  // The players to show for q, by score: a scan of the index's joined text finds each player
+  // whose key holds q, in rank order, so the first ten of a score are the ten to show of it.
+  // A player whose first hit lies past the name is a club hit (1) without reading the entry.
+  function rankedPlayerHits(idx, q, word) {
+    var text = idx.playerText, starts = idx.playerStarts, nameEnds = idx.nameEnds, byScore = [[], [], [], [], []], i = 0;
+    for (var at = text.indexOf(q); at >= 0 && byScore[4].length < 10; at = text.indexOf(q, starts[i + 1])) {
+      while (starts[i + 1] <= at) i++;
+      var p = idx.players[i];
+      var list = byScore[at + q.length <= nameEnds[i] ? scoreEntry(p.nameKey, p.key, q, word) : 1];
+      if (list.length < 10) list.push(p);
+    }
+    return byScore;
   }
 
   function searchCareer(query) {
     var q = foldVN(query);
     if (q.length < 2) return [];
     var idx = buildCareerSearchIndex(state.analysis);
-    // A query that extends the previous one can only match what that one matched.
-    var last = idx.last && q.indexOf(idx.last.q) === 0 ? idx.last : null;
-    var clubs = [], players = [];
-    (last ? last.teams : idx.teams).forEach(function (t) { var s = scoreEntry(t.key, t.words, t.key, q); if (s) clubs.push({ s: s, t: t }); });
-    (last ? last.players : idx.players).forEach(function (p) { var s = scoreEntry(p.nameKey, p.words, p.key, q); if (s) players.push({ s: s, p: p }); });
-    idx.last = { q: q, teams: clubs.map(function (x) { return x.t; }), players: players.map(function (x) { return x.p; }) };
+    var word = !/\s/.test(q);
+    var byScore = rankedPlayerHits(idx, q, word);
+    var clubs = [];
+    idx.teams.forEach(function (t) { var s = scoreEntry(t.key, t.key, q, word); if (s) clubs.push({ s: s, t: t }); });
     clubs.sort(function (x, y) { return y.s - x.s || y.t.played - x.t.played; });
-    players.sort(function (x, y) {
-      return y.s - x.s || num0(y.p.info && y.p.info.overall) - num0(x.p.info && x.p.info.overall) || y.p.app - x.p.app || y.p.goals - x.p.goals;
-    });
     var cr = clubs.slice(0, 4).map(function (x) { return { type: 'team', item: x.t }; });
-    var pr = players.slice(0, 10).map(function (x) { return { type: 'player', item: x.p }; });
+    var pr = byScore[4].concat(byScore[3], byScore[2], byScore[1]).slice(0, 10).map(function (p) { return { type: 'player', item: p }; });
     return cr.length && cr[0].item.key.indexOf(q) === 0 ? cr.concat(pr) : pr.concat(cr);
   }
 
@@ -3868,7 +3979,11 @@
       bd ? badge('Quả bóng vàng: hạng ' + bd.rank + ' (' + formatPoints(bd.points) + ' điểm)', 'warn') : null,
       kopa ? badge('Golden Boy: hạng ' + kopa.rank, 'warn') : null,
       shoe ? badge('Giày vàng châu Âu: hạng ' + shoe.rank + ' (' + num0(shoe.goals) + ' bàn ×' + String(isNum(shoe.factor) ? shoe.factor : 1).replace('.', ',') + ')', 'warn') : null]);
-    var rows = listOf(p.rows).slice().sort(function (x, y) { return (x.friendly ? 1 : 0) - (y.friendly ? 1 : 0) || num0(y.app) - num0(x.app); });
+    var comps = compIndex(c);
+    var rows = listOf(p.rows).map(function (r) {
+      var comp = comps[String(r.compobjid)];
+      return Object.assign({}, r, { compName: comp && comp.name ? comp.name : 'Giải #' + r.compobjid, friendly: !!comp && comp.kind === 'friendly' });
+    }).sort(function (x, y) { return (x.friendly ? 1 : 0) - (y.friendly ? 1 : 0) || num0(y.app) - num0(x.app); });
     var table = rows.length ? [el('h3', { className: 'career-section-title', textContent: 'Theo từng giải mùa này' }),
       buildDataTable([col('Giải'), col('Đội'), col('Tr', 'Trận', 'num'), col('Bàn', null, 'num'), col('KT', 'Kiến tạo', 'num'),
         col('MOTM', 'Cầu thủ hay nhất trận', 'num'), col('Điểm TB', null, 'num')], rows, function (r) {

@@ -4,10 +4,13 @@
 //   first paint: from the analyze_save answer reaching the page to the second animation frame
 //     after the career body shows it (median of 5 loads); floor: two animation frames of the
 //     same page with nothing to draw;
-//   search as you type: 30 keystrokes of a name and club, each from the input event to the
-//     drawn list with layout forced (median and worst; the first query builds the index and is
-//     reported apart); floor:
-//     the same input event and forced layout on a bare input of the page.
+//   index build: the page builds the search index in idle callbacks after the first paint; the
+//     longest callback and their sum (medians of the 5 loads); floor: the longest of 20 empty
+//     idle callbacks of the same page;
+//   search as you type: 30 keystrokes of a name and club, then of a club name alone (which
+//     every player's key holds), each from the input event to the drawn list with layout forced
+//     (median and worst; the first query, the second keystroke, also apart); floor: the same
+//     input event and forced layout on a bare input of the page.
 // Targets: first paint under 300 ms, every keystroke under 16 ms.
 
 const fs = require('node:fs');
@@ -41,6 +44,17 @@ function stampAnswers() {
       }));
     }
   });
+  // Times every idle callback of the page.
+  const idle = window.requestIdleCallback.bind(window);
+  window.__slices = [];
+  window.__idlePending = 0;
+  window.requestIdleCallback = (f, o) => {
+    window.__idlePending++;
+    return idle((d) => {
+      const t0 = performance.now();
+      try { f(d); } finally { window.__slices.push(performance.now() - t0); window.__idlePending--; }
+    }, o);
+  };
   document.addEventListener('DOMContentLoaded', () => {
     new MutationObserver(() => {
       if (window.__shownAt || !window.__answerAt || !document.getElementById('career-tabpanel')) return;
@@ -61,27 +75,36 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport: { width: 1180, height: 760 } });
     await page.addInitScript(stampAnswers);
-    const paints = [], floors = [], shown = [];
+    const paints = [], floors = [], shown = [], slices = [], builds = [];
     let size = 0;
     for (let i = 0; i < 5; i++) {
       await page.goto('about:blank');
       await page.goto(program.address.replace('/#', '/?tab=career#'));
-      await page.waitForFunction(() => window.__paintAt && window.__answerSize, null, { timeout: 120000 });
+      await page.waitForFunction(() => window.__paintAt && window.__answerSize && window.__slices.length && !window.__idlePending, null, { timeout: 120000, polling: 100 });
       const r = await page.evaluate(() => new Promise((resolve) => {
         const t0 = performance.now();
         requestAnimationFrame(() => requestAnimationFrame(() => resolve({
           paint: window.__paintAt - window.__answerAt, shown: window.__shownAt - window.__answerAt, floor: performance.now() - t0,
-          size: window.__answerSize })));
+          size: window.__answerSize, slices: window.__slices })));
       }));
       paints.push(r.paint);
       shown.push(r.shown);
+      slices.push(Math.max(...r.slices));
+      builds.push(r.slices.reduce((x, y) => x + y, 0));
       floors.push(r.floor);
       size = r.size;
     }
-    const name = await page.evaluate(() => window.VNKApi.call('analyze_save', { path: document.getElementById('save-select').value })
-      .then((a) => { const r = a.career.player_stats.find((x) => x.name && x.name.length > 8) || a.career.player_stats[0]; return r.name + ' ' + r.team; }));
+    const pick = await page.evaluate(() => window.VNKApi.call('analyze_save', { path: document.getElementById('save-select').value })
+      .then((a) => { const r = a.career.player_stats.find((x) => x.name && x.name.length > 8) || a.career.player_stats[0]; return { name: r.name, team: r.team }; }));
+    const name = pick.name + ' ' + pick.team;
+    const idleFloor = await page.evaluate(async () => {
+      const from = window.__slices.length;
+      for (let i = 0; i < 20; i++) await new Promise((r) => window.requestIdleCallback(r));
+      return Math.max(...window.__slices.slice(from));
+    });
     const query = (name + ' ' + name).slice(0, 30);
-    const keys = await page.evaluate(async (q) => {
+    const clubQuery = [pick.team, pick.team, pick.team].join(' ').slice(0, 30);
+    const keys = await page.evaluate(async (queries) => {
       const input = document.getElementById('career-search');
       const list = document.getElementById('career-search-list');
       const bare = document.createElement('input');
@@ -92,23 +115,31 @@ async function main() {
       input.addEventListener('input', () => { void list.offsetHeight; times.push(performance.now() - t0); });
       bare.addEventListener('input', () => { void document.body.offsetHeight; floor.push(performance.now() - t0); });
       input.focus();
-      for (const ch of q) {
-        input.value += ch;
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-        bare.value += ch;
-        bare.dispatchEvent(new Event('input', { bubbles: true }));
-        await new Promise((r) => requestAnimationFrame(r));
+      const runs = [];
+      for (const q of queries) {
+        input.value = '';
+        bare.value = '';
+        const from = times.length + 1;
+        for (const ch of q) {
+          input.value += ch;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+          bare.value += ch;
+          bare.dispatchEvent(new Event('input', { bubbles: true }));
+          await new Promise((r) => requestAnimationFrame(r));
+        }
+        // The first keystroke of each query searches nothing (one letter).
+        runs.push(times.slice(from));
       }
-      return { times, floor };
-    }, query);
-    // The first keystroke searches nothing (one letter); the second builds the index.
-    const first = keys.times[1];
-    const rest = keys.times.slice(2);
-    const paintMed = median(paints), keyMed = median(rest), keyWorst = Math.max(...rest), floorKey = median(keys.floor);
+      return { runs, floor };
+    }, [query, clubQuery]);
+    const first = keys.runs[0][0];
+    const all = keys.runs.flat();
+    const paintMed = median(paints), keyMed = median(all), keyWorst = Math.max(...all), floorKey = median(keys.floor);
     console.log(`career view, ${payload} bytes of save payload, answer ${(size / 1048576).toFixed(2)} MiB of JSON`);
     console.log(`first paint after the answer: median ${ms(paintMed)} of ${paints.map(ms).join(', ')}; the body built after ${ms(median(shown))}; floor ${ms(median(floors))}; ratio ${(paintMed / median(floors)).toFixed(1)}; target < 300 ms: ${paintMed < 300 ? 'met' : 'MISSED'}`);
-    console.log(`search index build with the first query (second keystroke): ${ms(first)}`);
-    console.log(`search as you type (${rest.length} keystrokes of "${query}"): median ${ms(keyMed)}, worst ${ms(keyWorst)}; floor ${ms(floorKey)}; ratio ${(keyMed / Math.max(floorKey, 0.01)).toFixed(1)}; target < 16 ms: ${keyWorst < 16 ? 'met' : 'MISSED'}`);
+    console.log(`search index built in idle callbacks after the first paint: longest ${ms(median(slices))} (of ${slices.map(ms).join(', ')}), in all ${ms(median(builds))}; floor ${ms(idleFloor)}; ratio ${(median(slices) / Math.max(idleFloor, 0.01)).toFixed(1)}`);
+    console.log(`first query (second keystroke): ${ms(first)}`);
+    console.log(`search as you type (${all.length} keystrokes of "${query}" and "${clubQuery}"): median ${ms(keyMed)}, worst ${ms(keyWorst)} (name ${ms(Math.max(...keys.runs[0]))}, club ${ms(Math.max(...keys.runs[1]))}); floor ${ms(floorKey)}; ratio ${(keyMed / Math.max(floorKey, 0.01)).toFixed(1)}; target < 16 ms: ${keyWorst < 16 ? 'met' : 'MISSED'}`);
   } finally {
     await browser.close();
     await program.stop();

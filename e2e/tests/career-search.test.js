@@ -61,6 +61,30 @@ describe('career search', { concurrency: 3 }, () => {
     await context.close();
   });
 
+  test('ten players at most, by kind of hit then overall; a shorter query after a longer one finds what it finds typed afresh', async () => {
+    // Eight whole-word hits, a name beginning with the query, a word beginning with it, and three
+    // with the letters only inside a name or a club: those rate highest and are cut.
+    const sons = [63, 71, 58, 80, 66, 75, 69, 61].map((ovr, i) => [300 + i, 'Son A' + i, 21, ovr, ovr, '2000-01-01', 25, '']);
+    const dir = sons.concat([[310, 'Sonny Page', 21, 50, 50, '2000-01-01', 25, ''], [311, 'Ray Sonny', 21, 51, 51, '2000-01-01', 25, ''],
+      [312, 'Jackson Ray', 21, 99, 99, '2000-01-01', 25, ''], [313, 'Tom Hill', 22, 98, 98, '2000-01-01', 25, '']]);
+    const answer = Object.assign({}, ANSWER, { directory: dir, directory_teams: { '21': 'Leo City', '22': 'Sonderborg' } });
+    const { context, page } = await openPreview(fx, '?tab=career', { init: { content: `window.__vnkTest.answers.analyze_save = ${JSON.stringify(answer)};` } });
+    await page.waitForSelector('#career-search');
+    const expected = ['Son A3', 'Son A5', 'Son A1', 'Son A6', 'Son A4', 'Son A0', 'Son A7', 'Son A2', 'Sonny Page', 'Ray Sonny', 'Đà Nẵng Sông Hàn'];
+    await type(page, 'son');
+    assert.deepEqual(await options(page), expected);
+    await page.keyboard.type('ny');
+    assert.deepEqual(await options(page), ['Ray Sonny', 'Sonny Page']);
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    assert.deepEqual(await options(page), expected);
+    await type(page, 'son a');
+    assert.deepEqual((await options(page)).slice(0, 2), ['Son A3', 'Son A5'], 'a query with a blank is no word');
+    await type(page, 'kson');
+    assert.deepEqual(await options(page), ['Jackson Ray']);
+    await context.close();
+  });
+
   test('Escape three times, Ctrl+F and a club pick that highlights its row for 6 s', async () => {
     const { context, page } = await openPreview(fx, '?tab=career', { init: withAnswer, paused: true });
     await page.waitForSelector('#career-search');
