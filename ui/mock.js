@@ -435,93 +435,212 @@
     return 'Đội ' + id;
   }
 
-  function buildAnalysis() {
-    var r = rng(27);
-    function pick(list) { return list[Math.floor(r() * list.length)]; }
-    function int(a, b) { return a + Math.floor(r() * (b - a + 1)); }
-    var pid = 200000;
-    function person(teamid) {
-      pid += int(3, 40);
-      return { playerid: pid, name: pick(FIRST) + ' ' + pick(LAST), teamid: teamid, team: teamName(teamid) };
-    }
-    function leagueRows(ids, played) {
-      var rows = ids.map(function (id) {
-        var w = played ? int(2, 12) : 0, d = played ? int(0, 5) : 0, l = played ? Math.max(0, played - w - d) : 0;
-        var gf = played ? w * 2 + int(0, 6) : 0, ga = played ? l * 2 + int(0, 6) : 0;
-        return { teamid: id, team: teamName(id), played: w + d + l, won: w, drawn: d, lost: l, gf: gf, ga: ga, gd: gf - ga,
-          pts: w * 3 + d, prev_pos: int(0, ids.length), prev_league_id: 0, champion: false, unbeaten_league: false };
-      });
-      rows.sort(function (a, b) { return b.pts - a.pts || b.gd - a.gd || a.team.localeCompare(b.team); });
-      rows.forEach(function (row, i) { row.pos = i + 1; });
-      return rows;
-    }
-    var england = []; for (var i = 1; i <= 20; i++) england.push(i);
-    var spain = [241, 242, 243, 244, 245, 246, 247, 248];
-    var vietnam = [111, 112, 113, 114, 115, 116];
-    var leagues = [
-      { leagueid: 13, name: 'Premier League', country: 'Anh', level: 1, is_international: false, has_stats: true, groups: 1, rows: leagueRows(england, 15) },
-      { leagueid: 14, name: 'Championship', country: 'Anh', level: 2, is_international: false, has_stats: false, groups: 1, rows: leagueRows([21, 22, 23, 24, 25, 26], 0) },
-      { leagueid: 53, name: 'LaLiga', country: 'Tây Ban Nha', level: 1, is_international: false, has_stats: true, groups: 1, rows: leagueRows(spain, 14) },
-      { leagueid: 222, name: 'V.League 1', country: 'Việt Nam', level: 1, is_international: false, has_stats: true, groups: 1, rows: leagueRows(vietnam, 12) },
-      { leagueid: 1001, name: 'Cúp C1 châu Âu', country: '', level: 1, is_international: true, has_stats: true, groups: 2, rows: leagueRows([1, 2, 241, 243, 3, 242, 111, 244], 4) },
-      { leagueid: 341, name: 'Liga Nam Mỹ', country: 'Brazil', level: 1, is_international: false, has_stats: true, groups: 2, rows: leagueRows([301, 302, 303, 304, 305, 306], 8) }
+  // The sample's random source and its helpers; every sample player gets a rising id. The
+  // builders below draw from it in a fixed order, so the sample is the same on every load.
+  function sampleSource(seed) {
+    var r = rng(seed), pid = 200000;
+    var g = {
+      r: r,
+      pick: function (list) { return list[Math.floor(r() * list.length)]; },
+      int: function (a, b) { return a + Math.floor(r() * (b - a + 1)); },
+      person: function (teamid) {
+        pid += g.int(3, 40);
+        return { playerid: pid, name: g.pick(FIRST) + ' ' + g.pick(LAST), teamid: teamid, team: teamName(teamid) };
+      }
+    };
+    return g;
+  }
+
+  function idRange(from, to) {
+    var ids = [];
+    for (var i = from; i <= to; i++) ids.push(i);
+    return ids;
+  }
+
+  function ranked(list, key) { return list.sort(function (a, b) { return b[key] - a[key]; }); }
+
+  function leagueRows(g, ids, played) {
+    var rows = ids.map(function (id) {
+      var w = played ? g.int(2, 12) : 0, d = played ? g.int(0, 5) : 0, l = played ? Math.max(0, played - w - d) : 0;
+      var gf = played ? w * 2 + g.int(0, 6) : 0, ga = played ? l * 2 + g.int(0, 6) : 0;
+      return { teamid: id, team: teamName(id), played: w + d + l, won: w, drawn: d, lost: l, gf: gf, ga: ga, gd: gf - ga,
+        pts: w * 3 + d, prev_pos: g.int(0, ids.length), prev_league_id: 0, champion: false, unbeaten_league: false };
+    });
+    rows.sort(function (a, b) { return b.pts - a.pts || b.gd - a.gd || a.team.localeCompare(b.team); });
+    rows.forEach(function (row, i) { row.pos = i + 1; });
+    return rows;
+  }
+
+  var ENGLAND_IDS = idRange(1, 20);
+  var SAMPLE_POSITIONS = ['GK', 'CB', 'CB', 'RB', 'LB', 'CDM', 'CM', 'CAM', 'RW', 'LW', 'ST'];
+
+  // The league tables tab.
+  function sampleLeagues(g) {
+    return [
+      { leagueid: 13, name: 'Premier League', country: 'Anh', level: 1, is_international: false, has_stats: true, groups: 1, rows: leagueRows(g, ENGLAND_IDS, 15) },
+      { leagueid: 14, name: 'Championship', country: 'Anh', level: 2, is_international: false, has_stats: false, groups: 1, rows: leagueRows(g, [21, 22, 23, 24, 25, 26], 0) },
+      { leagueid: 53, name: 'LaLiga', country: 'Tây Ban Nha', level: 1, is_international: false, has_stats: true, groups: 1, rows: leagueRows(g, [241, 242, 243, 244, 245, 246, 247, 248], 14) },
+      { leagueid: 222, name: 'V.League 1', country: 'Việt Nam', level: 1, is_international: false, has_stats: true, groups: 1, rows: leagueRows(g, [111, 112, 113, 114, 115, 116], 12) },
+      { leagueid: 1001, name: 'Cúp C1 châu Âu', country: '', level: 1, is_international: true, has_stats: true, groups: 2, rows: leagueRows(g, [1, 2, 241, 243, 3, 242, 111, 244], 4) },
+      { leagueid: 341, name: 'Liga Nam Mỹ', country: 'Brazil', level: 1, is_international: false, has_stats: true, groups: 2, rows: leagueRows(g, [301, 302, 303, 304, 305, 306], 8) }
     ];
+  }
+
+  function leagueOfTeam(t) { return t > 240 ? 'LaLiga' : t > 110 && t < 200 ? 'V.League 1' : 'Premier League'; }
+
+  // The scorers tab: the world list and the list of each league.
+  function sampleScorers(g) {
     function scorer(teamid, league) {
-      var p = person(teamid);
+      var p = g.person(teamid);
       p.league = league;
-      p.apps = int(8, 15);
-      p.goals = int(2, 14);
-      p.yellows = int(0, 5);
-      p.reds = int(0, 1);
-      p.form = Math.round((6 + r() * 3) * 10) / 10;
+      p.apps = g.int(8, 15);
+      p.goals = g.int(2, 14);
+      p.yellows = g.int(0, 5);
+      p.reds = g.int(0, 1);
+      p.form = Math.round((6 + g.r() * 3) * 10) / 10;
       return p;
     }
-    function ranked(list, key) { return list.sort(function (a, b) { return b[key] - a[key]; }); }
-    var scorersWorld = ranked([1, 2, 3, 241, 243, 111, 4, 244].map(function (t) { return scorer(t, t > 240 ? 'LaLiga' : t > 110 && t < 200 ? 'V.League 1' : 'Premier League'); }), 'goals');
+    var world = ranked([1, 2, 3, 241, 243, 111, 4, 244].map(function (t) { return scorer(t, leagueOfTeam(t)); }), 'goals');
     var byLeague = {
       '13': ranked([1, 2, 3, 4, 5].map(function (t) { return scorer(t, 'Premier League'); }), 'goals'),
       '53': ranked([241, 243, 244, 245].map(function (t) { return scorer(t, 'LaLiga'); }), 'goals'),
       '222': ranked([111, 112, 113].map(function (t) { return scorer(t, 'V.League 1'); }), 'goals')
     };
-    var discipline = [1, 5, 7, 241, 112].map(function (t) {
-      var p = person(t);
-      p.league = t > 240 ? 'LaLiga' : t > 110 && t < 200 ? 'V.League 1' : 'Premier League';
-      p.apps = int(8, 15); p.yellows = int(3, 8); p.reds = int(0, 2); p.points = p.yellows + p.reds * 3;
+    return { world: world, byLeague: byLeague };
+  }
+
+  // The discipline tab.
+  function sampleDiscipline(g) {
+    return [1, 5, 7, 241, 112].map(function (t) {
+      var p = g.person(t);
+      p.league = leagueOfTeam(t);
+      p.apps = g.int(8, 15); p.yellows = g.int(3, 8); p.reds = g.int(0, 2); p.points = p.yellows + p.reds * 3;
       return p;
     }).sort(function (a, b) { return b.points - a.points; });
+  }
+
+  // The top players and young talents tabs.
+  function samplePlayers(g) {
     function rated(teamid, young) {
-      var p = person(teamid);
-      p.position = int(0, 27);
-      p.nation = pick(NATIONS);
-      var year = young ? int(2006, 2009) : int(1992, 2003);
-      p.birth_date = year + '-0' + int(1, 9) + '-1' + int(0, 9);
-      p.overall = young ? int(62, 74) : int(80, 91);
-      p.potential = young ? int(80, 90) : p.overall + int(0, 3);
+      var p = g.person(teamid);
+      p.position = g.int(0, 27);
+      p.nation = g.pick(NATIONS);
+      var year = young ? g.int(2006, 2009) : g.int(1992, 2003);
+      p.birth_date = year + '-0' + g.int(1, 9) + '-1' + g.int(0, 9);
+      p.overall = young ? g.int(62, 74) : g.int(80, 91);
+      p.potential = young ? g.int(80, 90) : p.overall + g.int(0, 3);
       return p;
     }
-    var topPlayers = ranked([1, 2, 241, 243, 3, 1, 4, 242, 111, 5].map(function (t) { return rated(t, false); }), 'overall');
-    var prospects = ranked([1, 241, 2, 111, 3, 243, 6, 1].map(function (t) { return rated(t, true); }), 'potential');
+    return {
+      top: ranked([1, 2, 241, 243, 3, 1, 4, 242, 111, 5].map(function (t) { return rated(t, false); }), 'overall'),
+      prospects: ranked([1, 241, 2, 111, 3, 243, 6, 1].map(function (t) { return rated(t, true); }), 'potential')
+    };
+  }
+
+  // The coefficients tab: clubs, then nations.
+  function sampleCoefficients(g) {
     var coeff = function (name) {
-      var years = [0, 0, 0, 0, 0].map(function () { return Math.round(r() * 30000) / 1000; });
+      var years = [0, 0, 0, 0, 0].map(function () { return Math.round(g.r() * 30000) / 1000; });
       return { name: name, years: years, points: Math.round(years.reduce(function (a, b) { return a + b; }, 0) * 1000) / 1000 };
     };
-    var clubCoefficients = [1, 2, 241, 243, 3, 242, 4, 111].map(function (t) {
+    var clubs = [1, 2, 241, 243, 3, 242, 4, 111].map(function (t) {
       var c = coeff(teamName(t));
       return { teamid: t, team: c.name, years: c.years, points: c.points };
     }).sort(function (a, b) { return b.points - a.points; });
-    var nationCoefficients = NATIONS.map(function (n) {
+    var nations = NATIONS.map(function (n) {
       var c = coeff(n);
       return { nation: n, years: c.years, points: c.points };
     }).sort(function (a, b) { return b.points - a.points; });
-    var userGrowth = [];
-    for (var g = 0; g < 8; g++) {
-      var gp = person(1);
-      var row = { playerid: gp.playerid, name: gp.name, overall: int(70, 86) };
-      GROWTH_KEYS.forEach(function (k) { row[k] = int(45, 92); });
-      userGrowth.push(row);
-    }
+    return { clubs: clubs, nations: nations };
+  }
 
-    // The season summary.
+  // The attribute cards of the user's players.
+  function sampleUserGrowth(g) {
+    var rows = [];
+    for (var i = 0; i < 8; i++) {
+      var p = g.person(1);
+      var row = { playerid: p.playerid, name: p.name, overall: g.int(70, 86) };
+      GROWTH_KEYS.forEach(function (k) { row[k] = g.int(45, 92); });
+      rows.push(row);
+    }
+    return rows;
+  }
+
+  // The season's players: eleven of the user's club, three of the second club, three of the third.
+  function sampleSquad(g) {
+    var squad = [];
+    for (var s = 0; s < 17; s++) {
+      var p = g.person(s < 11 ? 1 : s < 14 ? 2 : 3);
+      p.position = SAMPLE_POSITIONS[s % SAMPLE_POSITIONS.length];
+      p.age = g.int(19, 34);
+      p.overall = g.int(72, 88);
+      squad.push(p);
+    }
+    return squad;
+  }
+
+  // The player statistics tab: 51 rows, three competitions of the seventeen players.
+  function sampleStatRows(g, squad) {
+    var rows = [];
+    [13, 1001, 99].forEach(function (comp) {
+      squad.forEach(function (p) {
+        var app = comp === 13 ? g.int(6, 15) : comp === 1001 ? g.int(1, 4) : g.int(1, 3);
+        var ratedApp = Math.max(0, app - g.int(0, 1));
+        rows.push({
+          playerid: p.playerid, name: p.name, teamid: p.teamid, team: p.team, position: p.position, age: p.age,
+          overall: p.overall, compobjid: comp, is_user_team: p.teamid === 1, app: app, rated_app: ratedApp,
+          mins: app * g.int(60, 90), goals: p.position === 'GK' ? 0 : g.int(0, p.position === 'ST' ? 9 : 3),
+          assists: g.int(0, 4), motm: g.int(0, 2), yellow: g.int(0, 3), red: g.int(0, 1),
+          clean_sheets: p.position === 'GK' ? g.int(1, 6) : 0, saves: p.position === 'GK' ? g.int(10, 40) : 0,
+          goals_conceded: p.position === 'GK' ? g.int(5, 18) : 0,
+          avg_rating: ratedApp ? Math.round((6 + g.r() * 2.5) * 100) / 100 : null
+        });
+      });
+    });
+    return rows;
+  }
+
+  // The standings tab: an unplayed league, the user's league, a continental group, a cup without fixtures.
+  function sampleStandings(g) {
+    function standing(comp, name, ids, played, total) {
+      var rows = leagueRows(g, ids, played).map(function (row) {
+        return { pos: row.pos, teamid: row.teamid, team: row.team, is_user: row.teamid === 1, p: row.played, w: row.won,
+          d: row.drawn, l: row.lost, gf: row.gf, ga: row.ga, gd: row.gd, pts: row.pts };
+      });
+      return { compobjid: comp, name: name, played: played ? Math.round(total * 0.4) : 0, total: total, rows: rows };
+    }
+    return [
+      standing(14, 'Championship', idRange(21, 44), 0, 552),
+      standing(13, 'Premier League', ENGLAND_IDS, 15, 380),
+      standing(1001, 'Cúp C1 châu Âu', [1, 2, 241, 243], 4, 12),
+      standing(31, 'Cúp FA', [1, 3, 5, 7], 0, 0)
+    ];
+  }
+
+  function sampleAward(g, rank) {
+    var p = g.person(g.pick([1, 2, 3, 241, 243, 111]));
+    return { rank: rank, playerid: p.playerid, name: p.name, position: g.pick(SAMPLE_POSITIONS), overall: g.int(78, 92),
+      teamid: p.teamid, team: p.team, is_user_team: p.teamid === 1, nation: g.pick(NATIONS), age: g.int(18, 33),
+      app: g.int(10, 22), goals: g.int(0, 16), assists: g.int(0, 10), motm: g.int(0, 5), clean_sheets: g.int(0, 4),
+      avg_rating: Math.round((6.5 + g.r() * 2) * 100) / 100, points: Math.round((100 - rank * 2.7 + g.r()) * 10) / 10 };
+  }
+
+  // The awards tab: the Ballon d'Or and Golden Boy races, and the Golden Shoe from the scorers.
+  function sampleAwards(g, scorersWorld) {
+    var ballon = [], kopa = [];
+    for (var k = 1; k <= 30; k++) { ballon.push(sampleAward(g, k)); kopa.push(sampleAward(g, k)); }
+    kopa.forEach(function (p) { p.age = Math.min(p.age, 21); });
+    var shoe = scorersWorld.slice(0, 8).map(function (p, i) {
+      var factor = p.league === 'V.League 1' ? 1 : 2;
+      return { rank: i + 1, playerid: p.playerid, name: p.name, teamid: p.teamid, team: p.team, league: p.league,
+        goals: p.goals, factor: factor, points: p.goals * factor };
+    });
+    return { ballon: ballon, kopa: kopa, shoe: shoe };
+  }
+
+  // The season summary behind the whole-career tabs.
+  function sampleCareer(g, scorersWorld) {
+    var squad = sampleSquad(g);
     var competitions = [
       { compobjid: 14, name: 'Championship', kind: 'league', region: '' },
       { compobjid: 13, name: 'Premier League', kind: 'league', region: '' },
@@ -529,61 +648,9 @@
       { compobjid: 31, name: 'Cúp FA', kind: 'cup', region: '' },
       { compobjid: 99, name: 'Giao hữu', kind: 'friendly', region: '' }
     ];
-    var POS_SHORT = ['GK', 'CB', 'CB', 'RB', 'LB', 'CDM', 'CM', 'CAM', 'RW', 'LW', 'ST'];
-    var playerStats = [];
-    var squad = [];
-    for (var s = 0; s < 17; s++) {
-      var sp = person(s < 11 ? 1 : s < 14 ? 2 : 3);
-      sp.position = POS_SHORT[s % POS_SHORT.length];
-      sp.age = int(19, 34);
-      sp.overall = int(72, 88);
-      squad.push(sp);
-    }
-    [13, 1001, 99].forEach(function (comp) {
-      squad.forEach(function (p) {
-        var app = comp === 13 ? int(6, 15) : comp === 1001 ? int(1, 4) : int(1, 3);
-        var ratedApp = Math.max(0, app - int(0, 1));
-        playerStats.push({
-          playerid: p.playerid, name: p.name, teamid: p.teamid, team: p.team, position: p.position, age: p.age,
-          overall: p.overall, compobjid: comp, is_user_team: p.teamid === 1, app: app, rated_app: ratedApp,
-          mins: app * int(60, 90), goals: p.position === 'GK' ? 0 : int(0, p.position === 'ST' ? 9 : 3),
-          assists: int(0, 4), motm: int(0, 2), yellow: int(0, 3), red: int(0, 1),
-          clean_sheets: p.position === 'GK' ? int(1, 6) : 0, saves: p.position === 'GK' ? int(10, 40) : 0,
-          goals_conceded: p.position === 'GK' ? int(5, 18) : 0,
-          avg_rating: ratedApp ? Math.round((6 + r() * 2.5) * 100) / 100 : null
-        });
-      });
-    });
-    // 51 rows: three competitions of seventeen players.
-    function standing(comp, name, ids, played, total) {
-      var rows = leagueRows(ids, played).map(function (row) {
-        return { pos: row.pos, teamid: row.teamid, team: row.team, is_user: row.teamid === 1, p: row.played, w: row.won,
-          d: row.drawn, l: row.lost, gf: row.gf, ga: row.ga, gd: row.gd, pts: row.pts };
-      });
-      return { compobjid: comp, name: name, played: played ? Math.round(total * 0.4) : 0, total: total, rows: rows };
-    }
-    var champ = []; for (var c2 = 21; c2 <= 44; c2++) champ.push(c2);
-    var standings = [
-      standing(14, 'Championship', champ, 0, 552),
-      standing(13, 'Premier League', england, 15, 380),
-      standing(1001, 'Cúp C1 châu Âu', [1, 2, 241, 243], 4, 12),
-      standing(31, 'Cúp FA', [1, 3, 5, 7], 0, 0)
-    ];
-    function award(rank) {
-      var p = person(pick([1, 2, 3, 241, 243, 111]));
-      return { rank: rank, playerid: p.playerid, name: p.name, position: pick(POS_SHORT), overall: int(78, 92),
-        teamid: p.teamid, team: p.team, is_user_team: p.teamid === 1, nation: pick(NATIONS), age: int(18, 33),
-        app: int(10, 22), goals: int(0, 16), assists: int(0, 10), motm: int(0, 5), clean_sheets: int(0, 4),
-        avg_rating: Math.round((6.5 + r() * 2) * 100) / 100, points: Math.round((100 - rank * 2.7 + r()) * 10) / 10 };
-    }
-    var ballon = [], kopa = [];
-    for (var k = 1; k <= 30; k++) { ballon.push(award(k)); kopa.push(award(k)); }
-    kopa.forEach(function (p) { p.age = Math.min(p.age, 21); });
-    var goldenShoe = scorersWorld.slice(0, 8).map(function (p, i) {
-      var factor = p.league === 'V.League 1' ? 1 : 2;
-      return { rank: i + 1, playerid: p.playerid, name: p.name, teamid: p.teamid, team: p.team, league: p.league,
-        goals: p.goals, factor: factor, points: p.goals * factor };
-    });
+    var playerStats = sampleStatRows(g, squad);
+    var standings = sampleStandings(g);
+    var awards = sampleAwards(g, scorersWorld);
     var career = {
       live: false,
       date: '2026-12-09',
@@ -594,29 +661,33 @@
       standings: standings,
       player_stats: playerStats,
       leaders: null,
-      ballon_dor: ballon,
-      kopa: kopa,
-      golden_shoe: goldenShoe,
+      ballon_dor: awards.ballon,
+      kopa: awards.kopa,
+      golden_shoe: awards.shoe,
       formula: 'Điểm = bàn thắng × 4 + kiến tạo × 3 + cầu thủ hay nhất trận × 2 + điểm trung bình × 5, nhân hệ số giải đấu.'
     };
     career.leaders = buildMockLeaders(competitions, playerStats);
+    return { career: career, squad: squad };
+  }
 
+  // The history tab: the growth of five players, three seasons and the club records.
+  function sampleHistory(g, squad, goldenShoe) {
     function snapshot(start, final) {
       var label = start + '/' + String(start + 1).slice(-2);
       return {
         season_start: start, season_label: label, last_date: (final ? start + 1 + '-06-30' : '2026-12-09'), final: final,
-        user_team: { name: TEAM_NAMES[0] }, user_position: { pos: int(1, 8), name: 'Premier League' },
-        champions: [{ name: 'Premier League', team: pick(TEAM_NAMES) }, { name: 'Cúp FA', team: pick(TEAM_NAMES) }],
-        ballon_dor_top3: [1, 2, 3].map(function (n) { var a = award(n); return { name: a.name, team: a.team, points: a.points }; }),
-        kopa_top3: [1, 2, 3].map(function (n) { var a = award(n); return { name: a.name, team: a.team, points: a.points }; }),
-        golden_shoe_top3: goldenShoe.slice(0, 3).map(function (g) { return { name: g.name, team: g.team, points: g.points }; }),
-        user_top_scorer: { name: squad[10].name, goals: int(8, 25) },
-        user_top_assist: { name: squad[7].name, assists: int(5, 15) },
-        user_totals: { goals: int(40, 80), assists: int(30, 60), app: int(38, 55) }
+        user_team: { name: TEAM_NAMES[0] }, user_position: { pos: g.int(1, 8), name: 'Premier League' },
+        champions: [{ name: 'Premier League', team: g.pick(TEAM_NAMES) }, { name: 'Cúp FA', team: g.pick(TEAM_NAMES) }],
+        ballon_dor_top3: [1, 2, 3].map(function (n) { var a = sampleAward(g, n); return { name: a.name, team: a.team, points: a.points }; }),
+        kopa_top3: [1, 2, 3].map(function (n) { var a = sampleAward(g, n); return { name: a.name, team: a.team, points: a.points }; }),
+        golden_shoe_top3: goldenShoe.slice(0, 3).map(function (s) { return { name: s.name, team: s.team, points: s.points }; }),
+        user_top_scorer: { name: squad[10].name, goals: g.int(8, 25) },
+        user_top_assist: { name: squad[7].name, assists: g.int(5, 15) },
+        user_totals: { goals: g.int(40, 80), assists: g.int(30, 60), app: g.int(38, 55) }
       };
     }
     var growth = squad.slice(6, 11).map(function (p) {
-      var ovr = int(66, 74), pot = ovr + int(5, 12);
+      var ovr = g.int(66, 74), pot = ovr + g.int(5, 12);
       var points = [];
       for (var m = 0; m < 7; m++) {
         var month = 7 + m * 2;
@@ -625,32 +696,41 @@
       }
       return { playerid: p.playerid, name: p.name, position: p.position, points: points };
     });
-    function records(key) {
-      return squad.slice(0, 10).map(function (p) { return { playerid: p.playerid, name: p.name, value: int(10, 200) }; })
+    var seasons = [snapshot(2026, false), snapshot(2025, true), snapshot(2024, true)];
+    function records() {
+      return squad.slice(0, 10).map(function (p) { return { playerid: p.playerid, name: p.name, value: g.int(10, 200) }; })
         .sort(function (a, b) { return b.value - a.value; });
     }
-    var history = {
-      career_key: 'CmMgrC20261209181500012',
-      seasons: [snapshot(2026, false), snapshot(2025, true), snapshot(2024, true)],
-      growth: growth,
-      club_records: { apps: records('apps'), goals: records('goals') }
-    };
+    var apps = records();
+    return { career_key: 'CmMgrC20261209181500012', seasons: seasons, growth: growth, club_records: { apps: apps, goals: records() } };
+  }
 
+  function buildAnalysis() {
+    var g = sampleSource(27);
+    var leagues = sampleLeagues(g);
+    var scorers = sampleScorers(g);
+    var discipline = sampleDiscipline(g);
+    var players = samplePlayers(g);
+    var coefficients = sampleCoefficients(g);
+    var userGrowth = sampleUserGrowth(g);
+    var season = sampleCareer(g, scorers.world);
+    var squad = season.squad;
+    var history = sampleHistory(g, squad, season.career.golden_shoe);
     return {
       save: { title: 'Hà Nội Xanh - Mùa 3', decompressed_len: 52428800 },
       user_team: { teamid: 1, name: TEAM_NAMES[0] },
       leagues: leagues,
-      scorers_world: scorersWorld,
-      scorers_by_league: byLeague,
+      scorers_world: scorers.world,
+      scorers_by_league: scorers.byLeague,
       discipline: discipline,
-      top_players: topPlayers,
-      prospects: prospects,
-      club_coefficients: clubCoefficients,
-      nation_coefficients: nationCoefficients,
+      top_players: players.top,
+      prospects: players.prospects,
+      club_coefficients: coefficients.clubs,
+      nation_coefficients: coefficients.nations,
       user_growth: userGrowth,
       awards: [{ name: squad[10].name, team: TEAM_NAMES[0], season: '2025/26' }, { name: squad[7].name, team: TEAM_NAMES[0], season: '2024/25' }],
       team_of_week: [{ name: squad[10].name, month: 'Tháng 11', weekswon: 3 }, { name: squad[2].name, month: 'Tháng 10', weekswon: 1 }],
-      career: career,
+      career: season.career,
       history: history
     };
   }
