@@ -14,6 +14,7 @@ const rows = [];
 for (let i = 1; i <= 60; i++) rows.push(stat(i, 1, { goals: i, app: 3 }));
 rows.push(stat(100, 2, { app: 12 }), stat(101, 3, { app: 20 }), stat(102, 4, { app: 3 }));
 rows.push(stat(103, 1, { position: 0, clean_sheets: 4, name: 'Thủ Môn Số Không' }));
+rows.push(stat(104, 1, { teamid: 21, team: 'CLB 21', yellow: 2, name: 'Hai Thẻ Vàng' }), stat(105, 1, { teamid: 22, team: 'CLB 22', red: 1, name: 'Một Thẻ Đỏ' }));
 
 const points = (list) => list.map(([date, overall, potential]) => ({ date, overall, potential }));
 const forty = Array.from({ length: 40 }, (_, i) => [`${2020 + Math.floor(i / 12)}-${String(i % 12 + 1).padStart(2, '0')}-01`, 60 + (i % 5), 80]);
@@ -84,9 +85,25 @@ describe('career panels', { concurrency: 3 }, () => {
     await page.selectOption('#career-stats-comp-select', 'europe');
     assert.deepEqual(await cells(page, '#career-tabpanel tbody tr td:nth-child(2) strong'), ['Thủ Môn Số Không']);
 
+    // The filter and the formula toggle redraw the panel: the focus stays on what was pressed.
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    await tab(page, 'discipline');
+    assert.deepEqual(await cells(page, '#career-tabpanel tbody tr td:nth-child(2) strong'), ['Một Thẻ Đỏ', 'Hai Thẻ Vàng']);
+    await page.click('#seg-disc-user');
+    assert.deepEqual(await cells(page, '#career-tabpanel tbody tr td:nth-child(2) strong'), ['Hai Thẻ Vàng']);
+    assert.deepEqual(await page.$$eval('#career-tabpanel tbody tr', (r) => r.map((x) => x.className)), ['is-user-team']);
+    assert.equal(await focused(), 'seg-disc-user');
+
     await tab(page, 'ballon_dor');
     assert.equal(await page.$('#seg-award-golden_shoe'), null);
     assert.match(await page.textContent('#career-tabpanel'), /Chưa có dữ liệu Quả bóng vàng \(chưa đủ trận\)\./);
+    assert.equal(await page.$('#career-formula-box'), null);
+    await page.click('#btn-formula-toggle');
+    assert.match(await page.textContent('#career-formula-box'), /^Điểm được tính từ bàn thắng, kiến tạo, MOTM/);
+    assert.deepEqual([await page.getAttribute('#btn-formula-toggle', 'aria-expanded'), await focused()], ['true', 'btn-formula-toggle']);
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$('#career-formula-box'), null);
+    assert.deepEqual([await page.getAttribute('#btn-formula-toggle', 'aria-expanded'), await focused()], ['false', 'btn-formula-toggle']);
     await context.close();
   });
 
@@ -115,6 +132,18 @@ describe('career panels', { concurrency: 3 }, () => {
     assert.deepEqual((await grid()).filter((_, i, a) => i === 0 || i === a.length - 1), ['68', '74']);
     const xs = await page.$$eval('.gc-ovr-dot', (d) => d.map((c) => Number(c.getAttribute('cx'))));
     assert.ok(Math.abs((xs[1] - xs[0]) - (xs[2] - xs[1])) < 0.01, 'equal dates are evenly spaced');
+    // The read-out under the chart names the point under the pointer or the focus, else the newest.
+    const readout = () => page.textContent('.gc-readout');
+    const newest = 'Mốc mới nhất (01/01/2026): OVR 72 · Tiềm năng 72';
+    assert.equal(await readout(), newest);
+    await page.hover('.gc-hit >> nth=1');
+    assert.equal(await readout(), '01/01/2026: OVR 71 · Tiềm năng 72');
+    await page.mouse.move(0, 0);
+    assert.equal(await readout(), newest);
+    await page.focus('.gc-hit >> nth=0');
+    assert.equal(await readout(), '01/01/2026: OVR 70 · Tiềm năng 72');
+    await page.keyboard.press('Tab');
+    assert.equal(await readout(), '01/01/2026: OVR 71 · Tiềm năng 72');
     await page.selectOption('#history-player-select', '3');
     assert.deepEqual(await page.$$eval('.gc-ovr-dot, .gc-pot-dot', (d) => [...new Set(d.map((c) => c.getAttribute('r')))].sort()), ['2.2', '2.6']);
     const labels = await page.$$eval('.growth-chart text.gc-date', (t) => t.map((x) => Number(x.getAttribute('x'))));

@@ -75,6 +75,38 @@ describe('career view in the program', () => {
     await context.close();
   });
 
+  test('the club tabs and the history drawn from the program\'s answer', async () => {
+    const { context, page } = await m.open(fx, '?tab=career');
+    await page.waitForSelector('#career-scope-club', ANALYSIS);
+    const a = await page.evaluate((p) => window.VNKApi.call('analyze_save', { path: p }), m.machine.saves[0]);
+    const club = a.club, fin = club.finance, money = (v) => page.evaluate((x) => window.VNKClub.fmtMoney(x), v);
+    // What each tab must show of the answer, and how many rows of which kind.
+    const expected = {
+      overview: [[club.name, 'OVR ' + club.ratings.ovr, await money(fin.transfer_budget), club.injuries.length + ' chấn thương',
+        'Vòng ' + club.league.played + '/' + club.league.total_rounds], {}],
+      next: [[club.next_match.opp, club.next_match.comp], {}],
+      medical: [[club.injuries.length + ' cầu thủ', ...club.injuries.map((i) => i.name), ...club.fitness.players.map((p) => p.name)],
+        { '.club-fit-row': club.fitness.players.length, '.club-fit-row.is-out': club.fitness.players.filter((p) => p.out).length }],
+      finance: [['Ngân sách chuyển nhượng' + await money(fin.transfer_budget), ...fin.prize.map((x) => x.label)], { '.data-table tbody tr': fin.prize.length }],
+      manager: [[club.manager.name, ...club.board.objectives.map((o) => o.label), ...club.trophy_shelf, a.history.club_records.goals[0].name],
+        { '.club-objective': club.board.objectives.length, '.club-trophy.is-won': new Set(club.trophies.map((t) => t.comp)).size }]
+    };
+    const seasons = a.history.seasons;
+    expected.history = [[seasons.length + ' mùa', ...seasons.map((s) => 'Mùa ' + s.season_label), ...seasons.map((s) => s.user_top_scorer.name),
+      ...a.history.club_records.apps.map((r) => r.name)], { '.career-season-card': seasons.length, '#history-player-select option': a.history.growth.length }];
+    await page.click('#career-scope-club');
+    assert.deepEqual(await tabIds(page), ['overview', 'next', 'medical', 'finance', 'manager', 'players']);
+    for (const [id, [texts, counts]] of Object.entries(expected)) {
+      if (id === 'history') await page.click('#career-scope-career');
+      await page.click('#subtab-' + id);
+      await page.waitForSelector(`#career-tabpanel[aria-labelledby="subtab-${id}"]`, ANALYSIS);
+      const text = await page.textContent('#career-tabpanel');
+      for (const t of texts) assert.ok(text.includes(t), `${id} shows ${t}`);
+      for (const [sel, n] of Object.entries(counts)) assert.equal((await page.$$(`#career-tabpanel ${sel}`)).length, n, `${id}: ${sel}`);
+    }
+    await context.close();
+  });
+
   test('faces and crests come from the image host; a crest it lacks turns to initials', async () => {
     const { context, page } = await m.open(fx, '?tab=career');
     const r = await page.evaluate(() => ({ base: window.__VNK_SHELL__.imageBase, face: window.VNKImg.faceUrl(201), crest: window.VNKImg.crestUrl(5) }));
