@@ -36,6 +36,7 @@ function stampAnswers() {
           if (cmd === 'analyze_save') {
             p.then((v) => {
               window.__answerAt = performance.now();
+              window.__answer = v;
               setTimeout(() => { window.__answerSize = JSON.stringify(v).length; }, 1000);
             }, () => {});
           }
@@ -94,8 +95,12 @@ async function main() {
       floors.push(r.floor);
       size = r.size;
     }
-    const pick = await page.evaluate(() => window.VNKApi.call('analyze_save', { path: document.getElementById('save-select').value })
-      .then((a) => { const r = a.career.player_stats.find((x) => x.name && x.name.length > 8) || a.career.player_stats[0]; return { name: r.name, team: r.team }; }));
+    // A name of the answer on screen (asking again would leave a second answer to collect while typing).
+    const pick = await page.evaluate(() => {
+      const stats = window.__answer.career.player_stats;
+      const r = stats.find((x) => x.name && x.name.length > 8) || stats[0];
+      return { name: r.name, team: r.team };
+    });
     const name = pick.name + ' ' + pick.team;
     const idleFloor = await page.evaluate(async () => {
       const from = window.__slices.length;
