@@ -153,9 +153,15 @@ std::optional<fs::path> ImageService::game_dir() {
 }
 
 void ImageService::refresh_image_cache(const fs::path& game) {
-  std::lock_guard l(state_m_);
+  // The four metadata queries run before the lock, so parallel requests do not queue behind
+  // them; a fingerprint that differs from the state's is taken again under the lock, so a
+  // request that read the files before a change cannot turn the state back.
   std::string fp = data_fingerprint(game);
-  if (state_.game_folder && *state_.game_folder == game && state_.fingerprint == fp) return;
+  std::lock_guard l(state_m_);
+  auto up_to_date = [&] { return state_.game_folder && *state_.game_folder == game && state_.fingerprint == fp; };
+  if (up_to_date()) return;
+  fp = data_fingerprint(game);
+  if (up_to_date()) return;
   const fs::path app_data = deps_.app_data_dir();
   // Without a folder of its own, the state keeps no files: nothing is read or written through
   // a link in its place.

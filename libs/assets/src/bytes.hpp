@@ -57,6 +57,14 @@ inline std::uint64_t be(std::string_view d, std::uint64_t pos, unsigned width) {
   return v;
 }
 
+// Stores v little-endian at `p`, which has room for it.
+template <class T>
+inline char* store_le(char* p, T v) {
+  if constexpr (std::endian::native == std::endian::big) v = std::byteswap(v);
+  std::memcpy(p, &v, sizeof v);
+  return p + sizeof v;
+}
+
 // Appends v as `width` little-endian bytes.
 inline void put_le(std::string& out, std::uint64_t v, unsigned width) {
   char b[8];

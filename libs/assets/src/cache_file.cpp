@@ -56,14 +56,15 @@ bool read_entries(Cursor& c, std::size_t cas_count, std::vector<AssetEntry>& ent
   std::uint64_t count;
   if (!c.num(4, count) || (c.d.size() - c.pos) / kEntryBytes != count || (c.d.size() - c.pos) % kEntryBytes != 0)
     return false;
-  entries.resize(count);
+  // Room made once, each entry written once.
+  entries.reserve(count);
   std::uint64_t previous = 0;
   for (std::uint64_t i = 0; i < count; ++i, c.pos += kEntryBytes) {
     const std::string_view d = c.d;
     const std::uint64_t p = c.pos;
-    AssetEntry& e = entries[i];
-    e = AssetEntry{bytes::le64(d, p),      bytes::le32(d, p + 10), bytes::le32(d, p + 14), bytes::le32(d, p + 18),
-                   bytes::le32(d, p + 22), bytes::le32(d, p + 26), bytes::le32(d, p + 30), bytes::le16(d, p + 8)};
+    const AssetEntry& e = entries.emplace_back(bytes::le64(d, p), bytes::le32(d, p + 10), bytes::le32(d, p + 14),
+                                               bytes::le32(d, p + 18), bytes::le32(d, p + 22), bytes::le32(d, p + 26),
+                                               bytes::le32(d, p + 30), bytes::le16(d, p + 8));
     // Lookups are binary searches: the keys must be strictly ascending.
     if (e.cas_path_id >= cas_count || (i > 0 && previous >= e.key)) return false;
     previous = e.key;
@@ -105,7 +106,10 @@ std::optional<CacheContent> read_asset_cache(const std::filesystem::path& file, 
 std::string asset_cache_bytes(const CacheHeader& h, const std::vector<std::string>& cas_paths,
                               const std::vector<AssetEntry>& entries) {
   std::string out;
-  out.reserve(entries.size() * kEntryBytes + cas_paths.size() * 80 + 256 + h.folder_text.size());
+  std::size_t paths = 0;
+  for (const auto& p : cas_paths) paths += 2 + std::min<std::size_t>(p.size(), 65535);
+  out.reserve(8 + 4 + 1 + 4 + h.folder_text.size() + 4 + h.stamps.size() * kStampBytes + 4 + paths + 4 +
+              entries.size() * kEntryBytes + 4);
   out.append(kAssetCacheMagic);
   bytes::put_le(out, 1, 4);
   bytes::put_le(out, static_cast<std::uint8_t>(h.index_mode), 1);
@@ -125,11 +129,19 @@ std::string asset_cache_bytes(const CacheHeader& h, const std::vector<std::strin
     out.append(p, 0, len);
   }
   bytes::put_le(out, entries.size(), 4);
-  for (const AssetEntry& e : entries) {
-    bytes::put_le(out, e.key, 8);
-    bytes::put_le(out, e.cas_path_id, 2);
-    for (std::uint32_t v : {e.offset, e.size, e.range_start, e.range_end, e.logical_offset, e.logical_size}) bytes::put_le(out, v, 4);
-  }
+  // The entries are stored in place, in the room reserved above. The size is returned as asked:
+  // libstdc++ 12 hands the operation the capacity instead.
+  const std::size_t at = out.size(), end = at + entries.size() * kEntryBytes;
+  out.resize_and_overwrite(end, [&entries, at, end](char* data, std::size_t) {
+    char* p = data + at;
+    for (const AssetEntry& e : entries) {
+      p = bytes::store_le(p, e.key);
+      p = bytes::store_le(p, e.cas_path_id);
+      for (std::uint32_t v : {e.offset, e.size, e.range_start, e.range_end, e.logical_offset, e.logical_size})
+        p = bytes::store_le(p, v);
+    }
+    return end;
+  });
   bytes::put_le(out, crc32_of(out), 4);
   return out;
 }

@@ -93,7 +93,7 @@ void for_each_manifest_entry(std::string_view m, const std::function<void(const 
     std::uint64_t g;
     if (add(guids, 16 * std::uint64_t{le32(m, e + 24)}, g) && fits(m, g, 16)) {
       Guid id = guid_at(m, g);
-      if (id != Guid{}) me.chunk = id;
+      if (!same_guid(id, Guid{})) me.chunk = id;
     }
     visit(me);
   }

@@ -1,6 +1,7 @@
 #include "vnk/assets/index.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -31,26 +32,20 @@ AssetResult<Oodle> load_oodle(const fs::path& game_dir, const platform::DynamicL
   return Oodle{std::move(*lib), reinterpret_cast<OodleDecompressFn>(*fn)};
 }
 
-// A radix sort of (key, position) pairs, 16 bits a pass, then each entry moved once.
+// Keys are hashes: their top 16 bits deal the entries into buckets of about one entry each,
+// in one pass with no chain of dependent reads, and each bucket is then sorted on its own.
 void sort_by_key(std::vector<AssetEntry>& entries) {
-  using Pair = std::pair<std::uint64_t, std::uint32_t>;
-  std::vector<Pair> order(entries.size()), scratch(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {entries[i].key, static_cast<std::uint32_t>(i)};
-  std::vector<std::size_t> start(1 << 16);
-  for (unsigned shift = 0; shift < 64; shift += 16) {
-    std::fill(start.begin(), start.end(), 0);
-    for (const Pair& p : order) ++start[(p.first >> shift) & 0xFFFF];
-    std::size_t sum = 0;
-    for (std::size_t& s : start) {
-      std::size_t count = s;
-      s = sum;
-      sum += count;
-    }
-    for (const Pair& p : order) scratch[start[(p.first >> shift) & 0xFFFF]++] = p;
-    order.swap(scratch);
-  }
+  if (entries.size() < 2) return;
+  std::vector<std::uint32_t> next(1 << 16);
+  for (const AssetEntry& e : entries) ++next[e.key >> 48];
+  std::uint32_t sum = 0;
+  for (std::uint32_t& s : next) sum += std::exchange(s, sum);
   std::vector<AssetEntry> sorted(entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = entries[order[i].second];
+  for (const AssetEntry& e : entries) sorted[next[e.key >> 48]++] = e;
+  // Each bucket now ends where the next one starts.
+  auto by_key = [](const AssetEntry& a, const AssetEntry& b) { return a.key < b.key; };
+  for (std::size_t b = 0, begin = 0; b < next.size(); begin = next[b++])
+    if (next[b] - begin > 1) std::sort(sorted.begin() + begin, sorted.begin() + next[b], by_key);
   entries.swap(sorted);
 }
 

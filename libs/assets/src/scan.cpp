@@ -13,8 +13,6 @@ const std::array<std::string_view, 5> kCollectorNames = {
 
 namespace {
 
-constexpr std::size_t kChunkMapRoom = 229376;
-
 bool is_collector_name(std::string_view lower) {
   for (auto n : kCollectorNames)
     if (n == lower) return true;
@@ -109,9 +107,9 @@ AssetResult<std::vector<std::string>> read_manifests(const GameRoots& roots, con
   for (auto n : kCollectorNames) {
     auto c = collectors.find(std::string(n));
     if (c == collectors.end()) continue;
-    auto loc = chunks.find(c->second.manifest_chunk_id);
-    if (loc == chunks.end()) continue;
-    auto raw = read_chunk_bytes(roots, catalogs, loc->second);
+    const ChunkLocation* loc = chunks.find(c->second.manifest_chunk_id);
+    if (!loc) continue;
+    auto raw = read_chunk_bytes(roots, catalogs, *loc);
     if (!raw) return std::unexpected(raw.error());
     auto m = decode_blocks(oodle, *raw, c->second.manifest_size);
     if (!m) return std::unexpected(m.error());
@@ -137,7 +135,6 @@ AssetResult<ScanResult> scan_game_data(const GameRoots& roots, OodleDecompressFn
   if (collectors.empty()) return std::unexpected(AssetError::no_legacy_manifest());
 
   ChunkMap chunks;
-  chunks.reserve(kChunkMapRoom);
   DoneSet done;
   if (auto r = read_superbundles(roots, superbundle_names(collectors), chunks, done); !r) return std::unexpected(r.error());
   bool full_scan = collectors_need_full_scan(collectors, chunks);
@@ -154,29 +151,30 @@ AssetResult<ScanResult> scan_game_data(const GameRoots& roots, OodleDecompressFn
   CasPaths cas;
   KeySet seen(listed);
   std::vector<ManifestEntry> pending;
-  // Files of one chunk follow each other in a manifest: the last chunk found is kept at hand.
+  // Files of one chunk follow each other in a manifest: the last chunk found, and the id of its
+  // cas archive, are kept at hand.
   std::optional<Guid> last_chunk;
   const ChunkLocation* last_loc = nullptr;
+  std::optional<std::uint16_t> last_id;
   for (const auto& m : *manifests) {
     for_each_manifest_entry(m, [&](const ManifestEntry& e) {
       if (!seen.insert(e.key) || !e.chunk) return;
-      if (e.chunk != last_chunk) {
-        auto loc = chunks.find(*e.chunk);
+      if (!last_chunk || !same_guid(*e.chunk, *last_chunk)) {
         last_chunk = e.chunk;
-        last_loc = loc != chunks.end() ? &loc->second : nullptr;
+        last_loc = chunks.find(*e.chunk);
+        last_id = last_loc ? register_cas_path(*catalogs, cas, *last_loc) : std::nullopt;
       }
-      if (!last_loc) {
+      if (!last_loc)
         pending.push_back(e);
-      } else if (auto a = register_chunk_asset(*catalogs, cas, e, *last_loc)) {
-        out.entries.push_back(*a);
-      }
+      else if (last_id)
+        out.entries.push_back(chunk_asset(e, *last_loc, *last_id));
     });
   }
   if (!pending.empty() && !full_scan) {
     scan_remaining_tocs(roots, done, chunks);
     for (const ManifestEntry& e : pending)
-      if (auto loc = chunks.find(*e.chunk); loc != chunks.end())
-        if (auto a = register_chunk_asset(*catalogs, cas, e, loc->second)) out.entries.push_back(*a);
+      if (const ChunkLocation* loc = chunks.find(*e.chunk))
+        if (auto a = register_chunk_asset(*catalogs, cas, e, *loc)) out.entries.push_back(*a);
   }
   out.cas_paths = std::move(cas.paths);
   return out;

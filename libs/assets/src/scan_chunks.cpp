@@ -43,27 +43,34 @@ AssetResult<std::string> read_chunk_bytes(const GameRoots& roots, const CatalogM
   return file->read(loc.offset, loc.cas_size);
 }
 
+std::optional<std::uint16_t> register_cas_path(const CatalogMap& catalogs, CasPaths& cas, const ChunkLocation& loc) {
+  const std::uint64_t where = std::uint64_t{loc.catalog_id} << 17 | std::uint64_t{loc.cas_num} << 1 | loc.is_patch;
+  if (auto known = cas.by_location.find(where); known != cas.by_location.end()) return known->second;
+  auto rel = cas_path_of(catalogs, loc);
+  if (!rel || !is_safe_relative(*rel)) return std::nullopt;
+  std::uint16_t id;
+  if (auto it = cas.ids.find(*rel); it != cas.ids.end()) {
+    id = it->second;
+  } else {
+    if (cas.paths.size() >= kMaxCasPaths) return std::nullopt;
+    id = static_cast<std::uint16_t>(cas.paths.size());
+    cas.ids.emplace(*rel, id);
+    cas.paths.push_back(std::move(*rel));
+  }
+  cas.by_location.emplace(where, id);
+  return id;
+}
+
+AssetEntry chunk_asset(const ManifestEntry& e, const ChunkLocation& loc, std::uint16_t cas_path_id) {
+  return AssetEntry{e.key, loc.offset, loc.cas_size, e.range_start, e.range_end, e.logical_offset, e.logical_size,
+                    cas_path_id};
+}
+
 std::optional<AssetEntry> register_chunk_asset(const CatalogMap& catalogs, CasPaths& cas, const ManifestEntry& e,
                                                const ChunkLocation& loc) {
-  const std::uint64_t where = std::uint64_t{loc.catalog_id} << 17 | std::uint64_t{loc.cas_num} << 1 | loc.is_patch;
-  auto known = cas.by_location.find(where);
-  std::uint16_t id;
-  if (known != cas.by_location.end()) {
-    id = known->second;
-  } else {
-    auto rel = cas_path_of(catalogs, loc);
-    if (!rel || !is_safe_relative(*rel)) return std::nullopt;
-    if (auto it = cas.ids.find(*rel); it != cas.ids.end()) {
-      id = it->second;
-    } else {
-      if (cas.paths.size() >= kMaxCasPaths) return std::nullopt;
-      id = static_cast<std::uint16_t>(cas.paths.size());
-      cas.ids.emplace(*rel, id);
-      cas.paths.push_back(std::move(*rel));
-    }
-    cas.by_location.emplace(where, id);
-  }
-  return AssetEntry{e.key, loc.offset, loc.cas_size, e.range_start, e.range_end, e.logical_offset, e.logical_size, id};
+  auto id = register_cas_path(catalogs, cas, loc);
+  if (!id) return std::nullopt;
+  return chunk_asset(e, loc, *id);
 }
 
 }  // namespace vnk::assets

@@ -9,9 +9,15 @@
 namespace vnk::assets {
 namespace {
 
-// Relative paths of the toc files in <folder>/Win32 of each root, not yet done.
-std::vector<std::string> toc_paths(const GameRoots& roots, std::string_view folder, const DoneSet& done) {
-  std::vector<std::string> rels;
+struct TocFile {
+  std::string lower;  // the path relative to its root, ASCII letters lowered
+  fs::path path;      // as listed
+};
+
+// The toc files in <folder>/Win32 of each root, not yet done, by lowered relative path; of
+// names equal but for case, the first listed (the first root's) is kept.
+std::vector<TocFile> toc_files(const GameRoots& roots, std::string_view folder, const DoneSet& done) {
+  std::vector<TocFile> tocs;
   std::string dir_rel = std::string(folder) + "/Win32";
   for (const fs::path* root : {&roots.root1, roots.root2 ? &*roots.root2 : nullptr}) {
     if (!root) continue;
@@ -26,27 +32,23 @@ std::vector<std::string> toc_paths(const GameRoots& roots, std::string_view fold
         ec.clear();
         continue;
       }
-      std::string rel = dir_rel + "/" + name;
-      if (done.contains(core::ascii_lower(rel))) continue;
-      rels.push_back(std::move(rel));
+      std::string lower = core::ascii_lower(dir_rel + "/" + name);
+      if (done.contains(lower)) continue;
+      tocs.push_back(TocFile{std::move(lower), it->path()});
     }
   }
-  std::stable_sort(rels.begin(), rels.end(),
-                   [](const std::string& a, const std::string& b) { return core::ascii_lower(a) < core::ascii_lower(b); });
-  rels.erase(std::unique(rels.begin(), rels.end(),
-                         [](const std::string& a, const std::string& b) { return core::ascii_iequals(a, b); }),
-             rels.end());
-  return rels;
+  std::stable_sort(tocs.begin(), tocs.end(), [](const TocFile& a, const TocFile& b) { return a.lower < b.lower; });
+  tocs.erase(std::unique(tocs.begin(), tocs.end(), [](const TocFile& a, const TocFile& b) { return a.lower == b.lower; }),
+             tocs.end());
+  return tocs;
 }
 
 }  // namespace
 
 void scan_remaining_tocs(const GameRoots& roots, const DoneSet& done, ChunkMap& chunks) {
   for (std::string_view folder : {"Data", "Patch"}) {
-    for (const std::string& rel : toc_paths(roots, folder, done)) {
-      auto path = resolve_game_file(roots, rel);
-      if (!path) continue;
-      auto bytes = read_whole_file(*path);
+    for (const TocFile& toc_file : toc_files(roots, folder, done)) {
+      auto bytes = read_whole_file(toc_file.path);
       if (!bytes) continue;
       auto toc = read_binary_toc_header(*bytes);
       if (toc) (void)read_toc_chunks(*toc, chunks);

@@ -66,6 +66,8 @@ AssetResult<void> read_toc_chunks(const BinaryToc& toc, ChunkMap& map) {
   const auto b = toc.body;
   const auto& h = toc.header;
   constexpr const char* ctx = "BinaryToc::chunks";
+  // Room for the chunks the file can hold, 20 bytes of GUID table each.
+  map.reserve(map.size() + std::min<std::uint64_t>(h.chunk_count, b.size() / 20));
   for (std::uint64_t i = 0; i < h.chunk_count; ++i) {
     std::uint64_t e = h.chunk_guid_table_offset + 20 * i;
     if (!fits(b, e, 16)) return format_error(ctx, "bảng GUID chunk vượt cuối file");

@@ -196,7 +196,7 @@ TEST(Scan, FullScanNeed) {
   EXPECT_FALSE(collectors_need_full_scan({}, chunks));
   EXPECT_FALSE(collectors_need_full_scan({{"a", story}}, chunks));
   EXPECT_TRUE(collectors_need_full_scan({{"a", story}, {"b", plain}}, chunks));
-  chunks[t::test_guid(2)] = ChunkLocation{};
+  chunks.insert_or_assign(t::test_guid(2), ChunkLocation{});
   EXPECT_FALSE(collectors_need_full_scan({{"a", story}, {"b", plain}}, chunks));
 }
 

@@ -18,6 +18,16 @@ inline Guid guid_at(std::string_view data, std::uint64_t pos) {
   return g;
 }
 
+// Equality as two 64-bit words, without a call out to memcmp.
+inline bool same_guid(const Guid& a, const Guid& b) {
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a.data(), 8);
+  std::memcpy(&a1, a.data() + 8, 8);
+  std::memcpy(&b0, b.data(), 8);
+  std::memcpy(&b1, b.data() + 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 struct GuidHash {
   std::size_t operator()(const Guid& g) const noexcept {
     std::uint64_t a, b;

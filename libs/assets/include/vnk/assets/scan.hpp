@@ -51,6 +51,10 @@ AssetResult<ScanResult> scan_game_data(const GameRoots& roots, OodleDecompressFn
 std::optional<std::string> cas_path_of(const CatalogMap& catalogs, const ChunkLocation& loc);
 // The stored, still block-coded bytes of one chunk.
 AssetResult<std::string> read_chunk_bytes(const GameRoots& roots, const CatalogMap& catalogs, const ChunkLocation& loc);
+// The id of the cas archive holding the chunk, its path added at the end when new; nothing for
+// an unknown catalog, an unsafe cas path, or a full cas path list.
+std::optional<std::uint16_t> register_cas_path(const CatalogMap& catalogs, CasPaths& cas, const ChunkLocation& loc);
+AssetEntry chunk_asset(const ManifestEntry& entry, const ChunkLocation& loc, std::uint16_t cas_path_id);
 // The entry for a manifest entry placed in a chunk; nothing for an unknown catalog, an unsafe
 // cas path, or a full cas path list.
 std::optional<AssetEntry> register_chunk_asset(const CatalogMap& catalogs, CasPaths& cas, const ManifestEntry& entry,

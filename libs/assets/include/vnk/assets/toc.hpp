@@ -6,26 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "vnk/assets/blocks.hpp"
+#include "vnk/assets/chunk_map.hpp"
 #include "vnk/assets/error.hpp"
 #include "vnk/assets/guid.hpp"
 
 namespace vnk::assets {
-
-// Where a chunk's stored bytes lie.
-struct ChunkLocation {
-  std::uint32_t catalog_id = 0;  // persistentIndex of an install chunk of layout.toc
-  std::uint32_t offset = 0;
-  std::uint32_t cas_size = 0;
-  std::uint16_t cas_num = 0;
-  bool is_patch = false;
-  friend bool operator==(const ChunkLocation&, const ChunkLocation&) = default;
-};
-
-using ChunkMap = std::unordered_map<Guid, ChunkLocation, GuidHash>;
 
 struct BinaryTocHeader {
   std::uint32_t bundle_table_offset = 0;
