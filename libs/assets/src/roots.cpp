@@ -1,5 +1,7 @@
 #include "vnk/assets/roots.hpp"
 
+#include <dirent.h>
+
 #include <system_error>
 
 #include "vnk/core/files.hpp"
@@ -11,6 +13,22 @@ namespace {
 enum class Want { File, Dir };
 
 bool is(const fs::path& p, Want want) { return want == Want::File ? core::is_file(p) : core::is_dir(p); }
+
+// The first entry of the folder, in listing order, whose name equals `name` ignoring ASCII case.
+std::optional<std::string> name_ignoring_case(const fs::path& folder, std::string_view name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string_view entry = e->d_name;
+    if (entry != "." && entry != ".." && core::ascii_iequals(entry, name)) {
+      found = std::string(entry);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
 
 // `rel` under `root`, each part taken as written when it exists, else the first entry of its
 // folder that equals it ignoring ASCII case.
@@ -25,15 +43,9 @@ std::optional<fs::path> match(const fs::path& root, std::string_view rel, Want w
     fs::path next = cur / fs::path(std::string(part));
     std::error_code ec;
     if (!fs::exists(next, ec)) {
-      bool found = false;
-      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-        if (core::ascii_iequals(it->path().filename().native(), part)) {
-          next = it->path();
-          found = true;
-          break;
-        }
-      }
-      if (!found) return std::nullopt;
+      auto name = name_ignoring_case(cur, part);
+      if (!name) return std::nullopt;
+      next = cur / *name;
     }
     cur = std::move(next);
   }
