@@ -9,6 +9,7 @@
 //   with the number of index opens, the CPU time each burst had, and the peak memory.
 // Each ratio is the median of runs of the work and its floor taken in turn, so a machine
 // shared with other work weighs on both alike; CPU times are given beside wall times.
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,7 +34,6 @@
 #include "vnk/assets/cache.hpp"
 #include "vnk/assets/dds.hpp"
 #include "vnk/assets/index.hpp"
-#include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
 
 namespace {
@@ -105,11 +105,25 @@ assets::AssetResult<assets::AssetIndex> build_index_by_scan() {
   return assets::build_asset_index(f.game, f.cache_dir, assets::IndexMode::Game, libs());
 }
 
+// A whole file in the fewest steps: its size, then one read into a buffer of that size.
+std::string whole_file(const fs::path& path) {
+  std::string out;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return out;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  out.resize_and_overwrite(size, [fd, size](char* data, std::size_t) {
+    return static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, data, size)));
+  });
+  ::close(fd);
+  return out;
+}
+
 // The same files read, and the same metadata chunks decoded, without parsing anything.
 std::size_t read_and_decode_files() {
   auto& f = fixture();
   std::size_t bytes = 0;
-  for (const auto& p : f.read_files) bytes += core::read_file(p)->size();
+  for (const auto& p : f.read_files) bytes += whole_file(p).size();
   for (const auto& c : f.coded) {
     int fd = ::open((f.game / c.cas_file).c_str(), O_RDONLY | O_CLOEXEC);
     std::string raw(c.spot.size, '\0');
@@ -126,9 +140,9 @@ std::optional<assets::CacheContent> load_index_from_cache() {
 }
 
 std::string read_cache_with_crc() {
-  auto bytes = core::read_file(cache_file());
-  benchmark::DoNotOptimize(crc32_z(0, reinterpret_cast<const Bytef*>(bytes->data()), bytes->size()));
-  return std::move(*bytes);
+  std::string bytes = whole_file(cache_file());
+  benchmark::DoNotOptimize(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+  return bytes;
 }
 
 void BM_IndexBuildByScan(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "bytes.hpp"
+#include "cas_file.hpp"
 #include "vnk/assets/cache.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -98,7 +99,7 @@ std::optional<CacheContent> parse_asset_cache(std::string_view file, const Cache
 }
 
 std::optional<CacheContent> read_asset_cache(const std::filesystem::path& file, const CacheHeader& expected) {
-  auto bytes = core::read_file(file);
+  auto bytes = read_whole_file(file);
   if (!bytes) return std::nullopt;
   return parse_asset_cache(*bytes, expected);
 }

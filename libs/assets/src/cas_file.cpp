@@ -50,9 +50,35 @@ AssetResult<std::string> DataFile::read(std::uint64_t offset, std::uint64_t n) c
 }
 
 AssetResult<std::string> read_whole_file(const std::filesystem::path& path) {
-  auto r = core::read_file(path);
-  if (!r) return std::unexpected(AssetError::io_text(r.error()));
-  return std::move(*r);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(os_error(errno));
+  // Read straight into a buffer of the file's size, then on to the end in case it grew.
+  struct stat st {};
+  const std::size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string out;
+  int error = 0;
+  auto read_some = [&](char* data, std::size_t n) {
+    for (;;) {
+      ssize_t r = ::read(fd, data, n);
+      if (r >= 0 || errno != EINTR) {
+        if (r < 0) error = errno;
+        return r > 0 ? static_cast<std::size_t>(r) : 0;
+      }
+    }
+  };
+  // The size is returned as found: libstdc++ 12 hands the operation the capacity instead.
+  out.resize_and_overwrite(size, [&](char* data, std::size_t) {
+    std::size_t done = 0;
+    for (std::size_t n = 1; done < size && n > 0; done += n) n = read_some(data + done, size - done);
+    return done;
+  });
+  if (out.size() == size) {
+    char more[65536];
+    for (std::size_t n; error == 0 && (n = read_some(more, sizeof more)) > 0;) out.append(more, n);
+  }
+  ::close(fd);
+  if (error != 0) return std::unexpected(os_error(error));
+  return out;
 }
 
 }  // namespace vnk::assets

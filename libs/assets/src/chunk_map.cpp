@@ -1,5 +1,6 @@
 #include "vnk/assets/chunk_map.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <utility>

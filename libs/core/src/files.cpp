@@ -126,32 +126,9 @@ std::expected<std::string, std::string> read_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(os_error_text(errno));
   std::string out;
-  // A regular file is read straight into a buffer of its size, in as few reads as the system
-  // allows; whatever it grew by meanwhile is read after.
+  // A regular file is read into a buffer of its size, without regrowing it.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    int error = 0;
-    // The size is returned as found: libstdc++ 12 hands the operation the capacity instead.
-    out.resize_and_overwrite(size, [fd, size, &error](char* data, std::size_t) {
-      std::size_t done = 0;
-      while (done < size) {
-        ssize_t n = ::read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          error = n < 0 ? errno : 0;
-          break;
-        }
-        done += static_cast<std::size_t>(n);
-      }
-      return done;
-    });
-    if (error != 0 || out.size() < size) {
-      ::close(fd);
-      if (error != 0) return std::unexpected(os_error_text(error));
-      return out;
-    }
-  }
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
