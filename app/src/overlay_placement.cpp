@@ -21,21 +21,21 @@ std::int64_t scaled(double base, double scale) {
   return static_cast<std::int64_t>(v);
 }
 
-bool usable(double s) { return std::isfinite(s) && s > 0; }
-
 }  // namespace
+
+bool usable_scale(double s) { return std::isfinite(s) && s > 0; }
 
 double monitor_scale(const platform::Rect& r, const std::vector<shell::Monitor>& monitors, double fallback) {
   const std::int64_t w = std::max<std::int64_t>(std::int64_t(r.right) - r.left, 0);
   const std::int64_t h = std::max<std::int64_t>(std::int64_t(r.bottom) - r.top, 0);
   for (const shell::Monitor& m : monitors) {
-    if (m.x == r.left && m.y == r.top && m.width == w && m.height == h) return usable(m.scale) ? m.scale : fallback;
+    if (m.x == r.left && m.y == r.top && m.width == w && m.height == h) return usable_scale(m.scale) ? m.scale : fallback;
   }
   return fallback;
 }
 
 HintGeometry hint_geometry(const platform::Rect& r, double scale) {
-  if (!usable(scale)) scale = 1.0;
+  if (!usable_scale(scale)) scale = 1.0;
   const std::int64_t m = scaled(24, scale);
   const std::int64_t aw = std::max<std::int64_t>(clamp32(std::max<std::int64_t>(std::int64_t(r.right) - r.left, 1) - m), 1);
   const std::int64_t ah = std::max<std::int64_t>(clamp32(std::max<std::int64_t>(std::int64_t(r.bottom) - r.top, 1) - m), 1);

@@ -16,6 +16,9 @@ struct HintGeometry {
   bool operator==(const HintGeometry&) const = default;
 };
 
+// A scale factor that can be used: finite and greater than 0.
+bool usable_scale(double s);
+
 // The scale of the monitor `r` from the shell's list: the first monitor at the same
 // physical position and size with a finite, positive scale; else `fallback`.
 double monitor_scale(const platform::Rect& r, const std::vector<shell::Monitor>& monitors, double fallback);

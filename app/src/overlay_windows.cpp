@@ -2,9 +2,6 @@
 
 namespace vnk::app {
 
-// The overlay windows are not part of this build yet: the state is kept, nothing is shown.
-void apply_overlay(App&) {}
-
 // No hot-key thread runs yet, so no thread id is ever published to post to.
 void post_hotkey_thread_message(std::uint32_t, std::uint32_t) {}
 

@@ -14,6 +14,7 @@
 #include "error_log.hpp"
 #include "image_scheme.hpp"
 #include "le_pick.hpp"
+#include "overlay_apply.hpp"
 #include "packs.hpp"
 #include "self_test.hpp"
 #include "settings.hpp"
@@ -161,6 +162,7 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   };
   hc.on_window_event = [handle, main_handler](shell::WindowEvent& ev) {
     on_close_requested(*handle, ev);
+    on_overlay_windows_event(*handle, ev);
     if (ev.label != "main" || !main_handler->load()) return;
     if (ev.kind == shell::WindowEventKind::Destroyed) main_handler->store(false);
     on_main_window_event(*handle, ev);

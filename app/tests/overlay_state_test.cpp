@@ -98,6 +98,7 @@ TEST(OverlayTimers, MainWindowDestroyedTearsTheOverlayDown) {
   h.shell.windows["overlay"] = {};
   h.shell.windows["overlay-app"] = {};
   h.live(true);
+  h.shell.log.clear();  // the hint shown for the live career
   on_main_window_event(h.app, {"main", shell::WindowEventKind::Destroyed});
   EXPECT_EQ(h.shell.log,
             (std::vector<std::string>{"hide overlay", "destroy overlay", "hide overlay-app", "destroy overlay-app"}));

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,11 @@ class RecordingShell : public shell::Shell {
   std::expected<void, std::string> create_window(const shell::WindowSpec& spec) override {
     std::lock_guard l(m_);
     if (windows.count(spec.label)) return std::unexpected(std::string("label taken"));
-    windows[spec.label] = {true, spec.width, spec.height};
     log.push_back("create " + spec.label);
+    if (refuse_windows.count(spec.label)) return std::unexpected(std::string("refused"));
+    windows[spec.label] = {spec.visible, spec.width, spec.height};
+    specs[spec.label] = spec;
+    if (native_windows) native[spec.label] = ++last_native;
     cv_.notify_all();
     return {};
   }
@@ -89,6 +93,47 @@ class RecordingShell : public shell::Shell {
     std::lock_guard l(m_);
     auto it = windows.find(std::string(label));
     return it != windows.end() && it->second.visible;
+  }
+
+  std::optional<std::uint64_t> native_window(std::string_view label) override {
+    std::lock_guard l(m_);
+    auto it = native.find(std::string(label));
+    if (it == native.end() || !windows.count(it->first)) return std::nullopt;
+    return it->second;
+  }
+  std::expected<double, std::string> window_scale_factor(std::string_view label) override {
+    if (!window_exists(label)) return std::unexpected(std::string("no window"));
+    return scale;
+  }
+  std::expected<std::vector<shell::Monitor>, std::string> monitors() override {
+    if (!monitor_list) return std::unexpected(std::string("no monitors"));
+    return *monitor_list;
+  }
+  std::expected<void, std::string> set_ignore_cursor_events(std::string_view label, bool ignore) override {
+    return act(ignore ? "click-through" : "clickable", label);
+  }
+  std::expected<void, std::string> set_window_position(std::string_view label, int x, int y) override {
+    return act("position", label, std::to_string(x) + "," + std::to_string(y));
+  }
+  std::expected<void, std::string> set_window_physical_size(std::string_view label, int w, int h) override {
+    return act("psize", label, std::to_string(w) + "x" + std::to_string(h));
+  }
+  std::expected<void, std::string> place_topmost(std::string_view label, const shell::WindowGeometry& g) override {
+    if (!native_window(label)) return std::unexpected(std::string("no native window"));
+    return act("topmost", label,
+               std::to_string(g.x) + "," + std::to_string(g.y) + " " + std::to_string(g.width) + "x" + std::to_string(g.height));
+  }
+  std::expected<void, std::string> show_inactive(std::string_view label) override {
+    if (!native_window(label)) return std::unexpected(std::string("no native window"));
+    return act("show-inactive", label);
+  }
+  std::expected<void, std::string> activate_window(std::string_view label) override {
+    if (!native_window(label)) return std::unexpected(std::string("no native window"));
+    return act("activate", label);
+  }
+  std::expected<void, std::string> make_tool_window(std::string_view label) override {
+    if (!native_window(label)) return std::unexpected(std::string("no native window"));
+    return act("tool", label);
   }
 
   bool post_to_main(std::function<void()> fn) override {
@@ -158,17 +203,27 @@ class RecordingShell : public shell::Shell {
   std::optional<shell::TraySpec> tray;
   std::optional<std::string> tray_error;
   std::optional<shell::Monitor> monitor = shell::Monitor{0, 0, 1920, 1080, 1.0};
+  // Overlay windows: specs as created, native handles (from 1001 on) while `native_windows`,
+  // the labels whose creation fails, the scale of every window and the monitor list.
+  std::map<std::string, shell::WindowSpec> specs;
+  bool native_windows = false;
+  std::map<std::string, std::uint64_t> native;
+  std::uint64_t last_native = 1000;
+  std::set<std::string> refuse_windows;
+  std::set<std::string> slow_destroy;  // destroy requests only logged; the test removes the window
+  double scale = 1.0;
+  std::optional<std::vector<shell::Monitor>> monitor_list = std::vector<shell::Monitor>{{0, 0, 1920, 1080, 1.0}};
   int box_answer = shell::kIdOk;
 
  private:
-  std::expected<void, std::string> act(const char* what, std::string_view label) {
+  std::expected<void, std::string> act(const char* what, std::string_view label, const std::string& detail = {}) {
     std::lock_guard l(m_);
     auto it = windows.find(std::string(label));
-    log.push_back(std::string(what) + " " + std::string(label));
+    log.push_back(std::string(what) + " " + std::string(label) + (detail.empty() ? "" : " " + detail));
     if (it == windows.end()) return std::unexpected(std::string("no window"));
     if (std::string_view(what) == "hide") it->second.visible = false;
-    if (std::string_view(what) == "show") it->second.visible = true;
-    if (std::string_view(what) == "destroy") windows.erase(it);
+    if (std::string_view(what) == "show" || std::string_view(what) == "show-inactive") it->second.visible = true;
+    if (std::string_view(what) == "destroy" && !slow_destroy.count(it->first)) windows.erase(it);
     return {};
   }
   std::optional<std::string> next_dialog_answer() {

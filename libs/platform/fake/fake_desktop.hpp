@@ -20,7 +20,8 @@ class FakeDesktop final : public Desktop {
   std::vector<TopLevelWindow> windows;  // top of the Z order first
   std::vector<Monitor> monitors;
   WindowHandle foreground_window = 0;
-  mutable std::vector<WindowHandle> hidden;  // hide_async calls
+  mutable std::vector<WindowHandle> hidden;     // hide_async calls
+  mutable std::vector<WindowHandle> activated;  // activate calls
 
   std::vector<TopLevelWindow> top_level_windows() const override { return windows; }
   WindowHandle foreground() const override { return foreground_window; }
@@ -57,6 +58,10 @@ class FakeDesktop final : public Desktop {
   void hide_async(WindowHandle w) const override {
     std::lock_guard l(m_);
     hidden.push_back(w);
+  }
+  void activate(WindowHandle w) const override {
+    std::lock_guard l(m_);
+    activated.push_back(w);
   }
 
  private:

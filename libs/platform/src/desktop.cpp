@@ -13,6 +13,7 @@ class InertDesktop final : public Desktop {
   bool window_visible(WindowHandle) const override { return false; }
   std::optional<Rect> monitor_of(std::optional<WindowHandle>) const override { return std::nullopt; }
   void hide_async(WindowHandle) const override {}
+  void activate(WindowHandle) const override {}
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 //
 // Invariant: every GTK and WebKit object is touched on the main thread only; calls from
 // other threads are posted to the main loop (and waited for when they answer something).
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include <fmt/format.h>
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
@@ -217,6 +219,85 @@ class GtkHost final : public Host {
     });
   }
 
+  // ---- overlay windows (physical pixels; GTK places in logical ones) ----
+  std::optional<std::uint64_t> native_window(std::string_view label) override {
+    return on_main(std::optional<std::uint64_t>{}, [&]() -> std::optional<std::uint64_t> {
+      Window* w = find(label);
+      if (!w) return std::nullopt;
+      gtk_widget_realize(w->widget);
+      GdkWindow* gw = gtk_widget_get_window(w->widget);
+      if (!gw || !GDK_IS_X11_WINDOW(gw)) return std::nullopt;
+      return static_cast<std::uint64_t>(gdk_x11_window_get_xid(gw));
+    });
+  }
+  std::expected<double, std::string> window_scale_factor(std::string_view label) override {
+    return on_main(std::expected<double, std::string>(std::unexpected(closed_error())),
+                   [&]() -> std::expected<double, std::string> {
+                     Window* w = find(label);
+                     if (!w) return std::unexpected(std::string(texts::kWindowNotFound));
+                     return static_cast<double>(gtk_widget_get_scale_factor(w->widget));
+                   });
+  }
+  std::expected<std::vector<Monitor>, std::string> monitors() override {
+    return on_main(std::expected<std::vector<Monitor>, std::string>(std::unexpected(closed_error())), [&] {
+      std::vector<Monitor> out;
+      GdkDisplay* display = gdk_display_get_default();
+      for (int i = 0, n = display ? gdk_display_get_n_monitors(display) : 0; i < n; ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(display, i);
+        GdkRectangle a;
+        gdk_monitor_get_geometry(m, &a);
+        int f = gdk_monitor_get_scale_factor(m);
+        out.push_back(Monitor{a.x * f, a.y * f, a.width * f, a.height * f, static_cast<double>(f)});
+      }
+      return std::expected<std::vector<Monitor>, std::string>(std::move(out));
+    });
+  }
+  // An empty input shape: the pointer reaches the windows below.
+  std::expected<void, std::string> set_ignore_cursor_events(std::string_view label, bool ignore) override {
+    return with_window(label, [&](Window& w) {
+      cairo_region_t* empty = ignore ? cairo_region_create() : nullptr;
+      gtk_widget_input_shape_combine_region(w.widget, empty);
+      if (empty) cairo_region_destroy(empty);
+    });
+  }
+  std::expected<void, std::string> set_window_position(std::string_view label, int x, int y) override {
+    return with_window(label, [&](Window& w) {
+      int f = gtk_widget_get_scale_factor(w.widget);
+      gtk_window_move(GTK_WINDOW(w.widget), x / f, y / f);
+    });
+  }
+  std::expected<void, std::string> set_window_physical_size(std::string_view label, int width, int height) override {
+    return with_window(label, [&](Window& w) { resize_physical(w, width, height); });
+  }
+  std::expected<void, std::string> place_topmost(std::string_view label, const WindowGeometry& g) override {
+    return with_native_window(label, [&](Window& w) {
+      gtk_window_set_keep_above(GTK_WINDOW(w.widget), TRUE);
+      int f = gtk_widget_get_scale_factor(w.widget);
+      gtk_window_move(GTK_WINDOW(w.widget), g.x / f, g.y / f);
+      resize_physical(w, g.width, g.height);
+    });
+  }
+  std::expected<void, std::string> show_inactive(std::string_view label) override {
+    return with_native_window(label, [](Window& w) {
+      gtk_window_set_focus_on_map(GTK_WINDOW(w.widget), FALSE);
+      gtk_widget_show_all(w.widget);
+    });
+  }
+  std::expected<void, std::string> activate_window(std::string_view label) override {
+    return with_native_window(label, [](Window& w) {
+      gtk_window_present(GTK_WINDOW(w.widget));
+      if (GdkWindow* gw = gtk_widget_get_window(w.widget)) gdk_window_focus(gw, GDK_CURRENT_TIME);
+    });
+  }
+  std::expected<void, std::string> make_tool_window(std::string_view label) override {
+    return with_native_window(label, [](Window& w) {
+      GtkWindow* gw = GTK_WINDOW(w.widget);
+      gtk_window_set_skip_taskbar_hint(gw, TRUE);
+      gtk_window_set_skip_pager_hint(gw, TRUE);
+      gtk_window_set_accept_focus(gw, FALSE);
+    });
+  }
+
   // ---- loop ----
   bool post_to_main(std::function<void()> fn) override {
     std::lock_guard l(loop_m_);
@@ -326,6 +407,26 @@ class GtkHost final : public Host {
       fn(*w);
       return {};
     });
+  }
+
+  std::expected<void, std::string> with_native_window(std::string_view label, const std::function<void(Window&)>& fn) {
+    return on_main(closed(), [&]() -> std::expected<void, std::string> {
+      Window* w = find(label);
+      if (!w) return std::unexpected(std::string(texts::kWindowNotFound));
+      gtk_widget_realize(w->widget);
+      GdkWindow* gw = gtk_widget_get_window(w->widget);
+      if (!gw || !GDK_IS_X11_WINDOW(gw)) return std::unexpected(std::string(texts::kNoNativeWindow));
+      fn(*w);
+      return {};
+    });
+  }
+
+  // A window that is not resizable keeps its size request, so both are set.
+  static void resize_physical(Window& w, int width, int height) {
+    int f = gtk_widget_get_scale_factor(w.widget);
+    int lw = std::max(width / f, 1), lh = std::max(height / f, 1);
+    if (!w.spec.resizable) gtk_widget_set_size_request(w.widget, lw, lh);
+    gtk_window_resize(GTK_WINDOW(w.widget), lw, lh);
   }
 
   Window* find(std::string_view label) {
@@ -444,6 +545,7 @@ class GtkHost final : public Host {
     }
     if (spec.center) gtk_window_set_position(gw, GTK_WIN_POS_CENTER);
     gtk_window_set_decorated(gw, spec.decorations);
+    gtk_window_set_resizable(gw, spec.resizable);
     gtk_window_set_keep_above(gw, spec.always_on_top);
     gtk_window_set_skip_taskbar_hint(gw, spec.skip_taskbar);
     gtk_window_set_focus_on_map(gw, spec.focus);

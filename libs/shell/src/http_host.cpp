@@ -10,7 +10,9 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -48,6 +50,8 @@ struct WindowRecord {
   WindowSpec spec;
   bool visible = true;
   bool minimized = false;
+  std::optional<std::pair<int, int>> position;  // physical, once set
+  bool click_through = false;
 };
 
 class HttpHost final : public Host {
@@ -121,6 +125,7 @@ class HttpHost final : public Host {
     auto it = windows_.find(std::string(label));
     if (it == windows_.end()) return std::unexpected(std::string(texts::kWindowNotFound));
     auto& s = it->second.spec;
+    if (auto p = it->second.position) return WindowGeometry{p->first, p->second, s.width, s.height};
     return WindowGeometry{(kMonitor.width - s.width) / 2, (kMonitor.height - s.height) / 2, s.width, s.height};
   }
   std::expected<void, std::string> set_window_size(std::string_view label, int width, int height) override {
@@ -140,6 +145,22 @@ class HttpHost final : public Host {
     std::lock_guard l(windows_m_);
     auto it = windows_.find(std::string(label));
     return it != windows_.end() && it->second.visible;
+  }
+
+  // ---- overlay windows: recorded; no native windows here, one monitor at scale 1 ----
+  std::expected<double, std::string> window_scale_factor(std::string_view label) override {
+    if (!window_exists(label)) return std::unexpected(std::string(texts::kWindowNotFound));
+    return kMonitor.scale;
+  }
+  std::expected<std::vector<Monitor>, std::string> monitors() override { return std::vector<Monitor>{kMonitor}; }
+  std::expected<void, std::string> set_ignore_cursor_events(std::string_view label, bool ignore) override {
+    return with_window(label, [&](WindowRecord& w) { w.click_through = ignore; });
+  }
+  std::expected<void, std::string> set_window_position(std::string_view label, int x, int y) override {
+    return with_window(label, [&](WindowRecord& w) { w.position = std::pair(x, y); });
+  }
+  std::expected<void, std::string> set_window_physical_size(std::string_view label, int width, int height) override {
+    return set_window_size(label, width, height);
   }
 
   // ---- loop ----

@@ -17,6 +17,7 @@ inline std::string invalid_json_body(std::string_view detail) { return fmt::form
 
 // Windows and events.
 inline constexpr std::string_view kWindowNotFound = "window not found";
+inline constexpr std::string_view kNoNativeWindow = "the window has no native window";
 inline std::string window_exists(std::string_view label) {
   return fmt::format("a window with label `{}` already exists", label);
 }

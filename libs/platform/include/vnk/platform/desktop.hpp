@@ -41,6 +41,8 @@ class Desktop {
   virtual std::optional<Rect> monitor_of(std::optional<WindowHandle> w) const = 0;
   // Hides the window without waiting for its owner thread.
   virtual void hide_async(WindowHandle w) const = 0;
+  // Makes the window the foreground window (raised, with the keyboard focus).
+  virtual void activate(WindowHandle w) const = 0;
 };
 
 // Without a display every query answers nothing.

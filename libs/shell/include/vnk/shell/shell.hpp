@@ -60,6 +60,8 @@ struct WindowSpec {
   bool center = false;
   bool visible = true;
   bool decorations = true;
+  bool shadow = true;  // of an undecorated window
+  bool resizable = true;
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool transparent = false;
@@ -145,6 +147,25 @@ class Shell {
   // The window's monitor, else the primary monitor.
   virtual std::optional<Monitor> window_monitor(std::string_view label) = 0;
   virtual bool window_visible(std::string_view label) = 0;
+
+  // Overlay windows, in physical pixels. The native handle is the window system's id of the
+  // window (the X11 window in the desktop host); a host without native windows has none, and
+  // the native operations below then fail. A host that lacks one of these answers an error.
+  virtual std::optional<std::uint64_t> native_window(std::string_view label);
+  virtual std::expected<double, std::string> window_scale_factor(std::string_view label);
+  virtual std::expected<std::vector<Monitor>, std::string> monitors();
+  // Mouse events pass through the window to whatever lies below it.
+  virtual std::expected<void, std::string> set_ignore_cursor_events(std::string_view label, bool ignore);
+  virtual std::expected<void, std::string> set_window_position(std::string_view label, int x, int y);
+  virtual std::expected<void, std::string> set_window_physical_size(std::string_view label, int width, int height);
+  // Native: above every other window at this place and size, without activating it.
+  virtual std::expected<void, std::string> place_topmost(std::string_view label, const WindowGeometry& g);
+  // Native: shows the window without taking the focus from the window that has it.
+  virtual std::expected<void, std::string> show_inactive(std::string_view label);
+  // Native: raises the window and makes it the foreground window.
+  virtual std::expected<void, std::string> activate_window(std::string_view label);
+  // Native: a tool window: no taskbar or pager entry, never activated by the pointer.
+  virtual std::expected<void, std::string> make_tool_window(std::string_view label);
 
   // Runs `fn` on the main thread (the event loop's thread). Fails after the loop has ended.
   virtual bool post_to_main(std::function<void()> fn) = 0;
