@@ -94,10 +94,11 @@ function programEnv(extra) {
   }, extra || {});
 }
 
-// Starts the program on its loopback host; resolves with the announced address.
-function startProgram(extraEnv) {
+// Starts the program on its loopback host (with `args`, its command line); resolves with the
+// announced address.
+function startProgram(extraEnv, args) {
   return new Promise((resolve, reject) => {
-    const child = spawn(PROGRAM, [], {
+    const child = spawn(PROGRAM, args || [], {
       env: programEnv(Object.assign({ VNK_SHELL: 'http' }, extraEnv)),
       stdio: ['ignore', 'pipe', 'pipe']
     });
