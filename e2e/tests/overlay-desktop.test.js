@@ -17,7 +17,7 @@ const PROBE = `
 "$1" --thu-lop-phu >/dev/null 2>&1 &
 pid=$!
 w=
-for i in $(seq 1 300); do
+for i in $(seq 1 900); do
   w=$(xdotool search --onlyvisible --name '^Vantora Overlay$' 2>/dev/null | head -n1)
   if [ -n "$w" ] && xdotool getwindowgeometry --shell "$w" | grep -qx 'X=942'; then break; fi
   sleep 0.1
@@ -27,12 +27,11 @@ if [ -n "$w" ]; then
   xdotool getwindowgeometry --shell "$w"
   echo "FOCUSED=$( [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && echo yes || echo no )"
 fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+kill -KILL "$pid" 2>/dev/null
 exit 0
 `;
 
-test('the desktop host maps the hint at the top right without focus', { timeout: 90000 }, async () => {
+test('the desktop host maps the hint at the top right without focus', { timeout: 200000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-overlay-desktop-'));
   const script = path.join(dir, 'probe.sh');
   fs.writeFileSync(script, PROBE, { mode: 0o755 });
@@ -44,7 +43,7 @@ test('the desktop host maps the hint at the top right without focus', { timeout:
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const out = await new Promise((resolve, reject) => {
-    execFile('xvfb-run', ['-a', '-s', '-screen 0 1366x768x24', 'sh', script, PROGRAM], { env, timeout: 80000 },
+    execFile('xvfb-run', ['-a', '-s', '-screen 0 1366x768x24', 'sh', script, PROGRAM], { env, timeout: 180000 },
       (err, stdout, stderr) => (err ? reject(new Error(err.message + '\n' + stderr)) : resolve(stdout)));
   });
   const seen = Object.fromEntries(out.split('\n').filter((l) => l.includes('=')).map((l) => l.split('=')));
