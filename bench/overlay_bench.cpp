@@ -40,6 +40,7 @@ struct Overlay {
                }()};
   // A live career: the hint is built, placed and shown once.
   Overlay() {
+    *app::lock_overlay_state() = app::OverlayState{};  // process-wide: fresh for each run
     shell.native_windows = true;
     desktop.monitors = {{platform::Rect{0, 0, 1920, 1080}, true}};
     app::on_career_live_changed(app, R"({"date":"2026-08-01","live":true})");
