@@ -1,7 +1,8 @@
 // The whole answer of generated careers, pinned: the analysis lists and the user squad rows of
 // each case hash to the values the reader gave before its decoding was reworked, nation names
-// since filled in, the save's length since the club sections and tables. A change of the
-// generator's output or of an answer shows here first.
+// since filled in, the save's length since the club sections and tables; the season summary
+// and the club view hash to the values they gave before their passes were made faster. A change
+// of the generator's output or of an answer shows here first.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -61,20 +62,37 @@ test::SyntheticSaveOptions wide_career() {
   return o;
 }
 
-// The lists as JSON text, then one line per user squad row.
-std::string answer_of(const Case& c) {
+// The save of a case read back with its squad files' names, and its analysis.
+struct Analysed {
+  std::optional<CareerSave> save;
+  NameResolver names;
+  CareerAnalysis analysis;
+};
+
+Analysed analyse(const Case& c) {
   const std::string meta(embedded_file(c.fc27 ? "data/meta.json" : "data/fc26/meta.json"));
   const test::SyntheticSave s = test::make_synthetic_save(meta, c.options);
   testing::TempDir dir;
+  Analysed a{std::nullopt, new_name_resolver(c.fc27), {}};
   auto save = read_career_save(dir.write("CmMgrC01", s.save), c.fc27);
   EXPECT_TRUE(save.has_value()) << save.error().message();
-  if (!save) return {};
-  NameResolver names = new_name_resolver(c.fc27);
+  if (!save) return a;
+  a.save = std::move(*save);
   for (std::size_t i = 0; i < s.squad_files.size(); ++i) {
-    auto ok = read_squad_file_names(names, dir.write(fmt::format("Squads{}", i), s.squad_files[i]), c.fc27);
+    auto ok = read_squad_file_names(a.names, dir.write(fmt::format("Squads{}", i), s.squad_files[i]), c.fc27);
     EXPECT_TRUE(ok.has_value()) << ok.error().message();
   }
-  const CareerAnalysis analysis = run_save_analysis(*save, names, {});
+  a.analysis = run_save_analysis(*a.save, a.names, {});
+  return a;
+}
+
+// The lists as JSON text, then one line per user squad row.
+std::string answer_of(const Case& c) {
+  const Analysed a = analyse(c);
+  if (!a.save) return {};
+  const CareerAnalysis& analysis = a.analysis;
+  const NameResolver& names = a.names;
+  const CareerSave* save = &*a.save;
   std::string out = analysis_lists_text(analysis);
   for (const UserSquadEntry& e : user_squad_rows(*save, analysis.user_team, names)) {
     out += fmt::format("\n{}|{}|{}|{}|{}", e.playerid, e.name, e.position, e.overall, e.potential);
@@ -90,6 +108,30 @@ TEST(GoldenAnswers, GeneratedCareersAnswerAsBefore) {
   };
   for (const Case& c : cases) {
     const std::string answer = answer_of(c);
+    EXPECT_EQ(core::siphash13(answer), c.answer_hash) << c.name << ": " << answer.size() << " bytes";
+    EXPECT_EQ(answer.size(), c.answer_bytes) << c.name;
+  }
+}
+
+// The same careers in FC 27 with their season sections, without the club's, and without both.
+TEST(GoldenAnswers, GeneratedSeasonsAndClubsAnswerAsBefore) {
+  test::SyntheticSaveOptions no_club = small_career();
+  no_club.club_sections = false;
+  test::SyntheticSaveOptions bare = wide_career();
+  bare.mecf = false;
+  const Case cases[] = {
+      {"small", true, small_career(), 1660419240068169316u, 172449},
+      {"ties", true, ties_career(), 5279687188606565864u, 195253},
+      {"wide", true, wide_career(), 5562529106651577890u, 1072786},
+      {"without club sections", true, no_club, 5431099215726824541u, 168634},
+      {"without season", true, bare, 8409083208385356327u, 9},
+  };
+  for (const Case& c : cases) {
+    const Analysed a = analyse(c);
+    std::string answer;
+    append_career_json(answer, a.analysis.career);
+    answer += '\n';
+    append_club_json(answer, a.analysis.club);
     EXPECT_EQ(core::siphash13(answer), c.answer_hash) << c.name << ": " << answer.size() << " bytes";
     EXPECT_EQ(answer.size(), c.answer_bytes) << c.name;
   }
