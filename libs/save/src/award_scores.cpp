@@ -43,12 +43,51 @@ bool keeps_clean_sheets(const PlayerIndex& players, std::int64_t playerid) {
   return it != players.end() && it->second.position >= 0 && it->second.position <= 8;
 }
 
+// What the pass needs of a line's competition, worked out once per competition.
+struct LineCompetition {
+  const CompetitionInfo* info = nullptr;  // null: not described
+  double weight = kUnknownCompetitionWeight;
+  std::optional<double> golden_shoe_factor;  // a European first division
+  bool friendly = false;
+  bool world = false;
+};
+
+LineCompetition line_competition(const AwardInputs& in, std::int64_t compobjid) {
+  LineCompetition c;
+  c.info = known_competition(*in.competitions, compobjid);
+  if (c.info == nullptr) return c;
+  const CompetitionInfo& info = *c.info;
+  c.friendly = info.kind == kKindFriendly;
+  c.world = info.region == kRegionWorld;
+  if (c.friendly) return c;
+  c.weight = weight_of(info, info.kind, *in.ranks);
+  if (info.kind == kKindLeague && info.level == 1 && is_european_country(info.countryid)) {
+    c.golden_shoe_factor = golden_shoe_factor(rank_of(*in.ranks, info.countryid));
+  }
+  return c;
+}
+
+// The competitions of the lines, each worked out once.
+class LineCompetitions {
+ public:
+  explicit LineCompetitions(const AwardInputs& in) : in_(in) {}
+  const LineCompetition& of(std::int64_t compobjid) {
+    const auto [it, created] = by_id_.try_emplace(compobjid);
+    if (created) it->second = line_competition(in_, compobjid);
+    return it->second;
+  }
+
+ private:
+  const AwardInputs& in_;
+  std::unordered_map<std::int64_t, LineCompetition> by_id_;
+};
+
 // Appearances in described competitions of the region "world" that are not friendlies.
-std::unordered_map<std::int64_t, std::int64_t> apps_outside_europe(const AwardInputs& in) {
+std::unordered_map<std::int64_t, std::int64_t> apps_outside_europe(const AwardInputs& in, LineCompetitions& comps) {
   std::unordered_map<std::int64_t, std::int64_t> out;
   for (const StatSlot& s : *in.slots) {
-    const CompetitionInfo* info = known_competition(*in.competitions, s.compobjid);
-    if (info == nullptr || info->region != kRegionWorld || info->kind == kKindFriendly) continue;
+    const LineCompetition& c = comps.of(s.compobjid);
+    if (c.info == nullptr || !c.world || c.friendly) continue;
     std::int64_t& apps = out[s.playerid];
     apps = wrap_add(apps, s.app);
   }
@@ -165,17 +204,22 @@ AwardPass accumulate_awards(const AwardInputs& in) {
   AwardPass pass;
   pass.place_bonus = team_place_bonus(in);
   const std::int64_t ref = reference_league_apps(*in.slots, in.competitions->known).value_or(0);
-  const auto outside = apps_outside_europe(in);
+  LineCompetitions comps(in);
+  const auto outside = apps_outside_europe(in, comps);
+  // Each player's totals, and whether his clean sheets count, looked up once.
+  std::unordered_map<std::int64_t, std::pair<PlayerSeasonTotals*, bool>> seen;
+  seen.reserve(in.slots->size());
   for (const StatSlot& s : *in.slots) {
-    const CompetitionInfo* info = known_competition(*in.competitions, s.compobjid);
-    if (info != nullptr && info->kind == kKindFriendly) continue;
+    const LineCompetition& c = comps.of(s.compobjid);
+    if (c.friendly) continue;
+    const CompetitionInfo* info = c.info;
     const std::string_view kind = info != nullptr ? std::string_view(info->kind) : kKindCup;
-    const double weight = info != nullptr ? weight_of(*info, info->kind, *in.ranks) : kUnknownCompetitionWeight;
-    const double cs = keeps_clean_sheets(*in.players, s.playerid)
-                          ? kCleanSheetPoints * static_cast<double>(s.clean_sheets)
-                          : 0.0;
+    auto [player, created] = seen.try_emplace(s.playerid);
+    if (created) player->second = {&totals_of(pass, in, s.playerid), keeps_clean_sheets(*in.players, s.playerid)};
+    const auto [totals, clean_sheets_count] = player->second;
+    const double cs = clean_sheets_count ? kCleanSheetPoints * static_cast<double>(s.clean_sheets) : 0.0;
     double factor = 1.0;
-    if (info != nullptr && info->region == kRegionWorld && ref > 0) {
+    if (info != nullptr && c.world && ref > 0) {
       const auto apps = outside.find(s.playerid);
       if (apps != outside.end() && apps->second > ref) {
         factor = static_cast<double>(ref) / static_cast<double>(apps->second);
@@ -184,13 +228,11 @@ AwardPass accumulate_awards(const AwardInputs& in) {
     const double contribution =
         (cs + (static_cast<double>(s.motm) * kMotmPoints +
                (static_cast<double>(s.assists) * kAssistPoints + static_cast<double>(s.goals) * kGoalPoints))) *
-        (weight * factor);
-    PlayerSeasonTotals& t = totals_of(pass, in, s.playerid);
+        (c.weight * factor);
+    PlayerSeasonTotals& t = *totals;
     choose_team(t, s, kind);
     add_line(t, s, contribution, factor);
-    if (info != nullptr && info->kind == kKindLeague && info->level == 1 && is_european_country(info->countryid)) {
-      add_golden_shoe(pass, t, s, *info, golden_shoe_factor(rank_of(*in.ranks, info->countryid)));
-    }
+    if (c.golden_shoe_factor) add_golden_shoe(pass, t, s, *info, *c.golden_shoe_factor);
   }
   return pass;
 }

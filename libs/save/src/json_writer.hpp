@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,14 +24,18 @@ namespace vnk::save::json_out {
 inline void put(std::string& out, std::int64_t v) {
   char buf[24];
   const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  out.append(buf, end);
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 inline void put(std::string& out, bool v) { out += v ? "true" : "false"; }
 inline void put(std::string& out, std::string_view v) { core::append_json_string(out, v); }
 inline void put(std::string& out, const std::string& v) { core::append_json_string(out, v); }
+// A finite real in the JSON library's own shortest form (the digits and layout a JSON value
+// prints), without building a value.
 inline void put_real(std::string& out, double v) {
   if (std::isfinite(v)) {
-    append_json_value(out, core::Json(v));
+    char buf[64];
+    const char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<std::size_t>(end - buf));
   } else {
     out += "null";
   }
@@ -46,6 +51,21 @@ void put_array(std::string& out, const std::vector<T>& rows, F one) {
   out.push_back(']');
 }
 
+// A record key needs no escaping: it is one of this writer's own plain names.
+inline void put_plain_key(std::string& out, std::string_view key, bool first) {
+  if (!first) out.push_back(',');
+  out.push_back('"');
+  out.append(key);
+  out.append("\":", 2);
+}
+
+// Whether a key is written as it is (no character JSON would escape).
+constexpr bool is_plain_key(std::string_view key) {
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+  });
+}
+
 template <class T>
 struct Field {
   std::string_view key;
@@ -54,6 +74,9 @@ struct Field {
 
 template <class T, std::size_t N>
 std::array<Field<T>, N> by_key(std::array<Field<T>, N> fields) {
+  for (const Field<T>& f : fields) {
+    if (!is_plain_key(f.key)) throw std::logic_error("a record key that JSON escapes");
+  }
   std::sort(fields.begin(), fields.end(), [](const Field<T>& a, const Field<T>& b) { return a.key < b.key; });
   return fields;
 }
@@ -71,7 +94,7 @@ void put_record(std::string& out, const A& a, std::span<const Field<A>> fa, cons
   std::size_t i = 0, k = 0;
   while (i < fa.size() || k < fb.size()) {
     const bool from_a = k == fb.size() || (i < fa.size() && fa[i].key < fb[k].key);
-    put_key(out, from_a ? fa[i].key : fb[k].key, i + k == 0);
+    put_plain_key(out, from_a ? fa[i].key : fb[k].key, i + k == 0);
     if (from_a) {
       fa[i++].write(out, a);
     } else {

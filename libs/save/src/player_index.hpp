@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis_indexes.hpp"
@@ -24,7 +25,7 @@ struct PlayerInfo {
   std::int64_t potential = 0;
   std::optional<CivilDate> birth;
 };
-using PlayerIndex = std::map<std::int64_t, PlayerInfo>;
+using PlayerIndex = std::unordered_map<std::int64_t, PlayerInfo>;
 
 // The facts of the `players` rows whose ids are in `ids`; the later row of a repeated id wins.
 PlayerIndex index_players(const Table* players, const std::set<std::int64_t>& ids,

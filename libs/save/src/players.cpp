@@ -68,6 +68,7 @@ PlayerIndex index_players(const Table* players, const std::set<std::int64_t>& id
   const auto position_col = column_index(*players, "preferredposition1");
   const auto nation_col = column_index(*players, "nationality");
   const PlayerNameColumns name_columns(*players);
+  out.reserve(ids.size());
   for (std::size_t row = 0; row < players->row_count; ++row) {
     const auto id = int_cell(*players, row, id_col);
     if (!id || !ids.contains(*id)) continue;
