@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <future>
 #include <tuple>
 #include <utility>
 
@@ -281,16 +282,24 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
       out.user_team ? std::optional(out.user_team->teamid) : std::nullopt;
   const std::optional<SeasonSections> sections = read_season_sections(save);
   const SeasonSections* season_sections = sections ? &*sections : nullptr;
-  out.career = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues, out.nation_coefficients,
-                                    ix.player_club, live_for_summary(options, out.user_team));
-  out.club = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
-                             out.career ? &*out.career : nullptr);
+  const LiveCareerInput* live = live_for_summary(options, out.user_team);
+  // The season summary and the club view are built beside the player lists: both only read
+  // the save, the names and the indexes, and the lists need no more of the summary than its date.
+  auto season = std::async(std::launch::async, [&] {
+    std::pair<std::optional<CareerSummary>, std::optional<ClubView>> built;
+    built.first = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues,
+                                       out.nation_coefficients, ix.player_club, live);
+    built.second = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
+                                   built.first ? &*built.first : nullptr);
+    return built;
+  });
 
-  const std::optional<CivilDate> season = out.career ? parse_season_date(out.career->date) : std::nullopt;
-  const std::optional<std::int64_t> today = season ? std::optional(days_from_civil_date(*season)) : std::nullopt;
-  add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, season));
+  const std::optional<CivilDate> date = summary_season_date(save, season_sections, live);
+  const std::optional<std::int64_t> today = date ? std::optional(days_from_civil_date(*date)) : std::nullopt;
+  add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, date));
   add_directory(out, squad_db(save), ix, names);
   out.generated = build_generated(career_db(save), squad_db(save), ix, names, out.user_team, today);
+  std::tie(out.career, out.club) = season.get();
 
   out.save.title = save.title;
   out.save.decompressed_len = save.decompressed_len;

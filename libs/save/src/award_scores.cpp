@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "competition_weight.hpp"
@@ -35,12 +36,6 @@ double golden_shoe_factor(std::optional<std::int64_t> rank) {
   if (rank && *rank >= 1 && *rank <= 5) return 2.0;
   if (rank && *rank >= 6 && *rank <= 21) return 1.5;
   return 1.0;
-}
-
-// A goalkeeper or defender (positions 0..8) of the player index.
-bool keeps_clean_sheets(const PlayerIndex& players, std::int64_t playerid) {
-  const auto it = players.find(playerid);
-  return it != players.end() && it->second.position >= 0 && it->second.position <= 8;
 }
 
 // What the pass needs of a line's competition, worked out once per competition.
@@ -82,24 +77,10 @@ class LineCompetitions {
   std::unordered_map<std::int64_t, LineCompetition> by_id_;
 };
 
-// Appearances in described competitions of the region "world" that are not friendlies.
-std::unordered_map<std::int64_t, std::int64_t> apps_outside_europe(const AwardInputs& in, LineCompetitions& comps) {
-  std::unordered_map<std::int64_t, std::int64_t> out;
-  for (const StatSlot& s : *in.slots) {
-    const LineCompetition& c = comps.of(s.compobjid);
-    if (c.info == nullptr || !c.world || c.friendly) continue;
-    std::int64_t& apps = out[s.playerid];
-    apps = wrap_add(apps, s.app);
-  }
-  return out;
-}
-
-PlayerSeasonTotals& totals_of(AwardPass& pass, const AwardInputs& in, std::int64_t playerid) {
-  const auto [it, created] = pass.totals.try_emplace(playerid);
-  PlayerSeasonTotals& t = it->second;
-  if (!created) return t;
-  const auto indexed = in.players->find(playerid);
-  t.name = indexed != in.players->end() ? indexed->second.name : player_name_by_id(*in.names, playerid);
+// A player's totals, added after those of every smaller id.
+PlayerSeasonTotals& new_totals(AwardPass& pass, const AwardInputs& in, std::int64_t playerid, const PlayerInfo* indexed) {
+  PlayerSeasonTotals& t = pass.totals.rows.emplace_back();
+  t.name = indexed != nullptr ? indexed->name : player_name_by_id(*in.names, playerid);
   t.playerid = playerid;
   if (const auto club = in.player_club->find(playerid); club != in.player_club->end()) t.teamid = club->second;
   t.choose_team = t.teamid == 0;
@@ -131,15 +112,8 @@ void add_line(PlayerSeasonTotals& t, const StatSlot& s, double contribution, dou
   t.official_matches = factor * static_cast<double>(s.app) + t.official_matches;
 }
 
-void add_golden_shoe(AwardPass& pass, const PlayerSeasonTotals& t, const StatSlot& s, const CompetitionInfo& info,
-                     double factor) {
+void add_golden_shoe(GoldenShoeTally& g, const StatSlot& s, const CompetitionInfo& info, double factor) {
   const double points = static_cast<double>(s.goals) * factor;
-  auto [it, created] = pass.tallies.try_emplace(s.playerid);
-  GoldenShoeTally& g = it->second;
-  if (created) {
-    g.name = t.name;
-    g.playerid = s.playerid;
-  }
   g.goals = wrap_add(g.goals, s.goals);
   g.app = wrap_add(g.app, s.app);
   g.points += points;
@@ -157,6 +131,68 @@ void add_golden_shoe(AwardPass& pass, const PlayerSeasonTotals& t, const StatSlo
   } else {
     team->goals = wrap_add(team->goals, s.goals);
     team->points += points;
+  }
+}
+
+// The lines of each player together, players by ascending id, each player's in line order.
+std::vector<const StatSlot*> lines_by_player(const std::vector<StatSlot>& slots) {
+  std::vector<const StatSlot*> out;
+  out.reserve(slots.size());
+  for (const StatSlot& s : slots) out.push_back(&s);
+  std::stable_sort(out.begin(), out.end(), [](const StatSlot* a, const StatSlot* b) { return a->playerid < b->playerid; });
+  return out;
+}
+
+struct PlayerPass {
+  const AwardInputs& in;
+  LineCompetitions& comps;
+  std::int64_t reference_apps = 0;  // 0: matches outside Europe are taken as they are
+};
+
+// The lines of one player, in line order: his totals (when a line is not a friendly) and his
+// Golden Shoe tally (when a line is of a European first division).
+void add_player(AwardPass& pass, const PlayerPass& p, std::span<const StatSlot* const> lines) {
+  const std::int64_t playerid = lines.front()->playerid;
+  // Appearances in described competitions of the region "world" that are not friendlies.
+  std::int64_t outside = 0;
+  for (const StatSlot* s : lines) {
+    const LineCompetition& c = p.comps.of(s->compobjid);
+    if (c.info != nullptr && c.world && !c.friendly) outside = wrap_add(outside, s->app);
+  }
+  const double world_factor = p.reference_apps > 0 && outside > p.reference_apps
+                                  ? static_cast<double>(p.reference_apps) / static_cast<double>(outside)
+                                  : 1.0;
+  PlayerSeasonTotals* totals = nullptr;
+  GoldenShoeTally* tally = nullptr;
+  bool clean_sheets_count = false;
+  for (const StatSlot* line : lines) {
+    const StatSlot& s = *line;
+    const LineCompetition& c = p.comps.of(s.compobjid);
+    if (c.friendly) continue;
+    if (totals == nullptr) {
+      const auto indexed = p.in.players->find(playerid);
+      const PlayerInfo* info = indexed != p.in.players->end() ? &indexed->second : nullptr;
+      totals = &new_totals(pass, p.in, playerid, info);
+      // A goalkeeper or defender (positions 0..8) of the player index.
+      clean_sheets_count = info != nullptr && info->position >= 0 && info->position <= 8;
+    }
+    const CompetitionInfo* info = c.info;
+    const std::string_view kind = info != nullptr ? std::string_view(info->kind) : kKindCup;
+    const double cs = clean_sheets_count ? kCleanSheetPoints * static_cast<double>(s.clean_sheets) : 0.0;
+    const double factor = info != nullptr && c.world ? world_factor : 1.0;
+    const double contribution =
+        (cs + (static_cast<double>(s.motm) * kMotmPoints +
+               (static_cast<double>(s.assists) * kAssistPoints + static_cast<double>(s.goals) * kGoalPoints))) *
+        (c.weight * factor);
+    choose_team(*totals, s, kind);
+    add_line(*totals, s, contribution, factor);
+    if (!c.golden_shoe_factor) continue;
+    if (tally == nullptr) {
+      tally = &pass.tallies.try_emplace(pass.tallies.end(), playerid)->second;
+      tally->name = totals->name;
+      tally->playerid = playerid;
+    }
+    add_golden_shoe(*tally, s, *info, *c.golden_shoe_factor);
   }
 }
 
@@ -203,36 +239,15 @@ std::unordered_map<std::int64_t, double> team_place_bonus(const AwardInputs& in)
 AwardPass accumulate_awards(const AwardInputs& in) {
   AwardPass pass;
   pass.place_bonus = team_place_bonus(in);
-  const std::int64_t ref = reference_league_apps(*in.slots, in.competitions->known).value_or(0);
   LineCompetitions comps(in);
-  const auto outside = apps_outside_europe(in, comps);
-  // Each player's totals, and whether his clean sheets count, looked up once.
-  std::unordered_map<std::int64_t, std::pair<PlayerSeasonTotals*, bool>> seen;
-  seen.reserve(in.slots->size());
-  for (const StatSlot& s : *in.slots) {
-    const LineCompetition& c = comps.of(s.compobjid);
-    if (c.friendly) continue;
-    const CompetitionInfo* info = c.info;
-    const std::string_view kind = info != nullptr ? std::string_view(info->kind) : kKindCup;
-    auto [player, created] = seen.try_emplace(s.playerid);
-    if (created) player->second = {&totals_of(pass, in, s.playerid), keeps_clean_sheets(*in.players, s.playerid)};
-    const auto [totals, clean_sheets_count] = player->second;
-    const double cs = clean_sheets_count ? kCleanSheetPoints * static_cast<double>(s.clean_sheets) : 0.0;
-    double factor = 1.0;
-    if (info != nullptr && c.world && ref > 0) {
-      const auto apps = outside.find(s.playerid);
-      if (apps != outside.end() && apps->second > ref) {
-        factor = static_cast<double>(ref) / static_cast<double>(apps->second);
-      }
-    }
-    const double contribution =
-        (cs + (static_cast<double>(s.motm) * kMotmPoints +
-               (static_cast<double>(s.assists) * kAssistPoints + static_cast<double>(s.goals) * kGoalPoints))) *
-        (c.weight * factor);
-    PlayerSeasonTotals& t = *totals;
-    choose_team(t, s, kind);
-    add_line(t, s, contribution, factor);
-    if (c.golden_shoe_factor) add_golden_shoe(pass, t, s, *info, *c.golden_shoe_factor);
+  const PlayerPass p{in, comps, reference_league_apps(*in.slots, in.competitions->known).value_or(0)};
+  const std::vector<const StatSlot*> lines = lines_by_player(*in.slots);
+  const std::span<const StatSlot* const> all(lines);
+  for (std::size_t begin = 0; begin < all.size();) {
+    std::size_t end = begin + 1;
+    while (end < all.size() && all[end]->playerid == all[begin]->playerid) ++end;
+    add_player(pass, p, all.subspan(begin, end - begin));
+    begin = end;
   }
   return pass;
 }

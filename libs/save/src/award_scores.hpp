@@ -3,9 +3,11 @@
 // the league place bonus of each team, and the Golden Shoe tallies.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,8 +80,27 @@ struct AwardInputs {
   const PlayerTeams* player_club = nullptr;
 };
 
+// Rows of distinct players, by ascending player id.
+template <class Row>
+struct RowsByPlayer {
+  std::vector<Row> rows;
+
+  const Row* find(std::int64_t playerid) const {
+    const auto it = std::lower_bound(rows.begin(), rows.end(), playerid,
+                                     [](const Row& r, std::int64_t id) { return r.playerid < id; });
+    return it != rows.end() && it->playerid == playerid ? &*it : nullptr;
+  }
+  const Row& at(std::int64_t playerid) const {
+    if (const Row* r = find(playerid)) return *r;
+    throw std::out_of_range("no row of this player");
+  }
+  bool contains(std::int64_t playerid) const { return find(playerid) != nullptr; }
+  std::size_t size() const { return rows.size(); }
+  bool empty() const { return rows.empty(); }
+};
+
 struct AwardPass {
-  std::map<std::int64_t, PlayerSeasonTotals> totals;  // by player id
+  RowsByPlayer<PlayerSeasonTotals> totals;
   std::map<std::int64_t, GoldenShoeTally> tallies;    // by player id
   std::unordered_map<std::int64_t, double> place_bonus;  // team id -> largest league place bonus
 };

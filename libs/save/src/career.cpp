@@ -1,9 +1,11 @@
 #include "career_summary.hpp"
 
+#include <future>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "analysis_steps.hpp"
 #include "award_scores.hpp"
 #include "error_texts.hpp"
 #include "player_index.hpp"
@@ -74,6 +76,14 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                               nation_coefficients, player_club, live);
 }
 
+std::optional<CivilDate> summary_season_date(const CareerSave& save, const SeasonSections* sections,
+                                            const LiveCareerInput* live) {
+  if (sections == nullptr || !save.is_fc27) return std::nullopt;
+  const std::optional<SeasonCalendar> calendar = season_calendar(save, live);
+  if (!calendar) return std::nullopt;
+  return parse_season_date(format_civil_date(calendar->current));
+}
+
 std::optional<CareerSummary> build_career_summary(const CareerSave& save, const SeasonSections* sections,
                                                   const NameResolver& names, std::optional<std::int64_t> user_teamid,
                                                   const TeamNames& teams, const LeagueMap& leagues,
@@ -99,9 +109,13 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
 
   out.competitions = collect_competitions(lines, fixtures.played, competitions);
   sort_competitions(out.competitions);
-  out.player_stats = build_player_stat_rows(
-      lines.slots, player_stat_order(lines.slots),
-      PlayerStatContext{&players, &names, &competitions.known, &teams, calendar->current, user_teamid});
+  // The statistics rows are built beside the standings and award races, which read the same
+  // descriptions and players but none of the rows.
+  auto player_stats = std::async(std::launch::async, [&] {
+    return build_player_stat_rows(
+        lines.slots, player_stat_order(lines.slots),
+        PlayerStatContext{&players, &names, &competitions.known, &teams, calendar->current, user_teamid});
+  });
   if (live != nullptr) {
     apply_live_standings(*live, user_teamid, teams, competitions, out.standings);
   } else {
@@ -113,6 +127,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
   AwardPass pass = accumulate_awards(
       AwardInputs{&out.standings, &lines.slots, &competitions, &ranks, &players, &names, &player_club});
   add_award_lists(out, std::move(pass), players, *calendar, teams, player_club);
+  out.player_stats = player_stats.get();
   out.formula = std::string(texts::kAwardFormula);
   return out;
 }

@@ -151,7 +151,7 @@ const auto kCareerFields = by_key<CareerSummary, 13>({{
     {"player_stats",
      [](std::string& o, const CareerSummary& r) {
        o.reserve(o.size() + r.player_stats.size() * 400);
-       put_rows(o, r.player_stats, kPlayerStatFields);
+       json_out::put_many_rows(o, r.player_stats, kPlayerStatFields);
      }},
     {"leaders",
      [](std::string& o, const CareerSummary& r) { put_record<SeasonLeaders>(o, r.leaders, kSeasonLeaderFields); }},

@@ -32,4 +32,9 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const std::vector<CoefficientRow>& nation_coefficients,
                                                   const PlayerTeams& player_club, const LiveCareerInput* live);
 
+// The season date the summary of the same arguments carries (its `date`, read back), without
+// building the summary; none when there is no summary.
+std::optional<CivilDate> summary_season_date(const CareerSave& save, const SeasonSections* sections,
+                                            const LiveCareerInput* live);
+
 }  // namespace vnk::save

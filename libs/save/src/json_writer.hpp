@@ -9,11 +9,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "vnk/core/json.hpp"
@@ -112,6 +114,41 @@ void put_record(std::string& out, const A& a, std::span<const Field<A>> fa) {
 template <class T, std::size_t N>
 void put_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
   put_array(out, rows, [&fields](std::string& o, const T& r) { put_record<T>(o, r, fields); });
+}
+
+// The same text as put_rows. A long list is written in pieces on several threads, then
+// joined in order.
+template <class T, std::size_t N>
+void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
+  constexpr std::size_t kRowsPerPiece = 2048;
+  constexpr std::size_t kMostPieces = 8;
+  const std::size_t pieces = std::min({(rows.size() + kRowsPerPiece - 1) / kRowsPerPiece, kMostPieces,
+                                       std::max<std::size_t>(1, std::thread::hardware_concurrency())});
+  if (pieces <= 1) return put_rows(out, rows, fields);
+  const auto write_piece = [&rows, &fields, pieces](std::size_t piece) {
+    std::string text;
+    const std::size_t begin = rows.size() * piece / pieces;
+    const std::size_t end = rows.size() * (piece + 1) / pieces;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i > begin) text.push_back(',');
+      put_record<T>(text, rows[i], fields);
+    }
+    return text;
+  };
+  std::vector<std::future<std::string>> later;
+  for (std::size_t piece = 1; piece < pieces; ++piece) later.push_back(std::async(std::launch::async, write_piece, piece));
+  std::vector<std::string> texts;
+  texts.push_back(write_piece(0));
+  for (std::future<std::string>& f : later) texts.push_back(f.get());
+  std::size_t size = out.size() + 2 + pieces;
+  for (const std::string& t : texts) size += t.size();
+  out.reserve(size);
+  out.push_back('[');
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    if (piece > 0) out.push_back(',');  // every piece holds rows
+    out += texts[piece];
+  }
+  out.push_back(']');
 }
 
 // An optional value: null when absent.

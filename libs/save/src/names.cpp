@@ -159,7 +159,10 @@ std::expected<void, SaveError> read_squad_file_names(NameResolver& resolver, con
 std::string join_name(std::string_view first, std::string_view last) {
   if (first.empty()) return std::string(last);
   if (last.empty()) return std::string(first);
-  return fmt::format("{} {}", first, last);
+  std::string joined;
+  joined.reserve(first.size() + 1 + last.size());
+  joined.append(first).append(1, ' ').append(last);
+  return joined;
 }
 
 PlayerNameColumns::PlayerNameColumns(const Table& players)

@@ -44,7 +44,14 @@ std::int64_t days_from_civil_date(const CivilDate& date) {
 }
 
 std::string format_civil_date(const CivilDate& date) {
-  return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
+  if (date.year < 0 || date.year > 9999 || date.month > 99 || date.day > 99) {
+    return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
+  }
+  // The common case, written digit by digit: a list holds one date per player.
+  const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
+  const int y = date.year;
+  return std::string{digit(y / 1000), digit(y / 100), digit(y / 10), digit(y),   '-', digit(date.month / 10),
+                     digit(date.month), '-', digit(date.day / 10), digit(date.day)};
 }
 
 std::string format_day_number(std::int64_t day_number) {

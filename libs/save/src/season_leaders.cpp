@@ -78,11 +78,8 @@ std::vector<RatingLeaderRow> rating_leaders(const std::vector<PlayerSeasonTotals
 
 }  // namespace
 
-std::vector<PlayerSeasonTotals> collect_season_totals(std::map<std::int64_t, PlayerSeasonTotals> totals) {
-  std::vector<PlayerSeasonTotals> out;
-  out.reserve(totals.size());
-  for (auto& [id, t] : totals) out.push_back(std::move(t));
-  return out;
+std::vector<PlayerSeasonTotals> collect_season_totals(RowsByPlayer<PlayerSeasonTotals> totals) {
+  return std::move(totals.rows);
 }
 
 std::int64_t largest_appearances(const std::vector<PlayerSeasonTotals>& totals) {

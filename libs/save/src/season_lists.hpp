@@ -42,7 +42,7 @@ std::vector<std::size_t> player_stat_order(const std::vector<StatSlot>& slots);
 std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& slots, std::span<const std::size_t> order,
                                                   const PlayerStatContext& ctx);
 
-std::vector<PlayerSeasonTotals> collect_season_totals(std::map<std::int64_t, PlayerSeasonTotals> totals);
+std::vector<PlayerSeasonTotals> collect_season_totals(RowsByPlayer<PlayerSeasonTotals> totals);
 // The most appearances of a player; 0 without players.
 std::int64_t largest_appearances(const std::vector<PlayerSeasonTotals>& totals);
 // The most official matches of a player, never below 0 and ignoring values that are not numbers.

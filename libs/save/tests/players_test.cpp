@@ -21,6 +21,12 @@ TEST(GameDates, DayNumbers) {
       {0, "1582-10-14"}, {1, "1582-10-15"}, {-1, "1582-10-13"}, {154000, "2004-06-03"}, {162000, "2026-04-29"},
       {-212000, "1002-05-08"}, {-213000, "0999-08-11"}};
   for (const auto& [days, text] : cases) EXPECT_EQ(format_day_number(days), text) << days;
+  // Years past four digits, before year 0, and months or days read from a save out of range.
+  const std::pair<CivilDate, std::string> dates[] = {
+      {{0, 1, 1}, "0000-01-01"},      {{9999, 12, 31}, "9999-12-31"}, {{10000, 1, 2}, "10000-01-02"},
+      {{-1, 7, 1}, "-001-07-01"},     {{-12345, 7, 1}, "-12345-07-01"}, {{2026, 0, 0}, "2026-00-00"},
+      {{2026, 100, 255}, "2026-100-255"}};
+  for (const auto& [date, text] : dates) EXPECT_EQ(format_civil_date(date), text) << text;
   EXPECT_EQ(civil_date_from_days(0), (CivilDate{1582, 10, 14}));
   EXPECT_EQ(days_from_civil_date({1582, 10, 14}), 0);
 
