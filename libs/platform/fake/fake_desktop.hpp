@@ -12,10 +12,7 @@ namespace vnk::platform {
 
 class FakeDesktop final : public Desktop {
  public:
-  struct Monitor {
-    Rect rect;
-    bool primary = false;
-  };
+  using Monitor = MonitorInfo;
 
   std::vector<TopLevelWindow> windows;  // top of the Z order first
   std::vector<Monitor> monitors;
@@ -59,9 +56,12 @@ class FakeDesktop final : public Desktop {
     std::lock_guard l(m_);
     hidden.push_back(w);
   }
+  std::vector<MonitorInfo> monitor_list() const override { return monitors; }
+  // The window takes the foreground.
   void activate(WindowHandle w) const override {
     std::lock_guard l(m_);
     activated.push_back(w);
+    const_cast<FakeDesktop*>(this)->foreground_window = w;
   }
 
  private:

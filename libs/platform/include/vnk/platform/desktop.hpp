@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct TopLevelWindow {
   std::optional<Rect> rect;  // none when it cannot be had
 };
 
+struct MonitorInfo {
+  Rect rect;  // the full area
+  bool primary = false;
+  double scale = 1.0;  // physical pixels per logical pixel
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -41,11 +48,17 @@ class Desktop {
   virtual std::optional<Rect> monitor_of(std::optional<WindowHandle> w) const = 0;
   // Hides the window without waiting for its owner thread.
   virtual void hide_async(WindowHandle w) const = 0;
-  // Makes the window the foreground window (raised, with the keyboard focus).
+  // The monitors, the primary one among them; empty without monitor information.
+  virtual std::vector<MonitorInfo> monitor_list() const = 0;
+  // Brings the window to the front and gives it the input focus.
   virtual void activate(WindowHandle w) const = 0;
 };
 
-// Without a display every query answers nothing.
+// On X11: the root window's children, their `_NET_WM_PID` and `WM_TRANSIENT_FOR`, the
+// foreground by `_NET_ACTIVE_WINDOW` (else the input focus) and the monitors by XRandR, over a
+// connection of its own. Without a display every query answers nothing.
 const Desktop& system_desktop();
+// The desktop of the display that DISPLAY names, over a new connection; none without one.
+std::unique_ptr<Desktop> open_x11_desktop();
 
 }  // namespace vnk::platform
