@@ -9,6 +9,9 @@
 #include "vnk/platform/clock.hpp"
 #include "vnk/platform/command_starter.hpp"
 #include "vnk/platform/desktop.hpp"
+#include "vnk/platform/gamepads.hpp"
+#include "vnk/platform/hotkeys.hpp"
+#include "vnk/platform/key_injector.hpp"
 #include "vnk/platform/machine.hpp"
 #include "vnk/platform/timed_wait.hpp"
 #include "vnk/platform/timers.hpp"
@@ -38,6 +41,15 @@ struct Services {
   std::function<void(int)> end_process = [](int code) {
     std::fflush(nullptr);
     std::_Exit(code);
+  };
+  // The hot keys of the hot-key thread, over its message queue.
+  std::function<std::unique_ptr<platform::HotKeys>(platform::ThreadQueues&, std::uint32_t)> open_hotkeys =
+      platform::open_thread_hotkeys;
+  // Key presses the pad thread sends (F24).
+  platform::KeyInjector* keys = &platform::system_key_injector();
+  // The pads of the pad thread: evdev slots and the hidraw reports of Sony's pads.
+  std::function<std::unique_ptr<platform::Gamepads>()> open_gamepads = [] {
+    return platform::open_gamepads("/dev", "/sys", 0x054C);
   };
   // The maker's site: the update feed and the web mod list.
   SiteConfig site = site_config(machine->environment);

@@ -1,6 +1,9 @@
 #include "background.hpp"
 
+#include <unistd.h>
+
 #include "app_state.hpp"
+#include "game_watch.hpp"
 #include "watchers.hpp"
 
 namespace vnk::app {
@@ -21,10 +24,11 @@ void live_watch_loop(App& app) {
   }
 }
 
-// The overlay's threads and the gamepad are not part of this build yet; their threads end at
-// once.
-void overlay_hotkey_thread(App&, std::function<void(std::uint32_t)>) {}
-void overlay_watch_thread(App&) {}
-void gamepad_poll_thread() {}
+void overlay_watch_thread(App& app) {
+  OverlayWatch watch;
+  const auto own_pid = static_cast<std::uint32_t>(::getpid());
+  do app.services.sleeper->sleep_for(kOverlayWatchTick);
+  while (overlay_watch_tick(watch, app, own_pid));
+}
 
 }  // namespace vnk::app

@@ -13,8 +13,10 @@ void save_watch_loop(App& app);
 void live_watch_loop(App& app);
 // Publishes its thread id through `send_id` before anything else.
 void overlay_hotkey_thread(App& app, std::function<void(std::uint32_t)> send_id);
+// Ticks every 250 ms until the main window is gone.
 void overlay_watch_thread(App& app);
-void gamepad_poll_thread();
+// Reads the pads and fires the overlay toggle when the chosen combo is held; never ends.
+void gamepad_poll_thread(App& app);
 // Listener of the program's own `career-live-changed` event.
 void on_career_live_changed(App& app, const std::string& payload);
 // Handler of the main window's events (its destruction tears the overlay down).

@@ -106,7 +106,7 @@ void app_setup(App& app, const AppConfig& config, bool demo) {
     if (tid) post_hotkey_thread_message(*tid, kWmAppRegisterKeys);
     start_thread(std::nullopt, [handle] { overlay_watch_thread(*handle); });
     if (!g_gamepad_started.exchange(true))
-      (void)core::spawn_thread(std::string("fc-gamepad"), core::kDefaultThreadStack, [] { gamepad_poll_thread(); });
+      (void)core::spawn_thread(std::string("fc-gamepad"), core::kDefaultThreadStack, [handle] { gamepad_poll_thread(*handle); });
     app.shell.listen("career-live-changed", [handle](const std::string& payload) { on_career_live_changed(*handle, payload); });
   }
 

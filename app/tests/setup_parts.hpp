@@ -8,6 +8,7 @@
 #include "app.hpp"
 #include "app_state.hpp"
 #include "fake_clock.hpp"
+#include "fake_hotkeys.hpp"
 #include "support/recording_shell.hpp"
 
 namespace vnk::fixtures {
@@ -16,8 +17,14 @@ struct SetupParts {
   app::AppState state;
   RecordingShell shell;
   platform::ParkedSleeper parked;
+  platform::FakeHotKeyBoard hotkeys;
   app::App app{state, shell};
-  explicit SetupParts(const platform::ProgramFolders& folders) : state(folders) { app.services.sleeper = &parked; }
+  explicit SetupParts(const platform::ProgramFolders& folders) : state(folders) {
+    app.services.sleeper = &parked;
+    app.services.open_hotkeys = [this](platform::ThreadQueues& q, std::uint32_t id) {
+      return std::make_unique<platform::FakeHotKeys>(hotkeys, q, id);
+    };
+  }
 };
 
 // A new application over the folders that lives as long as the process.

@@ -16,7 +16,7 @@ class FakeDesktop final : public Desktop {
 
   std::vector<TopLevelWindow> windows;  // top of the Z order first
   std::vector<Monitor> monitors;
-  WindowHandle foreground_window = 0;
+  mutable WindowHandle foreground_window = 0;
   mutable std::vector<WindowHandle> hidden;     // hide_async calls
   mutable std::vector<WindowHandle> activated;  // activate calls
 
@@ -61,7 +61,7 @@ class FakeDesktop final : public Desktop {
   void activate(WindowHandle w) const override {
     std::lock_guard l(m_);
     activated.push_back(w);
-    const_cast<FakeDesktop*>(this)->foreground_window = w;
+    foreground_window = w;
   }
 
  private:
