@@ -54,9 +54,10 @@ class Desktop {
   virtual void activate(WindowHandle w) const = 0;
 };
 
-// On X11: the root window's children, their `_NET_WM_PID` and `WM_TRANSIENT_FOR`, the
-// foreground by `_NET_ACTIVE_WINDOW` (else the input focus) and the monitors by XRandR, over a
-// connection of its own. Without a display every query answers nothing.
+// On X11: the window manager's client list (else the root's children), their `_NET_WM_PID`
+// and `WM_TRANSIENT_FOR`, the foreground by `_NET_ACTIVE_WINDOW` (else the input focus) and
+// the monitors by XRandR, over a connection of its own. Without a display every query answers
+// nothing.
 const Desktop& system_desktop();
 // The desktop of the display that DISPLAY names, over a new connection; none without one.
 std::unique_ptr<Desktop> open_x11_desktop();
