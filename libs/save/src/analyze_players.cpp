@@ -1,12 +1,14 @@
 // Top players, prospects, the player directory and the generated players.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "analysis_orders.hpp"
 #include "analysis_steps.hpp"
 #include "cells.hpp"
 #include "player_index.hpp"
 #include "player_names.hpp"
+#include "row_pieces.hpp"
 #include "error_texts.hpp"
 
 namespace vnk::save {
@@ -121,23 +123,32 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
   if (t == nullptr) return;
   const auto c = PlayerColumns::of(*t);
   if (!c) return;
-  out.directory.reserve(t->row_count);
-  for (std::size_t row = 0; row < t->row_count; ++row) {
-    const auto playerid = cells::int_opt(*t, row, c->playerid);
-    if (!playerid || *playerid < 1) continue;
-    DirectoryEntry e;
-    e.playerid = *playerid;
-    e.teamid = team_of_player(ix, *playerid);
-    if (!out.directory_teams.contains(e.teamid)) {
-      out.directory_teams.emplace(e.teamid, team_label("other", e.teamid, std::nullopt, ix.teams));
+  std::vector<std::vector<DirectoryEntry>> pieces = in_row_pieces(t->row_count, 4096, [&](std::size_t begin, std::size_t end) {
+    std::vector<DirectoryEntry> entries;
+    entries.reserve(end - begin);
+    for (std::size_t row = begin; row < end; ++row) {
+      const auto playerid = cells::int_opt(*t, row, c->playerid);
+      if (!playerid || *playerid < 1) continue;
+      DirectoryEntry& e = entries.emplace_back();
+      e.playerid = *playerid;
+      e.teamid = team_of_player(ix, *playerid);
+      e.name = player_display_name(names, *t, row, c->name_columns);
+      e.birth_date = format_day_number(int_of(*t, row, c->birthdate));
+      e.overall = int_of(*t, row, c->overall);
+      e.potential = int_of(*t, row, c->potential);
+      e.position = int_of(*t, row, c->position);
+      e.nation = nation_name(names, int_of(*t, row, c->nationality));
     }
-    e.name = player_display_name(names, *t, row, c->name_columns);
-    e.birth_date = format_day_number(int_of(*t, row, c->birthdate));
-    e.overall = int_of(*t, row, c->overall);
-    e.potential = int_of(*t, row, c->potential);
-    e.position = int_of(*t, row, c->position);
-    e.nation = nation_name(names, int_of(*t, row, c->nationality));
-    out.directory.push_back(std::move(e));
+    return entries;
+  });
+  out.directory.reserve(t->row_count);
+  for (std::vector<DirectoryEntry>& entries : pieces) {
+    for (DirectoryEntry& e : entries) {
+      if (!out.directory_teams.contains(e.teamid)) {
+        out.directory_teams.emplace(e.teamid, team_label("other", e.teamid, std::nullopt, ix.teams));
+      }
+      out.directory.push_back(std::move(e));
+    }
   }
 }
 

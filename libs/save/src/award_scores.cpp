@@ -243,6 +243,9 @@ AwardPass accumulate_awards(const AwardInputs& in) {
   const PlayerPass p{in, comps, reference_league_apps(*in.slots, in.competitions->known).value_or(0)};
   const std::vector<const StatSlot*> lines = lines_by_player(*in.slots);
   const std::span<const StatSlot* const> all(lines);
+  std::size_t players = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) players += i == 0 || all[i]->playerid != all[i - 1]->playerid ? 1 : 0;
+  pass.totals.rows.reserve(players);
   for (std::size_t begin = 0; begin < all.size();) {
     std::size_t end = begin + 1;
     while (end < all.size() && all[end]->playerid == all[begin]->playerid) ++end;

@@ -9,15 +9,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "row_pieces.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/save/analysis_json.hpp"
 
@@ -120,32 +119,20 @@ void put_rows(std::string& out, const std::vector<T>& rows, const std::array<Fie
 // joined in order.
 template <class T, std::size_t N>
 void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
-  constexpr std::size_t kRowsPerPiece = 2048;
-  constexpr std::size_t kMostPieces = 8;
-  const std::size_t pieces = std::min({(rows.size() + kRowsPerPiece - 1) / kRowsPerPiece, kMostPieces,
-                                       std::max<std::size_t>(1, std::thread::hardware_concurrency())});
-  if (pieces <= 1) return put_rows(out, rows, fields);
-  const auto write_piece = [&rows, &fields, pieces](std::size_t piece) {
+  const std::vector<std::string> texts = in_row_pieces(rows.size(), 2048, [&](std::size_t begin, std::size_t end) {
     std::string text;
-    const std::size_t begin = rows.size() * piece / pieces;
-    const std::size_t end = rows.size() * (piece + 1) / pieces;
     for (std::size_t i = begin; i < end; ++i) {
       if (i > begin) text.push_back(',');
       put_record<T>(text, rows[i], fields);
     }
     return text;
-  };
-  std::vector<std::future<std::string>> later;
-  for (std::size_t piece = 1; piece < pieces; ++piece) later.push_back(std::async(std::launch::async, write_piece, piece));
-  std::vector<std::string> texts;
-  texts.push_back(write_piece(0));
-  for (std::future<std::string>& f : later) texts.push_back(f.get());
-  std::size_t size = out.size() + 2 + pieces;
+  });
+  std::size_t size = out.size() + 1 + texts.size();
   for (const std::string& t : texts) size += t.size();
   out.reserve(size);
   out.push_back('[');
-  for (std::size_t piece = 0; piece < pieces; ++piece) {
-    if (piece > 0) out.push_back(',');  // every piece holds rows
+  for (std::size_t piece = 0; piece < texts.size(); ++piece) {
+    if (piece > 0 && !texts[piece].empty()) out.push_back(',');
     out += texts[piece];
   }
   out.push_back(']');

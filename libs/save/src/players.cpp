@@ -7,6 +7,7 @@
 
 #include "vnk/core/thread.hpp"
 #include "player_names.hpp"
+#include "row_pieces.hpp"
 #include "vnk/core/time.hpp"
 
 namespace vnk::save {
@@ -75,18 +76,25 @@ PlayerIndex index_players(const Table* players, const std::set<std::int64_t>& id
   const auto position_col = column_index(*players, "preferredposition1");
   const auto nation_col = column_index(*players, "nationality");
   const PlayerNameColumns name_columns(*players);
+  using Found = std::vector<std::pair<std::int64_t, PlayerInfo>>;
+  std::vector<Found> pieces = in_row_pieces(players->row_count, 4096, [&](std::size_t begin, std::size_t end) {
+    Found found;
+    for (std::size_t row = begin; row < end; ++row) {
+      const auto id = int_cell(*players, row, id_col);
+      if (!id || !ids.contains(*id)) continue;
+      PlayerInfo& info = found.emplace_back(*id, PlayerInfo{}).second;
+      info.name = player_display_name(resolver, *players, row, name_columns);
+      info.nation = nation_name(resolver, int_cell(*players, row, nation_col).value_or(0));
+      info.position = int_cell(*players, row, position_col).value_or(-1);
+      info.overall = int_cell(*players, row, overall_col).value_or(0);
+      info.potential = int_cell(*players, row, potential_col).value_or(0);
+      if (const auto birth = int_cell(*players, row, birth_col)) info.birth = civil_date_from_days(*birth);
+    }
+    return found;
+  });
   out.reserve(ids.size());
-  for (std::size_t row = 0; row < players->row_count; ++row) {
-    const auto id = int_cell(*players, row, id_col);
-    if (!id || !ids.contains(*id)) continue;
-    PlayerInfo info;
-    info.name = player_display_name(resolver, *players, row, name_columns);
-    info.nation = nation_name(resolver, int_cell(*players, row, nation_col).value_or(0));
-    info.position = int_cell(*players, row, position_col).value_or(-1);
-    info.overall = int_cell(*players, row, overall_col).value_or(0);
-    info.potential = int_cell(*players, row, potential_col).value_or(0);
-    if (const auto birth = int_cell(*players, row, birth_col)) info.birth = civil_date_from_days(*birth);
-    out.insert_or_assign(*id, std::move(info));
+  for (Found& found : pieces) {
+    for (auto& [id, info] : found) out.insert_or_assign(id, std::move(info));
   }
   return out;
 }
