@@ -49,10 +49,50 @@ function(vnk_windows_tests name dir)
     ENVIRONMENT "WINEPREFIX=${VNK_WINEPREFIX};VNK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VNK_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
+# Libraries cross-built from Debian's sources and GoogleTest, cached outside the checkout.
+execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-deps ${CMAKE_TOOLCHAIN_FILE}
+  OUTPUT_VARIABLE vnk_windows_deps OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+list(APPEND CMAKE_FIND_ROOT_PATH ${vnk_windows_deps})
+
+# vnk_windows_import(<target> HEADER <file> LIBS <names>... [SYSTEM_LIBS <names>...])
+#   A static library of the dependency cache as an imported target, under the name the Linux
+#   build's finders give it.
+function(vnk_windows_import target)
+  cmake_parse_arguments(ARG "" "HEADER" "LIBS;SYSTEM_LIBS" ${ARGN})
+  string(MAKE_C_IDENTIFIER ${target} id)
+  find_path(VNK_${id}_INCLUDE ${ARG_HEADER} REQUIRED)
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VNK_${id}_INCLUDE})
+  foreach(lib ${ARG_LIBS})
+    find_library(VNK_${id}_${lib} NAMES lib${lib}.a REQUIRED)
+    target_link_libraries(${target} INTERFACE ${VNK_${id}_${lib}})
+  endforeach()
+  target_link_libraries(${target} INTERFACE ${ARG_SYSTEM_LIBS})
+endfunction()
+vnk_windows_import(PkgConfig::ZSTD HEADER zstd.h LIBS zstd)
+vnk_windows_import(ZLIB::ZLIB HEADER zlib.h LIBS z)
+vnk_windows_import(PNG::PNG HEADER png.h LIBS png16 SYSTEM_LIBS ZLIB::ZLIB)
+vnk_windows_import(PkgConfig::BROTLI HEADER brotli/encode.h LIBS brotlienc-static brotlidec-static brotlicommon-static)
+vnk_windows_import(PkgConfig::LIBZIP HEADER zip.h LIBS zip SYSTEM_LIBS ZLIB::ZLIB bcrypt advapi32)
+vnk_windows_import(vnk_unrar HEADER unrar/dll.hpp LIBS unrar SYSTEM_LIBS powrprof wbemuuid ole32 oleaut32)
+# xxHash is used as installed, its functions compiled into each user.
+file(CREATE_LINK /usr/include/xxhash.h ${VNK_WINDOWS_HEADERS}/xxhash.h SYMBOLIC)
+add_library(vnk_xxhash INTERFACE)
+target_link_libraries(vnk_xxhash INTERFACE vnk_linux_headers)
+target_compile_definitions(vnk_xxhash INTERFACE XXH_INLINE_ALL)
+add_library(PkgConfig::XXHASH ALIAS vnk_xxhash)
+
+# Programs the build runs on this machine are built for it, by its own compiler.
+function(vnk_host_tool name source)
+  set(out ${CMAKE_BINARY_DIR}/host/${name})
+  add_custom_command(OUTPUT ${out}
+    COMMAND c++ -std=c++23 -O1 -o ${out} ${CMAKE_SOURCE_DIR}/${source}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source} COMMENT "Building ${name} for this machine" VERBATIM)
+  add_custom_target(${name}_host DEPENDS ${out})
+  set(${name}_host ${out} PARENT_SCOPE)
+endfunction()
+
 if(VNK_BUILD_TESTS)
-  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-deps ${CMAKE_TOOLCHAIN_FILE}
-    OUTPUT_VARIABLE gtest_prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${gtest_prefix})
   find_package(GTest CONFIG REQUIRED)
   set(VNK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix the Windows tests run in")
   enable_testing()
@@ -68,4 +108,30 @@ if(VNK_BUILD_TESTS)
   target_link_options(vnk_echo_args PRIVATE -municode)
   target_link_libraries(vnk_echo_args PRIVATE vnk_core)
   add_dependencies(vnk_platform_tests vnk_echo_args)
+endif()
+
+# Career saves: every source of the library, with the data files built into it.
+vnk_host_tool(vnk_embed tools/embed/embed.cpp)
+include(${CMAKE_SOURCE_DIR}/libs/save/embedded_data.cmake)
+set(embedded_cpp ${CMAKE_BINARY_DIR}/libs/save/embedded_files.cpp)
+add_custom_command(OUTPUT ${embedded_cpp}
+  COMMAND ${vnk_embed_host} ${embedded_cpp} ${CMAKE_SOURCE_DIR} ${VNK_EMBEDDED_DATA}
+  DEPENDS ${vnk_embed_host} ${VNK_EMBEDDED_INPUTS} COMMENT "Embedding data files" VERBATIM)
+file(GLOB save_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/libs/save/src/*.cpp)
+add_library(vnk_save STATIC ${save_srcs} ${embedded_cpp})
+target_include_directories(vnk_save PUBLIC ${CMAKE_SOURCE_DIR}/libs/save/include PRIVATE ${CMAKE_SOURCE_DIR}/libs/save/src)
+target_link_libraries(vnk_save PUBLIC vnk_core PRIVATE PkgConfig::ZSTD PkgConfig::XXHASH)
+
+if(VNK_BUILD_TESTS)
+  # The fixture writers the save tests use.
+  set(support_srcs t3db_writer save_writer synthetic_save season_writer synthetic_season club_writer synthetic_club)
+  list(TRANSFORM support_srcs PREPEND ${CMAKE_SOURCE_DIR}/tests/support/)
+  list(TRANSFORM support_srcs APPEND .cpp)
+  add_library(vnk_save_support STATIC ${support_srcs})
+  target_include_directories(vnk_save_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(vnk_save_support PUBLIC vnk_save PkgConfig::ZSTD)
+  file(GLOB save_tests RELATIVE ${CMAKE_SOURCE_DIR}/libs/save/tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/libs/save/tests/*_test.cpp)
+  list(TRANSFORM save_tests REPLACE "_test\\.cpp$" "")
+  vnk_windows_tests(vnk_save_tests save SOURCES ${save_tests} DEPS vnk_save_support PkgConfig::XXHASH)
+  target_include_directories(vnk_save_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/save/src)
 endif()

@@ -1,8 +1,10 @@
 #include "file_reader.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,8 @@
 
 namespace vnk::save {
 
+// Opening, reading and the size on Windows: file_reader_windows.cpp.
+#ifndef _WIN32
 namespace {
 SaveError read_error(int errno_value) { return SaveError::io(core::os_error_text(errno_value)); }
 }  // namespace
@@ -22,8 +26,6 @@ std::expected<FileReader, SaveError> FileReader::open(const std::filesystem::pat
   if (fd < 0) return std::unexpected(read_error(errno));
   return FileReader(fd);
 }
-
-FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 FileReader::~FileReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -58,6 +60,9 @@ std::expected<std::uint64_t, SaveError> FileReader::size() {
   if (::fstat(fd_, &st) != 0) return std::unexpected(read_error(errno));
   return static_cast<std::uint64_t>(st.st_size);
 }
+#endif
+
+FileReader::FileReader(FileReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 std::expected<void, SaveError> FileReader::read_rest(Bytes& out) {
   // A regular file is read in one go into room for one byte more than its size, which tells

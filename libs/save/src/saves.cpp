@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "container.hpp"
+#include "file_time.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/time.hpp"
@@ -36,7 +37,11 @@ std::uint64_t unix_ms_or_zero(fs::file_time_type t) {
 // The title of a save from at most its first 128 bytes, read once; none when the file cannot
 // be opened.
 std::optional<std::string> probe_title(const fs::path& path) {
+#ifdef _WIN32
+  std::FILE* f = ::_wfopen(path.c_str(), L"rb");
+#else
   std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
   if (f == nullptr) return std::nullopt;
   std::uint8_t buf[kTitleProbe];
   const std::size_t n = std::fread(buf, 1, sizeof buf, f);
@@ -63,7 +68,7 @@ std::optional<NewestSave> latest_entry(const fs::path& folder, Test test) {
     if (!test(name)) continue;
     std::error_code sec, tec, zec;
     if (e.symlink_status(sec).type() != fs::file_type::regular || sec) continue;
-    const auto t = e.last_write_time(tec);
+    const auto t = entry_write_time(e, tec);
     if (tec) continue;
     if (!best_name || t > best.modified || (t == best.modified && name > *best_name)) {
       const std::uintmax_t size = e.file_size(zec);
@@ -121,7 +126,7 @@ std::vector<SaveListEntry> collect_save_list(const fs::path& settings_dir) {
     if (e.symlink_status(sec).type() != fs::file_type::regular || sec) continue;
     std::error_code zec, tec;
     const std::uintmax_t size = e.file_size(zec);
-    const auto time = e.last_write_time(tec);
+    const auto time = entry_write_time(e, tec);
     if (zec || tec) continue;
     const fs::path full = settings_dir / name;
     auto title = probe_title(full);

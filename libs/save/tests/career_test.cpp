@@ -10,6 +10,7 @@
 
 #include "career_summary.hpp"
 #include "container.hpp"
+#include "player_names.hpp"
 #include "support/season_writer.hpp"
 #include "test_util.hpp"
 #include "vnk/save/analysis_json.hpp"

@@ -12,6 +12,7 @@
 
 #include "club_view.hpp"
 #include "container.hpp"
+#include "player_names.hpp"
 #include "season_sections.hpp"
 #include "support/club_writer.hpp"
 #include "test_util.hpp"

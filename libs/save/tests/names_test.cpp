@@ -10,6 +10,7 @@
 #include "player_names.hpp"
 #include "test_util.hpp"
 #include "vnk/core/json.hpp"
+#include "vnk/save/embedded.hpp"
 #include "zstd.hpp"
 
 namespace vnk::save {

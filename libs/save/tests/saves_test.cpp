@@ -1,6 +1,9 @@
 #include "vnk/save/saves.hpp"
 
 #include <chrono>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -13,10 +16,23 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
+#ifdef _WIN32
+// To the millisecond, and folders' too, which Windows' C runtime does not set.
+void set_time_ms(const fs::path& p, std::int64_t unix_ms) {
+  const auto ticks = static_cast<std::uint64_t>(116444736000000000 + unix_ms * 10000);
+  const FILETIME t{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const HANDLE h = ::CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << p;
+  EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &t)) << p;
+  ::CloseHandle(h);
+}
+#else
 void set_time_ms(const fs::path& p, std::int64_t unix_ms) {
   const auto sys = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(unix_ms));
   fs::last_write_time(p, std::chrono::file_clock::from_sys(sys));
 }
+#endif
 
 std::string save_head(std::string_view title) {
   test::CareerSaveDef def;
@@ -37,7 +53,9 @@ TEST(SaveList, FiltersTitlesTimesAndOrder) {
   write("cmmgrc99", save_head("lower case"), 1900000000000);
   write("Squads2024", save_head("squad"), 1900000000000);
   fs::create_directory(dir.path() / "CmMgrC_folder");
+#ifndef _WIN32  // links on Windows are reparse points, made through the platform layer
   fs::create_symlink(dir.path() / "CmMgrC01", dir.path() / "CmMgrC_link");
+#endif
 
   const auto list = collect_save_list(dir.path());
   std::vector<std::string> names;
@@ -61,8 +79,9 @@ TEST(SaveList, FiltersTitlesTimesAndOrder) {
   ASSERT_TRUE(json.is_array());
   ASSERT_EQ(json.size(), 5u);
   EXPECT_EQ(core::json_compact(json[2]),
-            R"({"file_name":"CmMgrC01","modified":"2023-11-14T22:13:20Z","modified_ms":1700000000123,"path":")" +
-                core::path_text(dir.path() / "CmMgrC01") + R"(","size":300,"title":"Mùa giải 1"})");
+            R"({"file_name":"CmMgrC01","modified":"2023-11-14T22:13:20Z","modified_ms":1700000000123,"path":)" +
+                core::json_compact(core::Json(core::path_text(dir.path() / "CmMgrC01"))) +
+                R"(,"size":300,"title":"Mùa giải 1"})");
 }
 
 TEST(SaveList, MissingFolder) {
@@ -100,7 +119,9 @@ TEST(SaveList, NewestCareerSaveAndSquadFiles) {
   // Only regular files take part: a newer folder or link with a Career save name does not.
   fs::create_directory(dir.path() / "CmMgrC_folder");
   set_time_ms(dir.path() / "CmMgrC_folder", 3000);
+#ifndef _WIN32  // links on Windows are reparse points, made through the platform layer
   fs::create_symlink(dir.path() / "CmMgrC01", dir.path() / "CmMgrC_link");
+#endif
   EXPECT_TRUE(is_newest_career_save(dir.path(), dir.path() / "CmPlyrC01"));
   EXPECT_FALSE(is_newest_career_save(dir.path(), dir.path() / "CmMgrC_folder"));
 

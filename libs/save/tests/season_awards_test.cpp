@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "award_scores.hpp"
+#include "player_names.hpp"
 #include "season_lists.hpp"
 #include "standings.hpp"
 

@@ -115,6 +115,9 @@ TEST(Zstd, UndeclaredBombStopsAtTheCeiling) {
 // The frames the writer makes and the embedded names frames are standard: the zstd program
 // decodes them to the same bytes.
 TEST(Zstd, ZstdProgramAgrees) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the zstd program is this machine's, not the Windows build's";
+#endif
   testing::TempDir dir;
   const std::string content = sample(200000);
   const std::pair<std::string, std::string> frames[] = {
