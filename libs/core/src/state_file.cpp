@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#include <windows.h>
+#endif
 
 #include <cerrno>
 
@@ -33,11 +38,47 @@ fs::path numbered(const fs::path& file, std::string_view suffix, int n) {
   return p;
 }
 
+#ifdef _WIN32
+int open_for_reading(const fs::path& file) {
+  int fd = -1;
+  const errno_t failed = ::_wsopen_s(&fd, file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  if (failed != 0) errno = failed;
+  return fd;
+}
+
+// Renames without replacing: 0, EEXIST when the new name is taken, else another value with
+// the system's text in `text`.
+int rename_keeping(const fs::path& from, const fs::path& to, std::string& text) {
+  if (::MoveFileExW(from.c_str(), to.c_str(), 0)) return 0;
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+    text = os_error_text(EEXIST);
+    return EEXIST;
+  }
+  text = windows_error_text(code);
+  return EIO;
+}
+#else
+// Non-blocking: a FIFO or a device under the name must not hold up the caller.
+int open_for_reading(const fs::path& file) { return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
+
+int rename_keeping(const fs::path& from, const fs::path& to, std::string& text) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int err = errno;
+  text = os_error_text(err);
+  return err;
+}
+#endif
+
 }  // namespace
 
 std::expected<std::string, StateReadError> read_state_file(const fs::path& file, std::size_t limit) {
-  // Non-blocking: a FIFO or a device under the name must not hold up the caller.
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(open_for_reading(file));
+#ifdef _WIN32
+  // Windows opens no folder as a file.
+  std::error_code ec;
+  if (fd.get() < 0 && fs::is_directory(file, ec)) return unusable(texts::kNotPlainFile);
+#endif
   if (fd.get() < 0) return unreadable(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return unreadable(errno);
@@ -63,14 +104,15 @@ std::expected<std::string, StateReadError> read_state_file(const fs::path& file,
 std::optional<fs::path> set_aside_invalid_file(const fs::path& file, std::string_view reason, const LogLine& log,
                                                std::string_view suffix) {
   int err = EEXIST;
+  std::string why;
   fs::path bad;
   for (int n = 1; n <= kMostSetAsideNames && err == EEXIST; ++n) {
     bad = numbered(file, suffix, n);
-    err = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    err = rename_keeping(file, bad, why);
   }
   if (err != 0) {
     if (log)
-      log(texts::not_set_aside(path_text(file), reason, path_text(bad), os_error_text(err)));
+      log(texts::not_set_aside(path_text(file), reason, path_text(bad), why));
     return std::nullopt;
   }
   if (log) log(texts::set_aside(path_text(file), reason, path_text(bad)));

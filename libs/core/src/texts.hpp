@@ -46,6 +46,10 @@ inline constexpr Text<"{} không hợp lệ ({}) và không cất được sang 
 // File, reason, the name it went to.
 inline constexpr Text<"{} không hợp lệ ({}), đã cất sang {}"> set_aside;
 
+// ---- Digests ----
+
+inline constexpr char kNoSha256[] = "SHA-256 is not available";
+
 // ---- System errors and faults ----
 
 inline constexpr Text<"{} (os error {})"> os_error;

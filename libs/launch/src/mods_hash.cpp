@@ -9,10 +9,10 @@
 #include <memory>
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/sha256.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/env.hpp"
 
@@ -26,18 +26,13 @@ using detail::join;
 
 bool is_lower_hex_digit(char c) { return core::is_ascii_digit(c) || (c >= 'a' && c <= 'f'); }
 
-struct Sha256Context {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ~Sha256Context() { EVP_MD_CTX_free(ctx); }
-};
-
 // Feeds the whole file to the digest; the error is the system's text.
-std::expected<void, std::string> hash_file(const fs::path& path, EVP_MD_CTX* ctx, std::vector<char>& buf) {
+std::expected<void, std::string> hash_file(const fs::path& path, core::Sha256& digest, std::vector<char>& buf) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(core::os_error_text(errno));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return detail::read_blocks(fd, buf, UINT64_MAX,
-                             [ctx](const char* data, std::size_t n) { EVP_DigestUpdate(ctx, data, n); });
+                             [&digest](const char* data, std::size_t n) { digest.update(data, n); });
 }
 
 enum class HashOutcome { Fine, Failed, Broken, StoreCleaned };
@@ -166,16 +161,13 @@ std::optional<std::vector<fs::path>> mod_parts(const fs::path& folder, std::stri
 }
 
 std::expected<std::string, std::string> mod_hash_tag(const std::vector<fs::path>& parts) {
-  Sha256Context d;
-  if (!d.ctx || EVP_DigestInit_ex(d.ctx, EVP_sha256(), nullptr) != 1)
-    return std::unexpected(std::string(texts::kNoSha256));
+  auto d = core::Sha256::start();
+  if (!d) return std::unexpected(d.error());
   std::vector<char> buf(kHashBlockBytes);
   for (const fs::path& p : parts) {
-    if (auto r = hash_file(p, d.ctx, buf); !r) return std::unexpected(r.error());
+    if (auto r = hash_file(p, *d, buf); !r) return std::unexpected(r.error());
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(d.ctx, digest, &len);
+  const core::Sha256Digest digest = d->finish();
   return fmt::format("{:02x}{:02x}{:02x}{:02x}", digest[0], digest[1], digest[2], digest[3]);
 }
 

@@ -24,7 +24,6 @@ inline constexpr char kNoWorkingFolder[] = "Không lấy được thư mục là
 // Errors answered as the system words them.
 inline constexpr char kPathNotUtf8[] = "path contains invalid UTF-8 characters";
 inline constexpr char kStreamNotUtf8[] = "stream did not contain valid UTF-8";
-inline constexpr char kNoSha256[] = "SHA-256 is not available";
 
 // ---- Checks before the launch ----
 

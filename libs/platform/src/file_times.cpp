@@ -1,8 +1,10 @@
 #include "vnk/platform/file_times.hpp"
 
 #include <cerrno>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include "vnk/core/files.hpp"
 
@@ -10,6 +12,9 @@ namespace vnk::platform {
 namespace {
 
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+
+// Reading and setting times on Windows: file_times_windows.cpp.
+#ifndef _WIN32
 
 timespec timespec_from_file_time(std::uint64_t ft) {
   const std::int64_t ticks = static_cast<std::int64_t>(ft) - static_cast<std::int64_t>(kUnixEpochFileTime);
@@ -44,6 +49,7 @@ class LinuxFileTimes final : public FileTimes {
     return {};
   }
 };
+#endif
 
 }  // namespace
 
@@ -58,9 +64,11 @@ std::chrono::system_clock::time_point time_point_from_file_time(std::uint64_t fi
   return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(ticks));
 }
 
+#ifndef _WIN32
 const FileTimes& system_file_times() {
   static const LinuxFileTimes f;
   return f;
 }
+#endif
 
 }  // namespace vnk::platform

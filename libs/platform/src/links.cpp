@@ -1,3 +1,6 @@
+// Hard links on Linux; Windows: links_windows.cpp.
+#ifndef _WIN32
+
 #include "vnk/platform/links.hpp"
 
 #include <cerrno>
@@ -31,3 +34,5 @@ const Links& system_links() {
 }
 
 }  // namespace vnk::platform
+
+#endif
