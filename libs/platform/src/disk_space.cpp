@@ -1,3 +1,6 @@
+// Linux; Windows: disk_space_windows.cpp.
+#ifndef _WIN32
+
 #include "vnk/platform/disk_space.hpp"
 
 #include <sys/statvfs.h>
@@ -22,3 +25,5 @@ const DiskSpace& system_disk_space() {
 }
 
 }  // namespace vnk::platform
+
+#endif

@@ -1,3 +1,6 @@
+// Linux; Windows: drives_windows.cpp.
+#ifndef _WIN32
+
 #include "vnk/platform/drives.hpp"
 
 namespace vnk::platform {
@@ -20,3 +23,5 @@ const Drives& system_drives() {
 }
 
 }  // namespace vnk::platform
+
+#endif

@@ -1,3 +1,6 @@
+// Linux; Windows: os_version_windows.cpp.
+#ifndef _WIN32
+
 #include "vnk/platform/os_version.hpp"
 
 #include <sys/utsname.h>
@@ -24,3 +27,5 @@ const OsVersion& system_os_version() {
 }
 
 }  // namespace vnk::platform
+
+#endif

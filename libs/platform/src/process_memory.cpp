@@ -1,3 +1,6 @@
+// Linux; Windows: process_memory_windows.cpp.
+#ifndef _WIN32
+
 #include "vnk/platform/process_memory.hpp"
 
 #include <fcntl.h>
@@ -124,3 +127,5 @@ const ProcessMemory& system_process_memory() {
 }
 
 }  // namespace vnk::platform
+
+#endif
