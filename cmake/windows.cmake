@@ -135,3 +135,7 @@ if(VNK_BUILD_TESTS)
   vnk_windows_tests(vnk_save_tests save SOURCES ${save_tests} DEPS vnk_save_support PkgConfig::XXHASH)
   target_include_directories(vnk_save_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/save/src)
 endif()
+
+# The shell's pieces that build for Windows so far.
+vnk_windows_library(vnk_shell shell SOURCES second_start single_instance_windows DEPS vnk_core PkgConfig::XXHASH)
+vnk_windows_tests(vnk_shell_tests shell SOURCES single_instance_windows DEPS vnk_shell)

@@ -1,3 +1,6 @@
+// Linux; Windows: single_instance_windows.cpp.
+#ifndef _WIN32
+
 #include "vnk/shell/single_instance.hpp"
 
 #include <atomic>
@@ -13,8 +16,8 @@
 #include <xxhash.h>
 
 #include "vnk/core/files.hpp"
-#include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
+#include "second_start.hpp"
 
 namespace vnk::shell {
 namespace {
@@ -77,8 +80,7 @@ SingleInstanceGuard::acquire(const std::filesystem::path& dir, const std::vector
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     // Another instance runs: hand it this start. It may still be setting up its socket.
-    core::Json msg = {{"args", args}, {"cwd", cwd}};
-    std::string text = core::json_compact(msg);
+    const std::string text = second_start_message(args, cwd);
     for (int attempt = 0; attempt < 50; ++attempt) {
       int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
@@ -119,23 +121,17 @@ void SingleInstanceGuard::serve(SecondStartHandler on_second) {
       char buf[4096];
       for (;;) {
         ssize_t n = ::recv(c, buf, sizeof buf, 0);
-        if (n <= 0 || text.size() > (1u << 20)) break;
+        if (n <= 0 || text.size() > kSecondStartLimit) break;
         text.append(buf, static_cast<std::size_t>(n));
       }
       ::close(c);
-      auto v = core::parse_json_strict(text);
-      std::vector<std::string> args;
-      std::string cwd;
-      if (v && v->is_object()) {
-        if (auto a = v->find("args"); a != v->end() && a->is_array())
-          for (auto& x : *a)
-            if (x.is_string()) args.push_back(x.get<std::string>());
-        if (auto w = v->find("cwd"); w != v->end() && w->is_string()) cwd = w->get<std::string>();
-      }
-      on_second(std::move(args), std::move(cwd));
+      SecondStart start = parse_second_start(text);
+      on_second(std::move(start.args), std::move(start.cwd));
     }
   });
   if (t) impl_->thread = std::move(*t);
 }
 
 }  // namespace vnk::shell
+
+#endif
