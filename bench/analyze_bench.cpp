@@ -1,15 +1,16 @@
 // The analyze_save command on a big synthetic career (a payload near 18 MiB: 20,000 players of
 // 152 fields, 25,000 team links, 700 teams in 50 leagues, every column of every table filled,
 // a squad file of the whole squad database, and the season sections: about 20,000 statistics
-// lines, 6,000 team slots and the season's fixtures) as the user runs it: the program started with its
-// loopback host and the command called over HTTP. Beside it, the same command in this process,
-// and the floor: the save and the squad file read into warm buffers, the frame decoded and the
-// payload and squad file CRC'd. Figures are medians of 7 runs after one warm-up. The program's
-// first call is also measured for its peak memory over idle and the memory it keeps, and three
-// crafted saves (tables of many one-bit cells, a frame expanding to 300 MiB with and without a
-// declared size) for their time and peak. The stages alone show where the time goes: reading
-// the save, the squad file's names, the analysis passes (with and without the season), and
-// the answer's serialisation.
+// lines, 6,000 team slots and the season's fixtures) as the user runs it: the program started
+// with its loopback host and the command called over HTTP as the page calls it, accepting
+// compressed answers. Beside it, the same command in this process, and the floor: the save
+// and the squad file read into warm buffers, the frame decoded and the payload and squad file
+// CRC'd. Figures are medians of 7 runs after one warm-up. The program's first call is also
+// measured for its peak memory over idle and the memory it keeps, and three crafted saves
+// (tables of many one-bit cells, a frame expanding to 300 MiB with and without a declared
+// size) for their time and peak. The stages alone show where the time goes: reading the save,
+// the squad file's names, the analysis passes (with and without the season), and the
+// answer's serialisation.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -324,6 +325,9 @@ void reset_peak(pid_t pid) { std::ofstream(fmt::format("/proc/{}/clear_refs", pi
 
 std::string analyze_body(const fs::path& save) { return core::Json{{"path", core::path_text(save)}}.dump(); }
 
+// The page calls commands from a browser engine, which accepts compressed answers.
+const httplib::Headers kBrowserHeaders = {{"Accept-Encoding", "gzip, deflate, br, zstd"}};
+
 struct Call {
   double ms = 0;
   double peak_mib = 0;  // peak resident size during the call over the size before it
@@ -335,7 +339,7 @@ Call measured_call(test::LoopbackProgram& p, const fs::path& save) {
   const std::size_t before = process_kib(p.pid(), "VmRSS:");
   reset_peak(p.pid());
   const auto t0 = Clock::now();
-  auto reply = p.call("analyze_save", analyze_body(save));
+  auto reply = p.call("analyze_save", analyze_body(save), kBrowserHeaders);
   Call c;
   c.ms = ms_since(t0);
   c.peak_mib = static_cast<double>(process_kib(p.pid(), "VmHWM:") - before) / 1024.0;
@@ -365,7 +369,7 @@ Shipped run_shipped(const Fixture& f) {
   s.retained_mib = (static_cast<double>(process_kib(p.pid(), "VmRSS:")) - static_cast<double>(idle)) / 1024.0;
   s.answer_bytes = first.body.size();
   s.median_ms = median_of_runs([&] {
-    if (p.call("analyze_save", analyze_body(f.save)).status != 200) fail("analyze_save failed");
+    if (p.call("analyze_save", analyze_body(f.save), kBrowserHeaders).status != 200) fail("analyze_save failed");
   });
   for (const auto& [name, what] : crafted_names()) s.crafted.emplace_back(what, measured_call(p, f.settings / name));
   p.call("exit_app");

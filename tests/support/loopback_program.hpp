@@ -79,10 +79,12 @@ class LoopbackProgram {
     int status = 0;
     std::string body;
   };
-  // POST /ipc/<name> with the token; status 0 when the request failed.
-  Reply call(const std::string& name, const std::string& json_body = "{}") {
+  // POST /ipc/<name> with the token and `headers`; status 0 when the request failed.
+  Reply call(const std::string& name, const std::string& json_body = "{}", const httplib::Headers& headers = {}) {
     if (!client_) return {};
-    auto r = client_->Post("/ipc/" + name, auth(), json_body, "application/json");
+    httplib::Headers all = auth();
+    all.insert(headers.begin(), headers.end());
+    auto r = client_->Post("/ipc/" + name, all, json_body, "application/json");
     if (!r) return {};
     return {r->status, r->body};
   }

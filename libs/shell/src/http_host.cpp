@@ -46,6 +46,21 @@ std::string random_token() {
   return out;
 }
 
+// Sets an answer's body, sent as it is from its one buffer. Over the loopback compressing an
+// answer costs far more than sending it: a browser accepts br and gzip, and an answer of
+// megabytes took seconds to compress; a body given by length is never compressed.
+void set_plain_body(httplib::Response& res, std::string body, const std::string& content_type) {
+  if (body.empty()) {
+    res.set_content(std::move(body), content_type);
+    return;
+  }
+  auto held = std::make_shared<const std::string>(std::move(body));
+  res.set_content_provider(held->size(), content_type,
+                           [held](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(held->data() + offset, length);
+                           });
+}
+
 struct WindowRecord {
   WindowSpec spec;
   bool visible = true;
@@ -364,8 +379,7 @@ class HttpHost final : public Host {
     } else if (*result) {
       res.status = 200;
       // An answer can be megabytes: it is moved, not copied.
-      res.body = std::move(**result);
-      res.set_header("Content-Type", "application/json");
+      set_plain_body(res, std::move(**result), "application/json");
     } else {
       reply_error(res, 400, result->error());
     }
@@ -397,8 +411,8 @@ class HttpHost final : public Host {
 
   void serve_shell_script(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Cache-Control", "no-store");
-    res.set_content(shell_script(ScriptTransport::Http, window_of(req), config_.app_version, "/vnk"),
-                    "text/javascript; charset=utf-8");
+    set_plain_body(res, shell_script(ScriptTransport::Http, window_of(req), config_.app_version, "/vnk"),
+                   "text/javascript; charset=utf-8");
   }
 
   // /vnk/<path>: the image scheme; this request waits for the handler's answer and sends its
@@ -415,7 +429,7 @@ class HttpHost final : public Host {
     if (headers.content_type.empty())
       res.body = std::move(r.body);
     else
-      res.set_content(std::move(r.body), headers.content_type);
+      set_plain_body(res, std::move(r.body), headers.content_type);
   }
 
   // Everything else: the interface's files; pages get the policy and the shell's script.
@@ -427,7 +441,7 @@ class HttpHost final : public Host {
       res.set_header("Content-Security-Policy", page_policy(asset.path));
       asset.bytes = inject_shell(asset.bytes, window_of(req));
     }
-    res.set_content(asset.bytes, asset.content_type);
+    set_plain_body(res, std::move(asset.bytes), asset.content_type);
   }
 
   // The configured policy with this host's own origin as the command channel.
@@ -461,7 +475,7 @@ class HttpHost final : public Host {
   static void reply_error(httplib::Response& res, int status, const std::string& text) {
     core::Json body = {{"error", text}};
     res.status = status;
-    res.set_content(core::json_compact(body), "application/json");
+    set_plain_body(res, core::json_compact(body), "application/json");
   }
 
   HttpHostOptions options_;

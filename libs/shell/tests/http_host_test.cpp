@@ -66,6 +66,34 @@ TEST(LoopbackHost, CommandsAnswerValuesAndErrors) {
   EXPECT_EQ(dup->status, 400);
 }
 
+// A browser accepts compressed answers; the host sends every answer as it is, which over the
+// loopback is far cheaper than compressing megabytes.
+TEST(LoopbackHost, AnswersGoOutUncompressed) {
+  RunningHost h;
+  auto c = h.client();
+  c.set_decompress(false);
+  const std::string big = R"({"a":")" + std::string(64 * 1024, 'x') + R"("})";
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string body;  // POSTed when not empty
+  } cases[] = {
+      {"command answer", "/ipc/echo", big},
+      {"command error", "/ipc/fail", "{}"},
+      {"page", "/", ""},
+      {"shell script", "/__vnk/shell.js", ""},
+  };
+  for (const Case& cs : cases) {
+    httplib::Headers headers = h.auth();
+    headers.emplace("Accept-Encoding", "gzip, deflate, br, zstd");
+    auto r = cs.body.empty() ? c.Get(cs.path, headers) : c.Post(cs.path, headers, cs.body, "application/json");
+    ASSERT_TRUE(r) << cs.name;
+    EXPECT_FALSE(r->has_header("Content-Encoding")) << cs.name;
+    EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(r->body.size())) << cs.name;
+    if (cs.body == big) EXPECT_TRUE(r->body == big) << "the answer's body differs";
+  }
+}
+
 // Pages and images need no token, and no answer ever sets a cookie.
 TEST(LoopbackHost, PagesNeedNoTokenAndCarryThePolicy) {
   RunningHost h;
