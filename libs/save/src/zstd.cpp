@@ -10,6 +10,7 @@
 
 #include <xxhash.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include "buffer_pool.hpp"
 #include "error_texts.hpp"
@@ -70,13 +71,16 @@ class Input {
 };
 
 // One decoding call: output goes to [out + *pos, out + end); false once the frame is done.
-std::expected<bool, SaveError> step(ZSTD_DCtx* dctx, Input& input, std::uint8_t* out, std::size_t end, std::size_t& pos) {
+// With `full`, output that does not fit fails with it.
+std::expected<bool, SaveError> step(ZSTD_DCtx* dctx, Input& input, std::uint8_t* out, std::size_t end, std::size_t& pos,
+                                    const SaveError* full = nullptr) {
   ZSTD_outBuffer ob{out, end, pos};
   const std::size_t before = input.buffer().pos;
   const std::size_t rc = ZSTD_decompressStream(dctx, &ob, &input.buffer());
   input.consumed(before);
   const bool room_left = ob.pos < end;
   pos = ob.pos;
+  if (full && ZSTD_isError(rc) && ZSTD_getErrorCode(rc) == ZSTD_error_dstSize_tooSmall) return std::unexpected(*full);
   if (ZSTD_isError(rc)) return std::unexpected(zstd_error(rc));
   if (rc == 0) return false;
   auto more = input.refill();
@@ -109,41 +113,27 @@ std::expected<std::size_t, SaveError> decode_declared(ZSTD_DCtx* dctx, ByteView 
   return frame_len;
 }
 
-// A frame of unknown size: decoded into buffers that grow with the output (each as large as
-// all before it), then joined once; never more than `ceiling` bytes.
+// A frame of unknown size: decoded straight into room for one byte more than the ceiling
+// (which tells a frame that overflows it from one that fills it; its memory is taken only as
+// output reaches it, and the decoder keeps no window of its own to copy out of), then copied
+// once into a buffer of at least `capacity` bytes.
 std::expected<Bytes, SaveError> decode_undeclared(ZSTD_DCtx* dctx, Input& input, std::size_t capacity,
                                                   std::size_t ceiling) {
-  struct Piece {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-    std::size_t used = 0;
-  };
-  std::vector<Piece> pieces;
-  std::size_t total = 0;  // bytes produced
-  std::size_t room = 0;   // bytes the pieces can hold
+  const std::size_t size = ceiling + 1;
+  Bytes room;
+  room.resize(size);
+  ZSTD_DCtx_setParameter(dctx, ZSTD_d_stableOutBuffer, 1);
+  const SaveError full = texts::zstd_ceiling_exceeded(ceiling);
+  std::size_t pos = 0;
   for (;;) {
-    if (pieces.empty() || pieces.back().used == pieces.back().size) {
-      if (room > ceiling) return std::unexpected(texts::zstd_ceiling_exceeded(ceiling));
-      // One byte past the ceiling tells a frame that overflows it from one that fills it.
-      const std::size_t first = pieces.empty() ? std::min(capacity, ceiling) : 0;
-      const std::size_t size = std::min(std::max({room, kZstdOutputStep, first}), ceiling + 1 - room);
-      pieces.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]), size, 0});
-      room += size;
-    }
-    Piece& piece = pieces.back();
-    const std::size_t before = piece.used;
-    auto more = step(dctx, input, piece.bytes.get(), std::min(piece.size, before + kZstdOutputStep), piece.used);
-    total += piece.used - before;
+    auto more = step(dctx, input, room.data(), size, pos, &full);
     if (!more) return std::unexpected(more.error());
-    if (total > ceiling) return std::unexpected(texts::zstd_ceiling_exceeded(ceiling));
+    if (pos > ceiling) return std::unexpected(full);
     if (!*more) break;
   }
-  Bytes out = take_buffer(total);
-  std::size_t at = 0;
-  for (const Piece& piece : pieces) {
-    if (piece.used != 0) std::memcpy(out.data() + at, piece.bytes.get(), piece.used);
-    at += piece.used;
-  }
+  Bytes out = take_buffer(std::max(pos, std::min(capacity, ceiling)));
+  out.resize(pos);
+  if (pos != 0) std::memcpy(out.data(), room.data(), pos);
   return out;
 }
 

@@ -12,15 +12,14 @@ namespace vnk::save {
 
 // No payload or embedded frame decodes to more than this many bytes.
 inline constexpr std::size_t kZstdOutputCeiling = 256u * 1024 * 1024;
-// Output is produced in steps of at most this many bytes.
-inline constexpr std::size_t kZstdOutputStep = 1024 * 1024;
 
 // Decodes the first zstd frame of `data`; bytes after it are ignored. A frame that declares
 // its content size decodes straight into a buffer of that size, and one that declares more
-// than `ceiling` bytes is refused before decoding. Any other frame decodes into buffers that
-// grow with its output (the first of `initial_capacity` bytes) and stops at the ceiling. A
-// content checksum, when the frame has one, is verified. Output beyond `ceiling` bytes, a
-// checksum mismatch and every decoder error fail with SaveErrorKind::Zstd.
+// than `ceiling` bytes is refused before decoding. Any other frame decodes into room held up
+// to the ceiling, whose memory is taken only as output reaches it, and stops there; its output
+// is handed back in a buffer of at least `initial_capacity` bytes. A content checksum, when
+// the frame has one, is verified. Output beyond `ceiling` bytes, a checksum mismatch and every
+// decoder error fail with SaveErrorKind::Zstd.
 std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initial_capacity,
                                                 std::size_t ceiling = kZstdOutputCeiling);
 

@@ -25,6 +25,8 @@ std::string sample(std::size_t n) {
 
 std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
+constexpr std::size_t kMiB = 1024 * 1024;
+
 TEST(SaveError, TextsOfEveryVariant) {
   const std::pair<SaveError, std::string> cases[] = {
       {SaveError::io("No such file or directory (os error 2)"), "lỗi đọc file: No such file or directory (os error 2)"},
@@ -41,7 +43,7 @@ TEST(SaveError, TextsOfEveryVariant) {
 }
 
 TEST(Zstd, DecodesWithAndWithoutDeclaredSize) {
-  const std::string content = sample(3 * kZstdOutputStep + 123);
+  const std::string content = sample(3 * kMiB + 123);
   for (bool declared : {true, false}) {
     const std::string frame = test::zstd_frame(content, false, 3, declared);
     auto out = decode_zstd_all(bytes_of(frame), 16);
@@ -103,7 +105,7 @@ TEST(Zstd, DeclaredSizeAboveTheCeilingIsRefusedBeforeDecoding) {
 
 // A frame of unknown size that expands past the ceiling stops there.
 TEST(Zstd, UndeclaredBombStopsAtTheCeiling) {
-  const std::size_t ceiling = 8 * kZstdOutputStep;
+  const std::size_t ceiling = 8 * kMiB;
   const std::string frame = test::zstd_frame(std::string(5 * ceiling, '\0'), false, 3, false);
   auto out = decode_zstd_all(bytes_of(frame), 64, ceiling);
   ASSERT_FALSE(out.has_value());
