@@ -1,6 +1,7 @@
 // Large byte buffers kept from one read to the next. A career save's payload and its files
 // take tens of MiB; memory taken fresh from the system for every read costs more time than
-// decoding into memory already touched, so the buffers of the last reads are kept.
+// decoding into memory already touched, so the buffers of the last reads are kept (a fresh
+// large one comes in large pages: large_buffer.hpp).
 #pragma once
 
 #include <cstddef>

@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "large_buffer.hpp"
+
 namespace vnk::save {
 
 // An allocator whose value-less construction leaves trivial elements uninitialised, so that
-// resizing a buffer that is about to be overwritten does not first fill it with zeros.
+// resizing a buffer that is about to be overwritten does not first fill it with zeros. Large
+// buffers take their memory from the system (large_buffer.hpp).
 template <class T>
 struct DefaultInitAllocator : std::allocator<T> {
   template <class U>
@@ -24,6 +27,16 @@ struct DefaultInitAllocator : std::allocator<T> {
   DefaultInitAllocator() = default;
   template <class U>
   DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > kLargeBufferBytes / sizeof(T)) return static_cast<T*>(allocate_large(n * sizeof(T)));
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n > kLargeBufferBytes / sizeof(T))
+      free_large(p, n * sizeof(T));
+    else
+      std::allocator<T>::deallocate(p, n);
+  }
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;

@@ -1,0 +1,20 @@
+// Memory of large byte buffers, taken straight from the system and handed back to it when the
+// buffer goes. On Linux the pages are asked for as large pages, so that filling a fresh
+// buffer (a career's payload of tens of MiB, or a frame decoding up to its ceiling) costs a
+// fault per 2 MiB rather than per 4 KiB.
+#pragma once
+
+#include <cstddef>
+
+namespace vnk::save {
+
+// Buffers of more than this many bytes are large.
+inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
+
+// `size` bytes, uninitialised; throws std::bad_alloc when the
+// system refuses.
+void* allocate_large(std::size_t size);
+// Hands back what allocate_large(size) gave.
+void free_large(void* p, std::size_t size) noexcept;
+
+}  // namespace vnk::save
