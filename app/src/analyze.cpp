@@ -1,5 +1,7 @@
 #include "analyze.hpp"
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "award_xml.hpp"
@@ -8,6 +10,7 @@
 #include "live.hpp"
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/thread.hpp"
 #include "vnk/launch/le_choice.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/save/analysis_json.hpp"
@@ -28,6 +31,35 @@ save::NameResolver names_with_edits(const AppState& state, const fs::path& setti
   return names;
 }
 
+namespace {
+
+struct SaveAndNames {
+  std::expected<save::CareerSave, save::SaveError> save;
+  save::NameResolver names;
+};
+
+// The save, and the edited names of the squad files read on a thread of their own meanwhile
+// (on this thread after the save when no thread can be had).
+SaveAndNames read_save_and_names(const AppState& state, const fs::path& settings_dir, const fs::path& save_path,
+                                 bool is_fc27) {
+  std::optional<save::NameResolver> names;
+  std::exception_ptr fault;
+  auto reader = core::spawn_thread(std::string("squad-names"), core::kDefaultThreadStack, [&] {
+    try {
+      names = names_with_edits(state, settings_dir, is_fc27);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+  });
+  auto save = save::read_career_save(save_path, is_fc27);
+  if (reader) reader->join();
+  if (fault) std::rethrow_exception(fault);
+  if (!names) names = names_with_edits(state, settings_dir, is_fc27);
+  return {std::move(save), std::move(*names)};
+}
+
+}  // namespace
+
 std::mutex& career_files_lock() {
   static std::mutex lock;
   return lock;
@@ -42,6 +74,7 @@ std::string save_analysis_text(const SaveAnalysis& r) {
   members.push_back({"club", [&r](std::string& out) { save::append_club_json(out, r.analysis.club); }});
   members.push_back({"history", value(r.history ? *r.history : core::Json(nullptr))});
   std::string out;
+  out.reserve(r.payload_size);
   save::append_json_object(out, std::move(members));
   return out;
 }
@@ -65,12 +98,12 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   }
   const bool is_fc27 = current_edition(state) == core::GameEdition::Fc27;
   const fs::path save_path = core::path_from_utf8(path);
-  auto save = save::read_career_save(save_path, is_fc27);
+  auto [save, names] = read_save_and_names(state, settings_dir, save_path, is_fc27);
   if (!save) return std::unexpected(std::string(kSaveUnreadablePrefix) + save.error().message());
-  const save::NameResolver names = names_with_edits(state, settings_dir, is_fc27);
 
   const save::AnalysisOptions options = analysis_options(state, services, settings_dir, save_path, is_fc27);
   SaveAnalysis result;
+  result.payload_size = save->decompressed_len;
   result.analysis = save::run_save_analysis(*save, names, options);
   const std::vector<save::UserSquadEntry> squad = save::user_squad_rows(*save, result.analysis.user_team, names);
   {

@@ -2,6 +2,7 @@
 // `analyze_save` command, the refresh after a launch and the self-test.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <mutex>
@@ -27,6 +28,9 @@ inline constexpr std::string_view kSaveUnreadablePrefix =
 struct SaveAnalysis {
   save::CareerAnalysis analysis;
   std::optional<core::Json> history;
+  // The save's decoded payload in bytes. The answer's text is given room for as much at once:
+  // it is smaller, and growing it step by step would copy megabytes and hold two copies.
+  std::size_t payload_size = 0;
 };
 
 // Reads the save at `path` (a file directly in the game's settings folder) with the edited
