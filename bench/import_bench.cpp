@@ -1,9 +1,9 @@
-// The pack import at real scale: a 2 GiB multi-volume RAR5 set of random-ish mod files, made
-// once by `rar` with its default compression and kept in a scratch folder outside the
-// repository, extracted through the import_rar command, by `rar x` and by `unrar x` in the
-// same run. A summary after the benchmarks gives the median times of the three, taken in
-// turns, the import's ratio to each, the densest second of progress events and the peak
-// memory of this process.
+// The pack import at real scale: a 2 GiB multi-volume RAR5 set of random-ish mod files (a
+// smaller one when VNK_IMPORT_BENCH_MIB names its size), made once by `rar` with its default
+// compression and kept in a scratch folder outside the repository, extracted through the
+// import_rar command, by `rar x` and by `unrar x` in the same run. A summary after the
+// benchmarks gives the median times of the three, taken in turns, the import's ratio to each,
+// the densest second of progress events and the peak memory of this process.
 #include "bench_app.hpp"
 #include "bench_dir.hpp"
 #include "bench_process.hpp"
@@ -35,7 +35,15 @@ namespace fs = std::filesystem;
 using namespace vnk;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
-constexpr std::uint64_t kModBytes = 2048 * kMiB;
+
+// The set's size: 2 GiB, or the MiB VNK_IMPORT_BENCH_MIB names (at least 64) on a machine
+// that cannot take 2 GiB in reasonable time.
+std::uint64_t mod_bytes() {
+  const char* mib = std::getenv("VNK_IMPORT_BENCH_MIB");
+  const std::uint64_t n = mib && *mib ? std::strtoull(mib, nullptr, 10) : 2048;
+  return std::max<std::uint64_t>(n, 64) * kMiB;
+}
+const std::uint64_t kModBytes = mod_bytes();
 constexpr int kModFiles = 64;
 const std::string kPackName = "Bench Pack FC27";
 
@@ -75,7 +83,9 @@ struct Fixture {
   Fixture() {
     const fs::path set = dir / "set";
     first_volume = set / (kPackName + ".part1.rar");
-    if (!fs::exists(set / "complete")) {
+    // The set is kept between runs of the same size.
+    const fs::path complete = set / fmt::format("complete_{}", kModBytes / kMiB);
+    if (!fs::exists(complete)) {
       fs::remove_all(dir);
       const fs::path mods = dir / "src" / kPackName / "Main" / "mm" / "mod_cua_bo" / "B1";
       fs::create_directories(mods);
@@ -84,12 +94,15 @@ struct Fixture {
       (void)core::write_file(dir / "src" / kPackName / "Main" / "mm" / "ma_goi.txt", "B1\n");
       for (int i = 0; i < kModFiles; ++i)
         write_mod_file(mods / fmt::format("mod{:02}.fifamod", i), kModBytes / kModFiles, static_cast<std::uint32_t>(i));
-      std::cerr << "making the RAR set with rar (default compression, 500 MiB volumes)...\n";
-      if (!bench::run_program({"rar", "a", "-ma5", "-idq", "-y", "-v500m", (set / (kPackName + ".rar")).string(), kPackName},
+      // Volumes of 500 MiB, a quarter of a smaller set: always several.
+      const std::uint64_t volume_mib = std::min<std::uint64_t>(500, kModBytes / kMiB / 4);
+      std::cerr << fmt::format("making the RAR set with rar (default compression, {} MiB volumes)...\n", volume_mib);
+      if (!bench::run_program({"rar", "a", "-ma5", "-idq", "-y", fmt::format("-v{}m", volume_mib),
+                               (set / (kPackName + ".rar")).string(), kPackName},
                                     true, dir / "src"))
         throw std::runtime_error("rar failed");
       fs::remove_all(dir / "src");
-      (void)core::write_file(set / "complete", "");
+      (void)core::write_file(complete, "");
     }
     out = dir / "out";
     shell.listen("import-progress", [this](const std::string&) {
@@ -206,9 +219,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::min({g_import_ms.size(), g_rar_x_ms.size(), g_unrar_x_ms.size()}); ++i)
       turns += fmt::format("{}{:.0f}/{:.0f}/{:.0f}", i ? ", " : "", g_import_ms[i], g_rar_x_ms[i], g_unrar_x_ms[i]);
     const double ours = bench::median(g_import_ms), rar = bench::median(g_rar_x_ms), unrar = bench::median(g_unrar_x_ms);
-    std::cout << fmt::format("\nimport_rar of the 2 GiB set: median {:.0f} ms; of the same set rar x: median {:.0f} ms, "
+    std::cout << fmt::format("\nimport_rar of the {} MiB set: median {:.0f} ms; of the same set rar x: median {:.0f} ms, "
                              "unrar x: median {:.0f} ms\n",
-                             ours, rar, unrar)
+                             kModBytes / kMiB, ours, rar, unrar)
               << fmt::format("ratio to rar x {:.2f}, to unrar x {:.2f} (target at most 1.15); import/rar x/unrar x per turn (ms): {}\n",
                              ours / rar, ours / unrar, turns)
               << fmt::format("import-progress events: {} in the last import, at most {} within one second before the final one (target 10)\n",
