@@ -171,34 +171,23 @@ BENCHMARK(BM_VerifyModHashes)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FirstOpen500Mods)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Keeps the real time per iteration of every run, in milliseconds.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
+  bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.ms.find("BM_VerifyModHashes/iterations:3/real_time");
-  const auto theirs = reporter.ms.find("BM_Sha256sum/iterations:3/real_time");
-  if (ours != reporter.ms.end() && theirs != reporter.ms.end()) {
+  const auto ours = reporter.time_of("BM_VerifyModHashes");
+  const auto theirs = reporter.time_of("BM_Sha256sum");
+  if (ours && theirs) {
     std::cout << fmt::format("\nhash verification of 8 GiB: {:.0f} ms; sha256sum over the same files: {:.0f} ms\n",
-                             ours->second, theirs->second)
-              << fmt::format("ratio {:.2f} (target at most 1.1)\n", ours->second / theirs->second);
+                             *ours, *theirs)
+              << fmt::format("ratio {:.2f} (target at most 1.1)\n", *ours / *theirs);
   }
-  const auto open = reporter.ms.find("BM_FirstOpen500Mods/min_time:2.000/real_time");
-  if (open != reporter.ms.end())
-    std::cout << fmt::format("first open of 500 mods (hard links): {:.1f} ms (target under 1000)\n", open->second);
+  if (const auto open = reporter.time_of("BM_FirstOpen500Mods"))
+    std::cout << fmt::format("first open of 500 mods (hard links): {:.1f} ms (target under 1000)\n", *open);
   benchmark::Shutdown();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "background.hpp"
 #include "bench_app.hpp"
 #include "bench_dir.hpp"
+#include "bench_process.hpp"
 #include "fake_desktop.hpp"
 #include "fake_machine.hpp"
 #include "overlay_state.hpp"
@@ -65,29 +66,20 @@ void BM_LockAndLookup(benchmark::State& st) {
 }
 BENCHMARK(BM_LockAndLookup);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
+  bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.ns.find("BM_NoOpApplyOverlay");
-  const auto floor = reporter.ns.find("BM_LockAndLookup");
-  if (ours != reporter.ns.end() && floor != reporter.ns.end()) {
+  const auto ours = reporter.time_of("BM_NoOpApplyOverlay");
+  const auto floor = reporter.time_of("BM_LockAndLookup");
+  if (ours && floor) {
     std::cout << fmt::format("\nno-op apply_overlay: {:.0f} ns (target under 10,000); one lock and one lookup: {:.0f} ns\n",
-                             ours->second, floor->second)
-              << fmt::format("ratio {:.2f}\n", ours->second / floor->second);
+                             *ours, *floor)
+              << fmt::format("ratio {:.2f}\n", *ours / *floor);
   }
   benchmark::Shutdown();
   return 0;
