@@ -235,14 +235,14 @@ void BM_Floor(benchmark::State& st) {
 // The command's stages alone, to see where its time goes.
 void BM_ReadSave(benchmark::State& st) {
   const Fixture& f = fixture();
-  for (auto _ : st) benchmark::DoNotOptimize(save::read_career_save(f.save, true).has_value());
+  for (auto _ : st) benchmark::DoNotOptimize(save::read_career_save(f.save, core::GameEdition::Fc27).has_value());
 }
 
 void BM_ReadSquadNames(benchmark::State& st) {
   const Fixture& f = fixture();
   for (auto _ : st) {
-    save::NameResolver names = save::new_name_resolver(true);
-    benchmark::DoNotOptimize(save::read_squad_file_names(names, f.squad, true).has_value());
+    save::NameResolver names = save::new_name_resolver(core::GameEdition::Fc27);
+    benchmark::DoNotOptimize(save::read_squad_file_names(names, f.squad, core::GameEdition::Fc27).has_value());
   }
 }
 
@@ -257,17 +257,17 @@ struct Loaded {
 const Loaded& loaded() {
   static const Loaded l = [] {
     Loaded out;
-    auto s = save::read_career_save(fixture().save, true);
+    auto s = save::read_career_save(fixture().save, core::GameEdition::Fc27);
     if (!s) fail(s.error().message());
     out.save = std::move(*s);
-    auto bare = save::read_career_save(fixture().without_season, true);
+    auto bare = save::read_career_save(fixture().without_season, core::GameEdition::Fc27);
     if (!bare) fail(bare.error().message());
     out.without_season = std::move(*bare);
-    auto no_club = save::read_career_save(fixture().without_club, true);
+    auto no_club = save::read_career_save(fixture().without_club, core::GameEdition::Fc27);
     if (!no_club) fail(no_club.error().message());
     out.without_club = std::move(*no_club);
-    out.names = save::new_name_resolver(true);
-    (void)save::read_squad_file_names(out.names, fixture().squad, true);
+    out.names = save::new_name_resolver(core::GameEdition::Fc27);
+    (void)save::read_squad_file_names(out.names, fixture().squad, core::GameEdition::Fc27);
     out.result.analysis = save::run_save_analysis(out.save, out.names, {});
     return out;
   }();

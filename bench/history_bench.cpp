@@ -87,9 +87,9 @@ Fixture make_fixture() {
   const std::string bytes = test::make_synthetic_save(save::embedded_file("data/meta.json"), o).save;
   if (!core::create_dirs(f.save.parent_path()) || !core::create_dirs(f.history)) fail("cannot make the folders");
   if (!core::write_file(f.save, bytes)) fail("cannot write the save");
-  auto loaded = save::read_career_save(f.save, true);
+  auto loaded = save::read_career_save(f.save, core::GameEdition::Fc27);
   if (!loaded) fail(loaded.error().message());
-  const save::NameResolver names = save::new_name_resolver(true);
+  const save::NameResolver names = save::new_name_resolver(core::GameEdition::Fc27);
   f.analysis = save::run_save_analysis(*loaded, names, {});
   if (!f.analysis.career) fail("the career has no season summary");
   f.squad = save::user_squad_rows(*loaded, f.analysis.user_team, names);

@@ -93,11 +93,11 @@ Fixture& fixture() {
 
 // What the analysis does with the files: the save kept, the edited names of each squad file.
 std::size_t read_save_and_squads(const Fixture& f) {
-  auto save = save::read_career_save(f.save, true);
+  auto save = save::read_career_save(f.save, core::GameEdition::Fc27);
   if (!save) fail(save.error().message());
-  save::NameResolver names = save::new_name_resolver(true);
+  save::NameResolver names = save::new_name_resolver(core::GameEdition::Fc27);
   for (const fs::path& p : f.squads) {
-    if (auto ok = save::read_squad_file_names(names, p, true); !ok) fail(ok.error().message());
+    if (auto ok = save::read_squad_file_names(names, p, core::GameEdition::Fc27); !ok) fail(ok.error().message());
   }
   return save->decompressed_len + names.edited.size();
 }
@@ -146,7 +146,7 @@ int cold_child(int argc, char** argv) {
   const bool floor = std::string(argv[3]) == "floor";
   f.save = argv[4];
   for (int i = 5; i < argc; ++i) f.squads.push_back(argv[i]);
-  (void)save::new_name_resolver(true);
+  (void)save::new_name_resolver(core::GameEdition::Fc27);
   const std::size_t baseline = status_kib("VmRSS:");
   reset_peak_memory();
   const auto start = std::chrono::steady_clock::now();

@@ -21,12 +21,12 @@ namespace vnk::app {
 
 namespace fs = std::filesystem;
 
-save::NameResolver names_with_edits(const AppState& state, const fs::path& settings_dir, bool is_fc27) {
-  save::NameResolver names = save::new_name_resolver(is_fc27);
+save::NameResolver names_with_edits(const AppState& state, const fs::path& settings_dir, core::GameEdition edition) {
+  save::NameResolver names = save::new_name_resolver(edition);
   std::vector<fs::path> pack_squads;
   if (PackPtr pack = current_pack(state)) pack_squads = pack->squads;
   for (const fs::path& file : save::list_squad_files(std::move(pack_squads), settings_dir)) {
-    (void)save::read_squad_file_names(names, file, is_fc27);
+    (void)save::read_squad_file_names(names, file, edition);
   }
   return names;
 }
@@ -41,20 +41,20 @@ struct SaveAndNames {
 // The save, and the edited names of the squad files read on a thread of their own meanwhile
 // (on this thread after the save when no thread can be had).
 SaveAndNames read_save_and_names(const AppState& state, const fs::path& settings_dir, const fs::path& save_path,
-                                 bool is_fc27) {
+                                 core::GameEdition edition) {
   std::optional<save::NameResolver> names;
   std::exception_ptr fault;
   auto reader = core::spawn_thread(std::string("squad-names"), core::kDefaultThreadStack, [&] {
     try {
-      names = names_with_edits(state, settings_dir, is_fc27);
+      names = names_with_edits(state, settings_dir, edition);
     } catch (...) {
       fault = std::current_exception();
     }
   });
-  auto save = save::read_career_save(save_path, is_fc27);
+  auto save = save::read_career_save(save_path, edition);
   if (reader) reader->join();
   if (fault) std::rethrow_exception(fault);
-  if (!names) names = names_with_edits(state, settings_dir, is_fc27);
+  if (!names) names = names_with_edits(state, settings_dir, edition);
   return {std::move(save), std::move(*names)};
 }
 
@@ -82,9 +82,9 @@ std::string save_analysis_text(const SaveAnalysis& r) {
 core::Json save_analysis_json(const SaveAnalysis& r) { return core::Json::parse(save_analysis_text(r)); }
 
 save::AnalysisOptions analysis_options(AppState& state, const Services& services, const fs::path& settings_dir,
-                                       const fs::path& save_path, bool is_fc27) {
+                                       const fs::path& save_path, core::GameEdition edition) {
   save::AnalysisOptions options;
-  if (is_fc27 && save::is_newest_career_save(settings_dir, save_path)) {
+  if (edition == core::GameEdition::Fc27 && save::is_newest_career_save(settings_dir, save_path)) {
     options.live = read_live_data(state.live_reader, *services.machine);
   }
   return options;
@@ -96,12 +96,12 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   if (!save::is_directly_in_folder(path, core::path_text(settings_dir))) {
     return std::unexpected(std::string(kSaveOutsideSettingsText));
   }
-  const bool is_fc27 = current_edition(state) == core::GameEdition::Fc27;
+  const core::GameEdition edition = current_edition(state);
   const fs::path save_path = core::path_from_utf8(path);
-  auto [save, names] = read_save_and_names(state, settings_dir, save_path, is_fc27);
+  auto [save, names] = read_save_and_names(state, settings_dir, save_path, edition);
   if (!save) return std::unexpected(std::string(kSaveUnreadablePrefix) + save.error().message());
 
-  const save::AnalysisOptions options = analysis_options(state, services, settings_dir, save_path, is_fc27);
+  const save::AnalysisOptions options = analysis_options(state, services, settings_dir, save_path, edition);
   SaveAnalysis result;
   result.payload_size = save->decompressed_len;
   result.analysis = save::run_save_analysis(*save, names, options);
@@ -111,7 +111,7 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
     result.history = update_career_history(state.folders.app_data / "career_history", path, result.analysis, squad,
                                            [&state](std::string_view line) { log_error_line(state.folders, line); });
     // The newest save is looked up again: the game may have written another meanwhile.
-    if (is_fc27 && result.history && save::is_newest_career_save(settings_dir, save_path)) {
+    if (edition == core::GameEdition::Fc27 && result.history && save::is_newest_career_save(settings_dir, save_path)) {
       write_award_xml(launch::live_editor_data_dir(core::GameEdition::Fc27, *services.machine), *result.history);
     }
   }

@@ -42,13 +42,13 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
 // The edition's name resolver with the edited names of the squad files: the current pack's,
 // then the settings folder's newest, a later file's name replacing an earlier one's. A file
 // that cannot be read is skipped.
-save::NameResolver names_with_edits(const AppState& state, const std::filesystem::path& settings_dir, bool is_fc27);
+save::NameResolver names_with_edits(const AppState& state, const std::filesystem::path& settings_dir, core::GameEdition edition);
 
 // The options of the analysis of `save_path`: live data from the running game only for the
 // newest career save of the settings folder, and only for FC 27.
 save::AnalysisOptions analysis_options(AppState& state, const Services& services,
                                        const std::filesystem::path& settings_dir,
-                                       const std::filesystem::path& save_path, bool is_fc27);
+                                       const std::filesystem::path& save_path, core::GameEdition edition);
 
 // The answer as compact JSON text: an object of 19 members in byte order of their keys, the
 // analysis lists, `career`, `club` and `history` (null when absent).

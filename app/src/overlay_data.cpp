@@ -172,12 +172,12 @@ std::expected<core::Json, std::string> build_overlay_data(AppState& state, const
   const fs::path folder = game_settings_dir(state);
   const std::optional<fs::path> newest = save::newest_career_save(folder);
   if (!newest) return std::unexpected(std::string(kNoCareerSaveText));
-  const bool is_fc27 = current_edition(state) == core::GameEdition::Fc27;
-  auto save = save::read_career_save(*newest, is_fc27);
+  const core::GameEdition edition = current_edition(state);
+  auto save = save::read_career_save(*newest, edition);
   if (!save) return std::unexpected(std::string(kOverlaySaveUnreadablePrefix) + save.error().message());
-  const save::NameResolver names = names_with_edits(state, folder, is_fc27);
+  const save::NameResolver names = names_with_edits(state, folder, edition);
   save::AnalysisOptions options;
-  if (is_fc27) options.live = read_live_data(state.live_reader, *services.machine);
+  if (edition == core::GameEdition::Fc27) options.live = read_live_data(state.live_reader, *services.machine);
   const save::CareerAnalysis analysis = save::run_save_analysis(*save, names, options);
   if (!analysis.career) return std::unexpected(std::string(kNoCareerDataText));
   return overlay_data_json(*analysis.career, analysis.user_team);

@@ -255,9 +255,9 @@ TEST(AnalyzeSave, UserSquadRowsForTheHistory) {
   fixtures::ScopedAppFolders env;
   const fs::path file = env.root() / "CmMgrC01";
   ASSERT_TRUE(core::write_file(file, career().save).has_value());
-  auto save = save::read_career_save(file, true);
+  auto save = save::read_career_save(file, core::GameEdition::Fc27);
   ASSERT_TRUE(save.has_value());
-  const save::NameResolver names = save::new_name_resolver(true);
+  const save::NameResolver names = save::new_name_resolver(core::GameEdition::Fc27);
   const auto rows = user_squad_rows(*save, save::UserTeam{1, "Đội 1"}, names);
   // Team 1 holds rows 0, 24, ..., 288 (links k = row), 12 and 36 (links 312 and 336) and the
   // generated rows 291, 294 and 297.

@@ -169,10 +169,10 @@ TEST(LiveReader, OnlyTheNewestFc27SaveIsAnalysedWithLiveData) {
   fs::last_write_time(older, fs::last_write_time(newest) - std::chrono::hours(1));
   const Services services{&platform::system_command_starter(), &h.machine};
 
-  EXPECT_EQ(analysis_options(h.state, services, settings, older, true).live, std::nullopt);
-  EXPECT_EQ(analysis_options(h.state, services, settings, newest, false).live, std::nullopt);
+  EXPECT_EQ(analysis_options(h.state, services, settings, older, core::GameEdition::Fc27).live, std::nullopt);
+  EXPECT_EQ(analysis_options(h.state, services, settings, newest, core::GameEdition::Fc26).live, std::nullopt);
   EXPECT_EQ(h.fake.memory.counters().reads, 0);  // the game was not read
-  EXPECT_EQ(analysis_options(h.state, services, settings, newest, true).live, test::fake_game_career());
+  EXPECT_EQ(analysis_options(h.state, services, settings, newest, core::GameEdition::Fc27).live, test::fake_game_career());
 }
 
 }  // namespace live_app_test

@@ -12,10 +12,10 @@
 namespace vnk::fuzz {
 
 void analyse_career_file(const std::filesystem::path& file) {
-  for (const bool is_fc27 : {true, false}) {
-    auto save = save::read_career_save(file, is_fc27);
+  for (const core::GameEdition edition : {core::GameEdition::Fc27, core::GameEdition::Fc26}) {
+    auto save = save::read_career_save(file, edition);
     if (!save) continue;
-    const save::NameResolver names = save::new_name_resolver(is_fc27);
+    const save::NameResolver names = save::new_name_resolver(edition);
     const save::CareerAnalysis analysis = save::run_save_analysis(*save, names, {});
     (void)save::user_squad_rows(*save, analysis.user_team, names);
     // The answer goes to the page as JSON text.

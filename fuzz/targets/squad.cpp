@@ -10,9 +10,9 @@ using namespace vnk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path file = fuzz::scratch_file("Squads20250101", data, size);
-  for (const bool is_fc27 : {true, false}) {
-    save::NameResolver names = save::new_name_resolver(is_fc27);
-    (void)save::read_squad_file_names(names, file, is_fc27);
+  for (const core::GameEdition edition : {core::GameEdition::Fc27, core::GameEdition::Fc26}) {
+    save::NameResolver names = save::new_name_resolver(edition);
+    (void)save::read_squad_file_names(names, file, edition);
   }
   return 0;
 }

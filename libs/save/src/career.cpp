@@ -78,7 +78,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
 
 std::optional<CivilDate> summary_season_date(const CareerSave& save, const SeasonSections* sections,
                                             const LiveCareerInput* live) {
-  if (sections == nullptr || !save.is_fc27) return std::nullopt;
+  if (sections == nullptr || save.edition != core::GameEdition::Fc27) return std::nullopt;
   const std::optional<SeasonCalendar> calendar = season_calendar(save, live);
   if (!calendar) return std::nullopt;
   return parse_season_date(format_civil_date(calendar->current));
@@ -89,7 +89,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,
                                                   const PlayerTeams& player_club, const LiveCareerInput* live) {
-  if (sections == nullptr || !save.is_fc27) return std::nullopt;
+  if (sections == nullptr || save.edition != core::GameEdition::Fc27) return std::nullopt;
   const std::optional<SeasonCalendar> calendar = season_calendar(save, live);
   if (!calendar) return std::nullopt;
   CareerSummary out;

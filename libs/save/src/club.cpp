@@ -174,7 +174,7 @@ std::optional<ClubView> build_club_view(const CareerSave& save, const SeasonSect
                                         const TeamNames& teams, const LeagueMap& leagues,
                                         const TeamLeagues& team_league, const CareerSummary* summary,
                                         const ClubTables& tables) {
-  if (summary == nullptr || !save.is_fc27 || sections == nullptr) return std::nullopt;
+  if (summary == nullptr || save.edition != core::GameEdition::Fc27 || sections == nullptr) return std::nullopt;
   const CompetitionLookup comps(sections->tree, leagues);
   ClubContext ctx{&save, &names, &teams, summary, &comps};
   ctx.matches = club_matches(sections->fixtures, sections->slots, sections->tree);

@@ -70,12 +70,12 @@ std::optional<std::size_t> find_db_magic(ByteView bytes, std::size_t from);
 // with invalid sequences replaced; empty for fewer than 19 bytes.
 std::string read_save_title(ByteView file);
 // The one database of a squad file.
-std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, bool is_fc27);
+std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, core::GameEdition edition);
 // The table of the edited player names.
 inline constexpr std::string_view kEditedNamesTable = "editedplayernames";
 // The squad file's database checked whole, as read_squad_file does, keeping only its
 // kEditedNamesTable table; the file is read one table at a time.
-std::expected<Database, SaveError> read_squad_names_table(const std::filesystem::path& path, bool is_fc27);
+std::expected<Database, SaveError> read_squad_names_table(const std::filesystem::path& path, core::GameEdition edition);
 
 // The section table of a compressed save's header (the file's first PAYLOAD_OFFSET bytes),
 // for a payload of `payload_len` bytes; empty when none is usable.

@@ -142,7 +142,9 @@ const TableMetaSet& init_meta_fc26() {
   return set;
 }
 
-const TableMetaSet& select_metadata(bool is_fc27) { return is_fc27 ? init_meta_newest() : init_meta_fc26(); }
+const TableMetaSet& select_metadata(core::GameEdition edition) {
+  return edition == core::GameEdition::Fc27 ? init_meta_newest() : init_meta_fc26();
+}
 
 const RawTableMeta* find_table_meta(const TableMetaSet& set, std::string_view short_name) {
   auto it = set.find(short_name);

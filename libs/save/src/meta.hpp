@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "string_map.hpp"
+#include "vnk/core/edition.hpp"
 
 namespace vnk::save {
 
@@ -31,7 +32,7 @@ TableMetaSet parse_meta_json(std::string_view json, std::string_view file_name);
 // The embedded sets, each parsed once per process on first use and shared read-only.
 const TableMetaSet& init_meta_newest();  // data/meta.json, FC 27
 const TableMetaSet& init_meta_fc26();    // data/fc26/meta.json
-const TableMetaSet& select_metadata(bool is_fc27);
+const TableMetaSet& select_metadata(core::GameEdition edition);
 
 const RawTableMeta* find_table_meta(const TableMetaSet& set, std::string_view short_name);
 

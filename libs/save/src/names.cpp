@@ -124,9 +124,9 @@ const RawNamesJson& init_names_fc26() {
   return table;
 }
 
-NameResolver new_name_resolver(bool is_fc27) {
+NameResolver new_name_resolver(core::GameEdition edition) {
   NameResolver r;
-  r.names_table = is_fc27 ? &init_names_newest() : &init_names_fc26();
+  r.names_table = edition == core::GameEdition::Fc27 ? &init_names_newest() : &init_names_fc26();
   return r;
 }
 
@@ -149,8 +149,8 @@ void read_edited_player_names(NameResolver& resolver, const Database& squad) {
 }
 
 std::expected<void, SaveError> read_squad_file_names(NameResolver& resolver, const std::filesystem::path& path,
-                                                     bool is_fc27) {
-  auto squad = read_squad_names_table(path, is_fc27);
+                                                     core::GameEdition edition) {
+  auto squad = read_squad_names_table(path, edition);
   if (!squad) return std::unexpected(squad.error());
   read_edited_player_names(resolver, *squad);
   return {};

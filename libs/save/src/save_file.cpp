@@ -74,8 +74,8 @@ std::expected<Bytes, SaveError> raw_payload(FileReader& file, Bytes& first) {
   return payload;
 }
 
-std::expected<void, SaveError> read_databases(SaveData& data, bool is_fc27) {
-  auto dbs = scan_databases(data.payload, &select_metadata(is_fc27), 2);
+std::expected<void, SaveError> read_databases(SaveData& data, core::GameEdition edition) {
+  auto dbs = scan_databases(data.payload, &select_metadata(edition), 2);
   if (!dbs) return std::unexpected(dbs.error());
   if (dbs->size() < 2) return std::unexpected(texts::too_few_databases());
   data.career_db = std::move((*dbs)[0]);
@@ -115,7 +115,7 @@ std::expected<T3dbLayout, SaveError> squad_layout(FileReader& file, Bytes& scrat
 
 }  // namespace
 
-std::expected<Database, SaveError> read_squad_names_table(const std::filesystem::path& path, bool is_fc27) {
+std::expected<Database, SaveError> read_squad_names_table(const std::filesystem::path& path, core::GameEdition edition) {
   auto file = FileReader::open(path);
   if (!file) return std::unexpected(file.error());
   Bytes scratch;
@@ -124,7 +124,7 @@ std::expected<Database, SaveError> read_squad_names_table(const std::filesystem:
     keep_buffer(std::move(scratch));
     return std::unexpected(layout.error());
   }
-  const TableMetaSet& metadata = select_metadata(is_fc27);
+  const TableMetaSet& metadata = select_metadata(edition);
   const auto long_name = [&](const std::string& short_name) {
     const RawTableMeta* t = find_table_meta(metadata, short_name);
     return t ? std::string_view(t->name) : std::string_view(short_name);
@@ -148,7 +148,7 @@ std::expected<Database, SaveError> read_squad_names_table(const std::filesystem:
 
 SaveData::~SaveData() { keep_buffer(std::move(payload)); }
 
-std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, bool is_fc27) {
+std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, core::GameEdition edition) {
   auto file = FileReader::open(path);
   if (!file) return std::unexpected(file.error());
   Bytes first = take_buffer(kReadPiece);
@@ -159,7 +159,7 @@ std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::pat
   }
   first.resize(*got);
   CareerSave save;
-  save.is_fc27 = is_fc27;
+  save.edition = edition;
   auto data = std::make_shared<SaveData>();
   auto payload = [&]() -> std::expected<Bytes, SaveError> {
     if (first.size() < SAVE_HEADER_LEN) return std::unexpected(texts::save_header_truncated());
@@ -175,12 +175,12 @@ std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::pat
   if (!payload) return std::unexpected(payload.error());
   data->payload = std::move(*payload);
   save.decompressed_len = data->payload.size();
-  if (auto ok = read_databases(*data, is_fc27); !ok) return std::unexpected(ok.error());
+  if (auto ok = read_databases(*data, edition); !ok) return std::unexpected(ok.error());
   save.data = std::move(data);
   return save;
 }
 
-std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, bool is_fc27) {
+std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& path, core::GameEdition edition) {
   auto read = read_file_bytes(path);
   if (!read) return std::unexpected(read.error());
   // The database reads its cells from the file's bytes; their buffer is kept when it is let go.
@@ -196,7 +196,7 @@ std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& 
   if (len < 24 || SQUAD_DB_OFFSET + len > file.size()) {
     return std::unexpected(texts::squad_database_length_invalid(len, file.size()));
   }
-  return parse_t3db_in(file.subspan(SQUAD_DB_OFFSET, len), bytes, &select_metadata(is_fc27));
+  return parse_t3db_in(file.subspan(SQUAD_DB_OFFSET, len), bytes, &select_metadata(edition));
 }
 
 }  // namespace vnk::save

@@ -237,7 +237,7 @@ bool is_competition_node_named(std::string_view text, const CompetitionNode& nod
 }
 
 std::optional<SeasonSections> read_season_sections(const CareerSave& save) {
-  if (!save.is_fc27) return std::nullopt;
+  if (save.edition != core::GameEdition::Fc27) return std::nullopt;
   const std::optional<ByteView> mecf = find_tagged_section(save, "mecf", 12);
   if (!mecf) return std::nullopt;
   const std::optional<std::size_t> start = find_stat_table(*mecf);

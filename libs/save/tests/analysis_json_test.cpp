@@ -90,9 +90,9 @@ TEST(AnalysisJson, RealisticSyntheticCareer) {
   o.generated_players = 12;
   const auto synthetic = test::make_synthetic_save(embedded_file("data/meta.json"), o);
   testing::TempDir dir;
-  auto save = read_career_save(dir.write("CmMgrC01", synthetic.save), true);
+  auto save = read_career_save(dir.write("CmMgrC01", synthetic.save), core::GameEdition::Fc27);
   ASSERT_TRUE(save.has_value()) << save.error().message();
-  NameResolver names = new_name_resolver(true);
+  NameResolver names = new_name_resolver(core::GameEdition::Fc27);
   const CareerAnalysis a = run_save_analysis(*save, names, {});
 
   ASSERT_TRUE(a.user_team.has_value());

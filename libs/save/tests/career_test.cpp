@@ -124,12 +124,12 @@ TEST(CareerSummary, AbsentWithoutItsSections) {
   absent("no statistics table", [](Season& s) { s.layout.stats = std::vector<SeasonStatRecord>(3, SeasonStatRecord{0}); });
   Season s;
   CareerSave save = s.save();
-  save.is_fc27 = false;
+  save.edition = core::GameEdition::Fc26;
   static const RawNamesJson no_names;
   NameResolver names;
   names.names_table = &no_names;
   EXPECT_FALSE(build_career_summary(save, names, 1, s.teams, s.leagues, s.nations, s.player_club, nullptr));
-  save.is_fc27 = true;
+  save.edition = core::GameEdition::Fc27;
   EXPECT_TRUE(build_career_summary(save, names, 1, s.teams, s.leagues, s.nations, s.player_club, nullptr));
   std::const_pointer_cast<SaveData>(save.data)->payload[64 + 7] = 'X';  // "meXf"
   EXPECT_FALSE(build_career_summary(save, names, 1, s.teams, s.leagues, s.nations, s.player_club, nullptr));

@@ -160,7 +160,7 @@ struct ClubWorld {
     data->squad_db = testing::tables_db(squad_tables);
     data->career_db = testing::tables_db(career_tables);
     CareerSave s;
-    s.is_fc27 = true;
+    s.edition = core::GameEdition::Fc27;
     s.decompressed_len = payload.size();
     s.data = std::move(data);
     return s;

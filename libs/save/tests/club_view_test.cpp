@@ -21,7 +21,7 @@ TEST(ClubView, AbsentWithoutSummarySectionsClubOrDate) {
   EXPECT_FALSE(build_club_view(save, &sec, w.names, w.user, w.teams, w.leagues, w.team_league, nullptr, tables));
   EXPECT_FALSE(build_club_view(save, nullptr, w.names, w.user, w.teams, w.leagues, w.team_league, &w.summary, tables));
   CareerSave fc26 = save;
-  fc26.is_fc27 = false;
+  fc26.edition = core::GameEdition::Fc26;
   EXPECT_FALSE(build_club_view(fc26, &sec, w.names, w.user, w.teams, w.leagues, w.team_league, &w.summary, tables));
 
   // The club: mboc's team when the teams map knows it, else the user team, else none.

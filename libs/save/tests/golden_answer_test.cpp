@@ -73,13 +73,14 @@ Analysed analyse(const Case& c) {
   const std::string meta(embedded_file(c.fc27 ? "data/meta.json" : "data/fc26/meta.json"));
   const test::SyntheticSave s = test::make_synthetic_save(meta, c.options);
   testing::TempDir dir;
-  Analysed a{std::nullopt, new_name_resolver(c.fc27), {}};
-  auto save = read_career_save(dir.write("CmMgrC01", s.save), c.fc27);
+  const core::GameEdition edition = c.fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26;
+  Analysed a{std::nullopt, new_name_resolver(edition), {}};
+  auto save = read_career_save(dir.write("CmMgrC01", s.save), edition);
   EXPECT_TRUE(save.has_value()) << save.error().message();
   if (!save) return a;
   a.save = std::move(*save);
   for (std::size_t i = 0; i < s.squad_files.size(); ++i) {
-    auto ok = read_squad_file_names(a.names, dir.write(fmt::format("Squads{}", i), s.squad_files[i]), c.fc27);
+    auto ok = read_squad_file_names(a.names, dir.write(fmt::format("Squads{}", i), s.squad_files[i]), edition);
     EXPECT_TRUE(ok.has_value()) << ok.error().message();
   }
   a.analysis = run_save_analysis(*a.save, a.names, {});

@@ -26,7 +26,7 @@ TEST(EmbeddedMeta, BasesPerEdition) {
       {"players", "CZUM", "potential", 1, 1},
   };
   for (bool fc27 : {true, false}) {
-    const TableMetaSet& set = select_metadata(fc27);
+    const TableMetaSet& set = select_metadata(fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26);
     for (const Row& r : rows) {
       const RawTableMeta* t = find_table_meta(set, r.short_table);
       ASSERT_NE(t, nullptr) << r.short_table;
@@ -36,19 +36,19 @@ TEST(EmbeddedMeta, BasesPerEdition) {
       EXPECT_EQ(f->second.rangelow, fc27 ? r.fc27 : r.fc26) << r.table << "." << r.field << " fc27=" << fc27;
     }
   }
-  EXPECT_EQ(find_table_meta(select_metadata(true), "mdlc"), nullptr);
+  EXPECT_EQ(find_table_meta(select_metadata(core::GameEdition::Fc27), "mdlc"), nullptr);
 }
 
 TEST(EmbeddedMeta, ParsedOncePerEdition) {
-  EXPECT_EQ(&select_metadata(true), &select_metadata(true));
-  EXPECT_EQ(&select_metadata(true), &init_meta_newest());
-  EXPECT_EQ(&select_metadata(false), &init_meta_fc26());
-  EXPECT_NE(&select_metadata(true), &select_metadata(false));
+  EXPECT_EQ(&select_metadata(core::GameEdition::Fc27), &select_metadata(core::GameEdition::Fc27));
+  EXPECT_EQ(&select_metadata(core::GameEdition::Fc27), &init_meta_newest());
+  EXPECT_EQ(&select_metadata(core::GameEdition::Fc26), &init_meta_fc26());
+  EXPECT_NE(&select_metadata(core::GameEdition::Fc27), &select_metadata(core::GameEdition::Fc26));
 }
 
 // A players field `playerid` stored as 0 reads -1 with the FC 27 set and 0 with the FC 26 set.
 TEST(EmbeddedMeta, ReaderAppliesTheEditionsBase) {
-  const RawTableMeta* players = find_table_meta(select_metadata(true), "CZUM");
+  const RawTableMeta* players = find_table_meta(select_metadata(core::GameEdition::Fc27), "CZUM");
   ASSERT_NE(players, nullptr);
   std::string playerid_code;
   for (const auto& [code, f] : players->fields) {
@@ -60,7 +60,7 @@ TEST(EmbeddedMeta, ReaderAppliesTheEditionsBase) {
   def.rows = {{std::uint64_t{0}, std::uint64_t{3}}};
   const std::string bytes = test::write_t3db({def});
   for (bool fc27 : {true, false}) {
-    auto db = parse_t3db(as_bytes(bytes), &select_metadata(fc27));
+    auto db = parse_t3db(as_bytes(bytes), &select_metadata(fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26));
     ASSERT_TRUE(db.has_value());
     const Table* t = find_table(*db, "players");
     ASSERT_NE(t, nullptr);

@@ -21,11 +21,11 @@ using testing::named_table_db;
 using U = std::uint64_t;
 
 TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZeroAndNations) {
-  const NameResolver fc27 = new_name_resolver(true);
-  const NameResolver fc26 = new_name_resolver(false);
+  const NameResolver fc27 = new_name_resolver(core::GameEdition::Fc27);
+  const NameResolver fc26 = new_name_resolver(core::GameEdition::Fc26);
   EXPECT_EQ(fc27.names_table, &init_names_newest());
   EXPECT_EQ(fc26.names_table, &init_names_fc26());
-  EXPECT_EQ(new_name_resolver(false).names_table, fc26.names_table);
+  EXPECT_EQ(new_name_resolver(core::GameEdition::Fc26).names_table, fc26.names_table);
   EXPECT_TRUE(fc27.edited.empty());
   for (const RawNamesJson* t : {fc27.names_table, fc26.names_table}) {
     ASSERT_TRUE(t->names.contains(0));
@@ -84,7 +84,7 @@ Database edited_db(const std::vector<std::vector<test::CellValue>>& rows) {
 }
 
 TEST(EditedNames, Rules) {
-  NameResolver r = new_name_resolver(true);
+  NameResolver r = new_name_resolver(core::GameEdition::Fc27);
   read_edited_player_names(r, edited_db({
                                   {U{1}, std::string("  "), std::string(" Van "), std::string(" An ")},
                                   {U{2}, std::string(""), std::string(""), std::string("Binh")},
@@ -95,7 +95,7 @@ TEST(EditedNames, Rules) {
   EXPECT_EQ(r.edited, (std::unordered_map<std::int64_t, std::string>{{1, "Van Anh"}, {2, "Binh"}, {4, "Chi"}}));
 
   // Without the table or one of its columns nothing is read.
-  NameResolver none = new_name_resolver(true);
+  NameResolver none = new_name_resolver(core::GameEdition::Fc27);
   read_edited_player_names(none, Database{});
   read_edited_player_names(none, named_table_db("editedplayernames", {{"playerid"}, {"commonname", 0, 80}, {"firstname", 13}},
                                                 {{U{1}, std::string("A"), std::string("B")}}));

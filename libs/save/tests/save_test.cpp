@@ -37,10 +37,10 @@ CareerSaveDef two_db_save() {
 std::string read_error(const TempDir& dir, const std::string& bytes, bool squad = false) {
   const auto path = dir.write("f.sav", bytes);
   if (squad) {
-    auto r = read_squad_file(path, true);
+    auto r = read_squad_file(path, core::GameEdition::Fc27);
     return r ? "read" : r.error().message();
   }
-  auto r = read_career_save(path, true);
+  auto r = read_career_save(path, core::GameEdition::Fc27);
   return r ? "read" : r.error().message();
 }
 
@@ -48,14 +48,14 @@ TEST(CareerSave, ReadsTitleDateSectionsAndDatabases) {
   TempDir dir;
   CareerSaveDef def = two_db_save();
   const auto path = dir.write("CmMgrC01", test::write_career_save(def));
-  auto save = read_career_save(path, true);
+  auto save = read_career_save(path, core::GameEdition::Fc27);
   ASSERT_TRUE(save.has_value()) << save.error().message();
   EXPECT_EQ(save->title, "Mùa 1");
   EXPECT_TRUE(save->date_valid);
   EXPECT_EQ(save->year, 2026);
   EXPECT_EQ(save->month, 7);
   EXPECT_EQ(save->day, 15);
-  EXPECT_TRUE(save->is_fc27);
+  EXPECT_EQ(save->edition, core::GameEdition::Fc27);
   const std::string payload = test::payload_bytes(def);
   EXPECT_EQ(save->decompressed_len, payload.size());
   EXPECT_EQ(std::string(save->data->payload.begin(), save->data->payload.end()), payload);
@@ -90,12 +90,12 @@ TEST(CareerSave, HeaderLengthMagicAndDate) {
     def.day = c.day;
     def.month = c.month;
     def.year_byte = c.year_byte;
-    auto save = read_career_save(dir.write("d", test::write_career_save(def)), false);
+    auto save = read_career_save(dir.write("d", test::write_career_save(def)), core::GameEdition::Fc26);
     ASSERT_TRUE(save.has_value());
     EXPECT_EQ(save->date_valid, c.valid) << int(c.day) << "/" << int(c.month) << "/" << int(c.year_byte);
     EXPECT_EQ(save->year, 2000 + c.year_byte);
     EXPECT_EQ(save->day, c.day);
-    EXPECT_FALSE(save->is_fc27);
+    EXPECT_EQ(save->edition, core::GameEdition::Fc26);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(CareerSave, RawSaveIsTheWholeFile) {
   CareerSaveDef def = two_db_save();
   def.compress = false;
   const std::string file = test::write_career_save(def);
-  auto save = read_career_save(dir.write("raw", file), true);
+  auto save = read_career_save(dir.write("raw", file), core::GameEdition::Fc27);
   ASSERT_TRUE(save.has_value()) << save.error().message();
   EXPECT_EQ(save->decompressed_len, file.size());
   EXPECT_EQ(std::string(save->data->payload.begin(), save->data->payload.end()), file);
@@ -137,7 +137,7 @@ TEST(CareerSave, DatabaseCount) {
 
   CareerSaveDef three = two_db_save();
   three.parts.push_back({"", small_db(3)});
-  auto save = read_career_save(dir.write("three", test::write_career_save(three)), true);
+  auto save = read_career_save(dir.write("three", test::write_career_save(three)), core::GameEdition::Fc27);
   ASSERT_TRUE(save.has_value());
   EXPECT_EQ(find_table(save->data->squad_db, "TblA")->cell(0, 0), Value::integer(2));
 
@@ -220,24 +220,24 @@ TEST(CareerSave, DatabaseOfTooManyCellsIsRefused) {
   tables.pop_back();
   tables.pop_back();
   def.parts[2].bytes = test::database_bytes(tables);
-  auto save = read_career_save(dir.write("three", test::write_career_save(def)), true);
+  auto save = read_career_save(dir.write("three", test::write_career_save(def)), core::GameEdition::Fc27);
   ASSERT_TRUE(save.has_value()) << save.error().message();
   EXPECT_EQ(find_table(save->data->squad_db, "BG02")->row_count, 65535u);
 }
 
 TEST(CareerSave, MissingFileIsAnIoError) {
   TempDir dir;
-  auto r = read_career_save(dir.path() / "none", true);
+  auto r = read_career_save(dir.path() / "none", core::GameEdition::Fc27);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "lỗi đọc file: No such file or directory (os error 2)");
-  auto s = read_squad_file(dir.path() / "none", true);
+  auto s = read_squad_file(dir.path() / "none", core::GameEdition::Fc27);
   EXPECT_EQ(s.error().kind, SaveErrorKind::Io);
 }
 
 TEST(SquadFile, Framing) {
   TempDir dir;
   const std::string db = small_db(7);
-  auto good = read_squad_file(dir.write("Squads1", test::write_squad_file(db, "tail")), true);
+  auto good = read_squad_file(dir.write("Squads1", test::write_squad_file(db, "tail")), core::GameEdition::Fc27);
   ASSERT_TRUE(good.has_value());
   EXPECT_EQ(find_table(*good, "TblA")->cell(0, 0), Value::integer(7));
 
@@ -263,8 +263,8 @@ TEST(SquadFile, Framing) {
   for (const std::string& bad : {file.substr(0, 1201), no_chunks, no_magic, too_long, index_crc, table_crc,
                                  file.substr(0, 1178 + 30)}) {
     const auto path = dir.write("bad", bad);
-    auto whole = read_squad_file(path, true);
-    auto names = read_squad_names_table(path, true);
+    auto whole = read_squad_file(path, core::GameEdition::Fc27);
+    auto names = read_squad_names_table(path, core::GameEdition::Fc27);
     ASSERT_FALSE(whole.has_value());
     ASSERT_FALSE(names.has_value());
     EXPECT_EQ(names.error(), whole.error()) << whole.error().message();
@@ -274,7 +274,7 @@ TEST(SquadFile, Framing) {
 // Edited names come from a squad file whose every table checks out; a damaged table elsewhere
 // in the file fails it, and it adds no name.
 TEST(SquadFile, EditedNamesOfAWholeFile) {
-  const RawTableMeta& meta = *find_table_meta(select_metadata(true), "nQVU");  // editedplayernames
+  const RawTableMeta& meta = *find_table_meta(select_metadata(core::GameEdition::Fc27), "nQVU");  // editedplayernames
   const auto code_of = [&](std::string_view name) {
     for (const auto& [code, field] : meta.fields) {
       if (field.name == name) return code;
@@ -293,14 +293,14 @@ TEST(SquadFile, EditedNamesOfAWholeFile) {
   other.rows = {{std::uint64_t{1}}, {std::uint64_t{2}}};
   const std::string db = test::write_t3db({names, other});
   TempDir dir;
-  NameResolver resolver = new_name_resolver(true);
-  ASSERT_TRUE(read_squad_file_names(resolver, dir.write("good", test::write_squad_file(db)), true).has_value());
+  NameResolver resolver = new_name_resolver(core::GameEdition::Fc27);
+  ASSERT_TRUE(read_squad_file_names(resolver, dir.write("good", test::write_squad_file(db)), core::GameEdition::Fc27).has_value());
   EXPECT_EQ(resolver.edited.at(7), "Văn An");  // stored 8, base -1
 
   std::string damaged = test::write_squad_file(db);
   damaged[damaged.size() - 5] ^= 1;  // inside the last table, TblB
-  NameResolver none = new_name_resolver(true);
-  auto failed = read_squad_file_names(none, dir.write("damaged", damaged), true);
+  NameResolver none = new_name_resolver(core::GameEdition::Fc27);
+  auto failed = read_squad_file_names(none, dir.write("damaged", damaged), core::GameEdition::Fc27);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message().substr(0, 26), "sai CRC (TblB data CRC): m");
   EXPECT_TRUE(none.edited.empty());

@@ -206,7 +206,7 @@ TEST(SeasonSections, SeasonSectionsOfASave) {
   EXPECT_EQ(s->slots.size(), 3u);
   EXPECT_EQ(s->fixtures.size(), 3u);
 
-  save.is_fc27 = false;
+  save.edition = core::GameEdition::Fc26;
   EXPECT_FALSE(read_season_sections(save));
   std::string mistagged = payload;
   mistagged[3 + 8] = 'x';

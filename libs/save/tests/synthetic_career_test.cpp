@@ -35,7 +35,7 @@ struct Loaded {
 Loaded load(const test::SyntheticSaveOptions& o) {
   Loaded l{test::make_synthetic_save(embedded_file("data/meta.json"), o), {}};
   testing::TempDir dir;
-  auto save = read_career_save(dir.write("CmMgrC01", l.synthetic.save), true);
+  auto save = read_career_save(dir.write("CmMgrC01", l.synthetic.save), core::GameEdition::Fc27);
   EXPECT_TRUE(save.has_value()) << save.error().message();
   if (save) l.save = std::move(*save);
   return l;
@@ -66,7 +66,7 @@ TEST(SyntheticCareer, SeasonSectionsReadAsWritten) {
 TEST(SyntheticCareer, SeasonSummary) {
   const Loaded& l = career();
   const test::SyntheticSeason& season = l.synthetic.season;
-  const CareerAnalysis a = run_save_analysis(l.save, new_name_resolver(true), {});
+  const CareerAnalysis a = run_save_analysis(l.save, new_name_resolver(core::GameEdition::Fc27), {});
   ASSERT_TRUE(a.career);
   const CareerSummary& c = *a.career;
   EXPECT_EQ(c.date, "2026-07-15");
@@ -113,8 +113,8 @@ TEST(SyntheticCareer, SeasonDateFeedsTheAnalysis) {
   const Loaded dated = load(o);
   o.mecf = false;
   const Loaded undated = load(o);
-  const CareerAnalysis with = run_save_analysis(dated.save, new_name_resolver(true), {});
-  const CareerAnalysis without = run_save_analysis(undated.save, new_name_resolver(true), {});
+  const CareerAnalysis with = run_save_analysis(dated.save, new_name_resolver(core::GameEdition::Fc27), {});
+  const CareerAnalysis without = run_save_analysis(undated.save, new_name_resolver(core::GameEdition::Fc27), {});
   ASSERT_TRUE(with.career);
   EXPECT_EQ(with.career->date, "2031-01-10");
   EXPECT_FALSE(without.career);
@@ -140,7 +140,7 @@ TEST(SyntheticCareer, SeasonDateFeedsTheAnalysis) {
 
 TEST(SyntheticCareer, ClubView) {
   const Loaded& l = career();
-  const CareerAnalysis a = run_save_analysis(l.save, new_name_resolver(true), {});
+  const CareerAnalysis a = run_save_analysis(l.save, new_name_resolver(core::GameEdition::Fc27), {});
   ASSERT_TRUE(a.club);
   const ClubView& v = *a.club;
   EXPECT_EQ(v.teamid, 1);

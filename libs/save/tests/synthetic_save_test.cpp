@@ -29,7 +29,7 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     const auto synthetic =
         test::make_synthetic_save(embedded_file(fc27 ? "data/meta.json" : "data/fc26/meta.json"), o);
     testing::TempDir dir;
-    auto save = read_career_save(dir.write("CmMgrC01", synthetic.save), fc27);
+    auto save = read_career_save(dir.write("CmMgrC01", synthetic.save), fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26);
     ASSERT_TRUE(save.has_value()) << save.error().message();
     EXPECT_EQ(save->title, "Synthetic career");
     EXPECT_EQ(save->decompressed_len, synthetic.payload_size);
@@ -57,9 +57,9 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     EXPECT_NE(find_table(save->data->career_db, "career_playerawards"), nullptr);
 
     // The squad files carry Huffman-coded edited names.
-    NameResolver names = new_name_resolver(fc27);
+    NameResolver names = new_name_resolver(fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26);
     for (std::size_t i = 0; i < synthetic.squad_files.size(); ++i) {
-      auto squad = read_squad_file(dir.write("Squads" + std::to_string(i), synthetic.squad_files[i]), fc27);
+      auto squad = read_squad_file(dir.write("Squads" + std::to_string(i), synthetic.squad_files[i]), fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26);
       ASSERT_TRUE(squad.has_value()) << squad.error().message();
       read_edited_player_names(names, *squad);
     }

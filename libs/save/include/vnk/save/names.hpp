@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "vnk/core/edition.hpp"
 #include "vnk/save/error.hpp"
 
 namespace vnk::save {
@@ -19,12 +20,12 @@ struct NameResolver {
   std::unordered_map<std::int64_t, std::string> edited;  // playerid -> edited display name, never empty
 };
 
-NameResolver new_name_resolver(bool is_fc27);
+NameResolver new_name_resolver(core::GameEdition edition);
 
 // Adds the edited names of the squad file at `path`: a later row for an id replaces an
 // earlier one, and so does a later file's. A file that cannot be read adds nothing and
 // gives its error.
 std::expected<void, SaveError> read_squad_file_names(NameResolver& resolver, const std::filesystem::path& path,
-                                                     bool is_fc27);
+                                                     core::GameEdition edition);
 
 }  // namespace vnk::save

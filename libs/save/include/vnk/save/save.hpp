@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "vnk/core/edition.hpp"
 #include "vnk/save/error.hpp"
 
 namespace vnk::save {
@@ -23,10 +24,10 @@ struct CareerSave {
   std::int32_t year = 0;
   std::uint8_t month = 0;
   std::uint8_t day = 0;
-  bool is_fc27 = true;               // the edition the save was read as
+  core::GameEdition edition = core::GameEdition::Fc27;  // the edition the save was read as
   std::shared_ptr<const SaveData> data;
 };
 
-std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, bool is_fc27);
+std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, core::GameEdition edition);
 
 }  // namespace vnk::save
