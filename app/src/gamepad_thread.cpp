@@ -117,8 +117,8 @@ void gamepad_pass(PadThread& t, App& app, platform::Gamepads& pads) {
 
 void gamepad_poll_thread(App& app) {
   std::unique_ptr<platform::Gamepads> pads = app.services.open_gamepads();
+  // The slots are reset by the first active pass; an idle start reads no clock.
   PadThread t;
-  reset_pads(t, now_of(app));
   for (;;) gamepad_pass(t, app, *pads);
 }
 
