@@ -17,14 +17,17 @@ const PROBE = `
 "$1" --thu-lop-phu >/dev/null 2>&1 &
 pid=$!
 w=
+g=
 for i in $(seq 1 900); do
   w=$(xdotool search --onlyvisible --name '^Vantora Overlay$' 2>/dev/null | head -n1)
-  if [ -n "$w" ] && xdotool getwindowgeometry --shell "$w" | grep -qx 'X=942'; then break; fi
+  # The geometry is kept as it is seen: the hint hides itself again a while later.
+  if [ -n "$w" ]; then g=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null); fi
+  if printf '%s\n' "$g" | grep -qx 'X=942'; then break; fi
   sleep 0.1
 done
 sleep 0.5
 if [ -n "$w" ]; then
-  xdotool getwindowgeometry --shell "$w"
+  printf '%s\n' "$g"
   echo "FOCUSED=$( [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && echo yes || echo no )"
 fi
 kill -KILL "$pid" 2>/dev/null
