@@ -139,3 +139,11 @@ endif()
 # The shell's pieces that build for Windows so far.
 vnk_windows_library(vnk_shell shell SOURCES second_start single_instance_windows DEPS vnk_core PkgConfig::XXHASH)
 vnk_windows_tests(vnk_shell_tests shell SOURCES single_instance_windows DEPS vnk_shell)
+
+# The overlay's platform facilities on Windows: thread queues, hot keys, key injection, the
+# desktop, gamepads and timers.
+target_sources(vnk_platform PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/src/thread_messages_windows.cpp
+  ${CMAKE_SOURCE_DIR}/libs/platform/src/hotkeys_windows.cpp ${CMAKE_SOURCE_DIR}/libs/platform/src/key_injector_windows.cpp
+  ${CMAKE_SOURCE_DIR}/libs/platform/src/desktop_windows.cpp ${CMAKE_SOURCE_DIR}/libs/platform/src/gamepads_windows.cpp
+  ${CMAKE_SOURCE_DIR}/libs/platform/src/timers.cpp)
+target_link_libraries(vnk_platform PUBLIC user32)

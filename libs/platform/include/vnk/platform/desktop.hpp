@@ -57,7 +57,7 @@ class Desktop {
 // On X11: the window manager's client list (else the root's children), their `_NET_WM_PID`
 // and `WM_TRANSIENT_FOR`, the foreground by `_NET_ACTIVE_WINDOW` (else the input focus) and
 // the monitors by XRandR, over a connection of its own. Without a display every query answers
-// nothing.
+// nothing. On Windows: the system's windows and monitors.
 const Desktop& system_desktop();
 // The desktop of the display that DISPLAY names, over a new connection; none without one.
 std::unique_ptr<Desktop> open_x11_desktop();

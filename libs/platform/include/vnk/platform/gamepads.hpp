@@ -39,7 +39,8 @@ void apply_pad_event(std::uint16_t& buttons, std::uint16_t type, std::uint16_t c
 
 // Evdev game pads (through libevdev) for the slots, in the order they are found; the HID
 // reports of `hid_vendor`'s devices from the hidraw nodes below `dev_root`, their ids read from
-// the device's `uevent` below `sys_root` (class/hidraw/<node>/device/uevent).
+// the device's `uevent` below `sys_root` (class/hidraw/<node>/device/uevent). On Windows the folders
+// are not used: XInput's four user indices are the slots, and the reports come by Raw Input.
 std::unique_ptr<Gamepads> open_gamepads(const std::filesystem::path& dev_root, const std::filesystem::path& sys_root,
                                         std::uint16_t hid_vendor);
 

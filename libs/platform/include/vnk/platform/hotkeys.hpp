@@ -30,7 +30,7 @@ class HotKeys {
 
 // The hot keys of the calling thread, whose queue is `thread_id` in `queues`. On X11 the keys
 // are grabbed on the root window over a display connection of their own; without a display
-// the keys are taken but never arrive.
+// the keys are taken but never arrive. On Windows they are the calling thread's hot keys.
 std::unique_ptr<HotKeys> open_thread_hotkeys(ThreadQueues& queues, std::uint32_t thread_id);
 
 }  // namespace vnk::platform

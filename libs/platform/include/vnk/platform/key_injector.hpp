@@ -13,7 +13,7 @@ class KeyInjector {
   virtual bool tap(std::uint32_t vk) = 0;
 };
 
-// XTest on X11; without a display nothing is sent.
+// XTest on X11 (without a display nothing is sent); SendInput on Windows.
 KeyInjector& system_key_injector();
 // An injector of its own for the display that DISPLAY names.
 std::unique_ptr<KeyInjector> open_key_injector();

@@ -1,5 +1,6 @@
 // Message queues of threads, by thread id: any thread posts, the owner takes. The ids are
-// handed out here; 0 is never one.
+// handed out here; 0 is never one. On Windows a queue is the system's queue of the thread that
+// opens it and its id that thread's id: only that thread takes from it, and it has no descriptor.
 #pragma once
 
 #include <cstdint>
