@@ -147,3 +147,8 @@ target_sources(vnk_platform PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/src/thread
   ${CMAKE_SOURCE_DIR}/libs/platform/src/desktop_windows.cpp ${CMAKE_SOURCE_DIR}/libs/platform/src/gamepads_windows.cpp
   ${CMAKE_SOURCE_DIR}/libs/platform/src/timers.cpp)
 target_link_libraries(vnk_platform PUBLIC user32)
+vnk_windows_tests(vnk_platform_desktop_tests platform SOURCES thread_messages_windows hotkeys_windows desktop_windows gamepads_windows
+  DEPS vnk_platform)
+if(TARGET vnk_platform_desktop_tests)
+  target_include_directories(vnk_platform_desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/src)
+endif()
