@@ -152,3 +152,17 @@ vnk_windows_tests(vnk_platform_desktop_tests platform SOURCES thread_messages_wi
 if(TARGET vnk_platform_desktop_tests)
   target_include_directories(vnk_platform_desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/src)
 endif()
+
+# The updater (HTTP through WinHTTP, signatures through libsodium), the live game reader and the
+# game image assets: every source of each, those of the other system compiling to nothing.
+vnk_windows_import(PkgConfig::SODIUM HEADER sodium.h LIBS sodium SYSTEM_LIBS advapi32)
+target_compile_definitions(PkgConfig::SODIUM INTERFACE SODIUM_STATIC)
+foreach(lib update live assets)
+  file(GLOB vnk_${lib}_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/libs/${lib}/src/*.cpp)
+  add_library(vnk_${lib} STATIC ${vnk_${lib}_srcs})
+  target_include_directories(vnk_${lib} PUBLIC ${CMAKE_SOURCE_DIR}/libs/${lib}/include
+    PRIVATE ${CMAKE_SOURCE_DIR}/libs/${lib}/src)
+endforeach()
+target_link_libraries(vnk_update PUBLIC vnk_core PRIVATE PkgConfig::SODIUM winhttp)
+target_link_libraries(vnk_live PUBLIC vnk_core vnk_platform vnk_save)
+target_link_libraries(vnk_assets PUBLIC vnk_core vnk_platform PRIVATE ZLIB::ZLIB PkgConfig::ZSTD PNG::PNG)

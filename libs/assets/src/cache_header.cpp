@@ -1,5 +1,4 @@
-#include <sys/stat.h>
-
+#include "file_stamp.hpp"
 #include "vnk/assets/cache.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -10,21 +9,6 @@ const std::array<std::string_view, 7> kStampedFiles = {
     "Data/layout.toc",       "Patch/layout.toc",        "FIFAModData/Data/layout.toc",
     "FIFAModData/Patch/layout.toc", "FIFAModData/Mods.json", "Patch/Win32/globals.toc",
     "FIFAModData/Patch/Win32/globals.toc"};
-
-namespace {
-
-FileStamp stamp_of(const std::filesystem::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  FileStamp s{true, static_cast<std::uint64_t>(st.st_size)};
-  if (st.st_mtim.tv_sec >= 0) {
-    s.mtime_secs = static_cast<std::uint64_t>(st.st_mtim.tv_sec);
-    s.mtime_nanos = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
-  }
-  return s;
-}
-
-}  // namespace
 
 std::string cache_folder_text(const std::filesystem::path& game_dir) {
   std::string t = core::ascii_lower(core::path_text(game_dir));

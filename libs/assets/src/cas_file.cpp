@@ -1,3 +1,6 @@
+// Reads of the game's data files on Linux.
+#ifndef _WIN32
+
 #include "cas_file.hpp"
 
 #include <cerrno>
@@ -82,3 +85,5 @@ AssetResult<std::string> read_whole_file(const std::filesystem::path& path) {
 }
 
 }  // namespace vnk::assets
+
+#endif

@@ -1,7 +1,5 @@
 #include "vnk/assets/roots.hpp"
 
-#include <dirent.h>
-
 #include <system_error>
 
 #include "vnk/core/files.hpp"
@@ -15,19 +13,13 @@ enum class Want { File, Dir };
 bool is(const fs::path& p, Want want) { return want == Want::File ? core::is_file(p) : core::is_dir(p); }
 
 // The first entry of the folder, in listing order, whose name equals `name` ignoring ASCII case.
-std::optional<std::string> name_ignoring_case(const fs::path& folder, std::string_view name) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* e = ::readdir(dir)) {
-    std::string_view entry = e->d_name;
-    if (entry != "." && entry != ".." && core::ascii_iequals(entry, name)) {
-      found = std::string(entry);
-      break;
-    }
+std::optional<fs::path> name_ignoring_case(const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::path entry = it->path().filename();
+    if (core::ascii_iequals(core::path_text(entry), name)) return entry;
   }
-  ::closedir(dir);
-  return found;
+  return std::nullopt;
 }
 
 // `rel` under `root`, each part taken as written when it exists, else the first entry of its

@@ -14,6 +14,16 @@ struct TocFile {
   fs::path path;      // as listed
 };
 
+// A listed entry's name as the bytes Linux gives (skipped when they are not UTF-8), or as the
+// UTF-8 form of Windows' name.
+std::string listed_name(const fs::path& entry) {
+#ifdef _WIN32
+  return core::path_text(entry.filename());
+#else
+  return entry.filename().native();
+#endif
+}
+
 // The toc files in <folder>/Win32 of each root, not yet done, by lowered relative path; of
 // names equal but for case, the first listed (the first root's) is kept.
 std::vector<TocFile> toc_files(const GameRoots& roots, std::string_view folder, const DoneSet& done) {
@@ -25,8 +35,8 @@ std::vector<TocFile> toc_files(const GameRoots& roots, std::string_view folder, 
     if (!dir) continue;
     std::error_code ec;
     for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().native();
-      if (!core::is_valid_utf8(name) || !core::ascii_iequals(it->path().extension().native(), ".toc")) continue;
+      const std::string name = listed_name(it->path());
+      if (!core::is_valid_utf8(name) || !core::ascii_iequals(core::path_text(it->path().extension()), ".toc")) continue;
       // The entry's type comes with the listing; only a link costs a look at its target.
       if (!it->is_regular_file(ec)) {
         ec.clear();

@@ -1,9 +1,14 @@
+// The HTTP client on Linux: libcurl.
+#ifndef _WIN32
+
 #include "vnk/update/http.hpp"
 
 #include <mutex>
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+
+#include "address_check.hpp"
 
 namespace vnk::update {
 namespace {
@@ -60,14 +65,6 @@ struct UrlHandle {
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::expected<void, std::string> address_allowed(const HttpRequest& r) {
-  auto a = parse_address(r.url);
-  if (!a) return std::unexpected(a.error());
-  if (a->scheme == "https") return {};
-  if (a->scheme == "http" && r.allow_loopback_http && a->host == "127.0.0.1") return {};
-  return std::unexpected(fmt::format("the address {} is not secure", r.url));
 }
 
 void configure(CURL* c, const HttpRequest& r, Transfer& t, curl_slist* headers, char* error_buffer) {
@@ -140,3 +137,5 @@ std::expected<HttpReply, HttpFailure> http_get(const HttpRequest& r) {
 }
 
 }  // namespace vnk::update
+
+#endif

@@ -1,0 +1,13 @@
+// What the asset cache records of one source file: its size and last write time, following
+// links; empty for anything absent or not a regular file.
+#pragma once
+
+#include <filesystem>
+
+#include "vnk/assets/cache.hpp"
+
+namespace vnk::assets {
+
+FileStamp stamp_of(const std::filesystem::path& file);
+
+}  // namespace vnk::assets
