@@ -30,12 +30,13 @@ std::vector<std::vector<std::uint8_t>> raw_input_hid_reports(std::span<const std
   std::memcpy(&header, packet.data(), sizeof header);
   std::memcpy(&hid, packet.data() + offsetof(RAWINPUT, data.hid), offsetof(RAWHID, bRawData));
   if (header.dwType != RIM_TYPEHID || hid.dwSizeHid == 0) return {};
-  const std::size_t room = std::min<std::size_t>(packet.size(), header.dwSize);
-  if (room < kReportsAt || std::uint64_t{hid.dwSizeHid} * hid.dwCount > room - kReportsAt) return {};
+  // The walk stops at the first report that would run past the bytes read.
+  const std::size_t fit = (packet.size() - kReportsAt) / hid.dwSizeHid;
+  const std::size_t count = std::min<std::size_t>(hid.dwCount, fit);
   std::vector<std::vector<std::uint8_t>> out;
-  out.reserve(hid.dwCount);
-  for (DWORD i = 0; i < hid.dwCount; ++i) {
-    const std::uint8_t* at = packet.data() + kReportsAt + std::size_t{i} * hid.dwSizeHid;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* at = packet.data() + kReportsAt + i * hid.dwSizeHid;
     out.emplace_back(at, at + hid.dwSizeHid);
   }
   return out;
@@ -47,14 +48,21 @@ using XInputGetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
 
 // Messages taken per call; the rest wait for the next.
 constexpr int kMessagesPerCall = 512;
-// A packet is read into a buffer that grows to the largest one seen, up to this size.
+// A packet is read into a buffer that grows, in steps of 8 bytes, to the largest one seen up
+// to this size.
 constexpr UINT kPacketMax = 64 * 1024;
 // The devices are listed again at the first call and every 32nd after it, so a handle that
-// went away is not taken for the next device given the same handle.
+// went away is not taken for the next device given the same handle; the cache is emptied
+// when it holds this many.
 constexpr unsigned kListEvery = 32;
+constexpr std::size_t kDevicesMax = 256;
+// The pad thread reads every 30 ms while it watches the pads and not at all while it idles,
+// when the system still queues their input: what waits after a longer pause came while
+// nobody watched, and is dropped.
+constexpr ULONGLONG kUnwatchedAfterMs = 400;
 
 struct DeviceIds {
-  bool hid = false;
+  bool wanted = false;
   std::uint16_t vendor = 0, product = 0;
 };
 
@@ -89,10 +97,17 @@ class WindowsGamepads final : public Gamepads {
     if (!window_) return out;
     if (!registered_) registered_ = register_devices(RIDEV_INPUTSINK, window_);
     if (calls_++ % kListEvery == 0) forget_gone_devices();
+    const ULONGLONG now = ::GetTickCount64();
+    const bool watched = now - last_call_ <= kUnwatchedAfterMs;
+    last_call_ = now;
     MSG msg;
-    for (int i = 0; i < kMessagesPerCall && ::PeekMessageW(&msg, window_, 0, 0, PM_REMOVE); ++i) {
-      if (msg.message == WM_INPUT) read_packet(reinterpret_cast<HRAWINPUT>(msg.lParam), out);
-      ::DispatchMessageW(&msg);
+    for (int i = 0; i < kMessagesPerCall && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (msg.message != WM_INPUT) {
+        ::DispatchMessageW(&msg);
+        continue;
+      }
+      if (watched) read_packet(reinterpret_cast<HRAWINPUT>(msg.lParam), out);
+      (void)::DefWindowProcW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     }
     return out;
   }
@@ -121,34 +136,41 @@ class WindowsGamepads final : public Gamepads {
     });
   }
 
-  const DeviceIds& ids_of(HANDLE device) {
-    auto [it, added] = devices_.try_emplace(device);
-    if (!added) return it->second;
+  // The ids of a device, looked up once; none when they cannot be had (nothing is cached then).
+  std::optional<DeviceIds> ids_of(HANDLE device) {
+    if (auto it = devices_.find(device); it != devices_.end()) return it->second;
     RID_DEVICE_INFO info{};
     info.cbSize = sizeof info;
     UINT size = sizeof info;
-    if (::GetRawInputDeviceInfoW(device, RIDI_DEVICEINFO, &info, &size) != static_cast<UINT>(-1) &&
-        info.dwType == RIM_TYPEHID)
-      it->second = {true, static_cast<std::uint16_t>(info.hid.dwVendorId), static_cast<std::uint16_t>(info.hid.dwProductId)};
-    return it->second;
+    if (::GetRawInputDeviceInfoW(device, RIDI_DEVICEINFO, &info, &size) == static_cast<UINT>(-1)) return std::nullopt;
+    DeviceIds ids;
+    if (info.dwType == RIM_TYPEHID && info.hid.dwVendorId == vendor_ && info.hid.dwProductId <= 0xFFFF)
+      ids = {true, vendor_, static_cast<std::uint16_t>(info.hid.dwProductId)};
+    if (devices_.size() >= kDevicesMax) devices_.clear();
+    devices_[device] = ids;
+    return ids;
   }
 
   void read_packet(HRAWINPUT input, std::vector<HidReport>& out) {
     UINT size = 0;
-    if (::GetRawInputData(input, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0 || size > kPacketMax) return;
+    if (::GetRawInputData(input, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0 ||
+        size < sizeof(RAWINPUTHEADER) || size > kPacketMax)
+      return;
     const std::size_t words = (size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
     if (buffer_.size() < words) buffer_.resize(words);
     UINT room = static_cast<UINT>(buffer_.size() * sizeof(std::uint64_t));
     const UINT got = ::GetRawInputData(input, RID_INPUT, buffer_.data(), &room, sizeof(RAWINPUTHEADER));
-    if (got == static_cast<UINT>(-1) || got < sizeof(RAWINPUTHEADER)) return;
+    if (got == static_cast<UINT>(-1) || got < sizeof(RAWINPUTHEADER) || got > buffer_.size() * sizeof(std::uint64_t))
+      return;
     RAWINPUTHEADER header;
     std::memcpy(&header, buffer_.data(), sizeof header);
-    const DeviceIds& ids = ids_of(header.hDevice);
-    if (!ids.hid || ids.vendor != vendor_) return;
+    if (header.dwType != RIM_TYPEHID) return;
+    const std::optional<DeviceIds> ids = ids_of(header.hDevice);
+    if (!ids || !ids->wanted) return;
     const std::span<const std::uint8_t> packet(reinterpret_cast<const std::uint8_t*>(buffer_.data()), got);
     const auto device = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(header.hDevice));
     for (std::vector<std::uint8_t>& bytes : raw_input_hid_reports(packet))
-      out.push_back({device, ids.vendor, ids.product, std::move(bytes)});
+      out.push_back({device, ids->vendor, ids->product, std::move(bytes)});
   }
 
   std::uint16_t vendor_;
@@ -157,6 +179,7 @@ class WindowsGamepads final : public Gamepads {
   HWND window_ = nullptr;
   bool registered_ = false;
   unsigned calls_ = 0;
+  ULONGLONG last_call_ = 0;
   std::vector<std::uint64_t> buffer_;
   std::map<HANDLE, DeviceIds> devices_;
 };

@@ -14,12 +14,10 @@ class SendInputKeyInjector final : public KeyInjector {
  public:
   bool tap(std::uint32_t vk) override {
     if (vk == 0 || vk > 0xFE) return false;
-    const auto scan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
     std::array<INPUT, 2> in{};
     for (INPUT& i : in) {
       i.type = INPUT_KEYBOARD;
       i.ki.wVk = static_cast<WORD>(vk);
-      i.ki.wScan = scan;
     }
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
     return ::SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)) == in.size();

@@ -19,12 +19,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A packet as GetRawInputData writes it: the header, the HID sizes, then `data`.
-Bytes packet(DWORD type, DWORD size_hid, DWORD count, const Bytes& data, std::optional<DWORD> header_size = {}) {
+Bytes packet(DWORD type, DWORD size_hid, DWORD count, const Bytes& data) {
   const std::size_t at = offsetof(RAWINPUT, data.hid.bRawData);
   Bytes out(at + data.size());
   RAWINPUTHEADER header{};
   header.dwType = type;
-  header.dwSize = header_size.value_or(static_cast<DWORD>(out.size()));
+  header.dwSize = static_cast<DWORD>(out.size());
   header.hDevice = reinterpret_cast<HANDLE>(0x1234);
   std::memcpy(out.data(), &header, sizeof header);
   std::memcpy(out.data() + offsetof(RAWINPUT, data.hid.dwSizeHid), &size_hid, sizeof size_hid);
@@ -46,8 +46,9 @@ TEST(GamepadsWindows, TheReportsOfARawInputPacket) {
   const Case cases[] = {
       {"two reports", packet(RIM_TYPEHID, 4, 2, two), {{0x01, 0x80, 0x7F, 0x11}, {0x01, 0x81, 0x7E, 0x22}}},
       {"one report, more bytes read than it holds", packet(RIM_TYPEHID, 4, 1, two), {{0x01, 0x80, 0x7F, 0x11}}},
-      {"reports past the bytes read", packet(RIM_TYPEHID, 4, 3, two), {}},
-      {"reports past the packet's own size", packet(RIM_TYPEHID, 4, 2, two, static_cast<DWORD>(header_only + 4)), {}},
+      {"a third report past the bytes read", packet(RIM_TYPEHID, 4, 3, two), {{0x01, 0x80, 0x7F, 0x11}, {0x01, 0x81, 0x7E, 0x22}}},
+      {"a report cut by the end of the bytes read", packet(RIM_TYPEHID, 5, 2, two), {{0x01, 0x80, 0x7F, 0x11, 0x01}}},
+      {"every report past the bytes read", packet(RIM_TYPEHID, 9, 1, two), {}},
       {"a count whose product overflows 32 bits", packet(RIM_TYPEHID, 0x10000, 0x10000, two), {}},
       {"no report bytes", packet(RIM_TYPEHID, 0, 2, two), {}},
       {"no reports", packet(RIM_TYPEHID, 4, 0, two), {}},
