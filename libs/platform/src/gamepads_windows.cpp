@@ -114,7 +114,8 @@ class WindowsGamepads final : public Gamepads {
 
   void wait_input(std::chrono::milliseconds timeout) override {
     const auto ms = static_cast<DWORD>(std::clamp<std::int64_t>(timeout.count(), 0, INFINITE - 1));
-    if (window_) (void)::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    // Input already waiting ends the wait at once, as new input does.
+    if (window_) (void)::MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     else ::Sleep(ms);
   }
 
