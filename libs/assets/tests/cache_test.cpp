@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "support/frostbite_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "vnk/assets/cache.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/platform/file_times.hpp"
 
 using namespace vnk::assets;
 using namespace std::string_literals;
@@ -34,9 +34,9 @@ std::string recrc(std::string file) {
   return file;
 }
 
-void set_mtime(const fs::path& p, std::int64_t secs, long nanos) {
-  struct timespec ts[2] = {{secs, nanos}, {secs, nanos}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), ts, 0), 0);
+void set_mtime(const fs::path& p, std::uint64_t secs, std::uint64_t nanos) {
+  const std::uint64_t ticks = vnk::platform::kUnixEpochFileTime + secs * 10'000'000 + nanos / 100;
+  ASSERT_TRUE(vnk::platform::system_file_times().set_file_times(p, {.last_write = ticks}));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <sys/stat.h>
+#endif
 
 #include "fake_dynamic_library.hpp"
 #include "printers.hpp"
@@ -38,17 +42,41 @@ fs::path write_game(const TempDir& dir, std::string_view name = "game") {
   return game;
 }
 
+// A file's identity and last write time: equal while nobody writes the file anew.
 struct Stamp {
-  ino_t inode;
-  timespec mtime;
+  std::uint64_t id;
+  std::uint64_t mtime;
+  friend bool operator==(const Stamp&, const Stamp&) = default;
 };
 std::optional<Stamp> stamp(const fs::path& p) {
+#ifdef _WIN32
+  HANDLE h = ::CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return Stamp{(std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+               (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime};
+#else
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-  return Stamp{st.st_ino, st.st_mtim};
+  return Stamp{st.st_ino, static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                              static_cast<std::uint64_t>(st.st_mtim.tv_nsec)};
+#endif
 }
-bool same(const std::optional<Stamp>& a, const std::optional<Stamp>& b) {
-  return a && b && a->inode == b->inode && a->mtime.tv_sec == b->mtime.tv_sec && a->mtime.tv_nsec == b->mtime.tv_nsec;
+bool same(const std::optional<Stamp>& a, const std::optional<Stamp>& b) { return a && b && *a == *b; }
+
+// Whether the process has the library loaded.
+bool loaded(const fs::path& lib) {
+#ifdef _WIN32
+  return ::GetModuleHandleW(lib.c_str()) != nullptr;
+#else
+  void* h = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h) ::dlclose(h);
+  return h != nullptr;
+#endif
 }
 
 }  // namespace
@@ -74,20 +102,21 @@ TEST(AssetIndex, CacheFileReusedUntilTheDataChanges) {
   ASSERT_TRUE(open_asset_index(game, dir / "cache", system_libs()));
   auto first = stamp(cache);
   ASSERT_TRUE(first);
-  auto again = open_asset_index(game, dir / "cache", system_libs());
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->entries.size(), 2u);
-  EXPECT_TRUE(same(stamp(cache), first));  // read, not written
+  {
+    auto again = open_asset_index(game, dir / "cache", system_libs());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->entries.size(), 2u);
+    EXPECT_TRUE(same(stamp(cache), first));  // read, not written
+  }
 
   // A patched globals.toc: the next open scans again and replaces the file.
   ASSERT_TRUE(core::create_dirs(game / "Patch" / "Win32"));
   ASSERT_TRUE(core::write_file(game / "Patch" / "Win32" / "globals.toc", t::binary_toc({}, {})));
-  auto patched = open_asset_index(game, dir / "cache", system_libs());
-  ASSERT_TRUE(patched);
+  ASSERT_TRUE(open_asset_index(game, dir / "cache", system_libs()));
   EXPECT_FALSE(same(stamp(cache), first));
   EXPECT_FALSE(fs::exists(dir / "cache" / "vnk_assets_v1_moddata.bin"));
 
-  // Without the Oodle library nothing opens, a valid cache or not.
+  // Without the Oodle library (no index holds it any more) nothing opens, a valid cache or not.
   fs::remove(game / "oo2core_9_win64.dll");
   auto none = open_asset_index(game, dir / "cache", system_libs());
   ASSERT_FALSE(none);
@@ -108,15 +137,14 @@ TEST(AssetIndex, ModDataAndItsSilentFallback) {
   EXPECT_TRUE(fs::exists(dir / "cache" / "vnk_assets_v1_moddata.bin"));
 
   // A broken mod data tree: the game's own index, and only its cache file.
-  TempDir other;
-  fs::path game2 = write_game(other);
+  fs::path game2 = write_game(dir, "game2");
   ASSERT_TRUE(core::create_dirs(game2 / "FIFAModData" / "Patch"));
   ASSERT_TRUE(core::write_file(game2 / "FIFAModData" / "Patch" / "layout.toc", "broken"));
-  auto fallback = open_asset_index(game2, other / "cache", system_libs());
+  auto fallback = open_asset_index(game2, dir / "cache2", system_libs());
   ASSERT_TRUE(fallback) << asset_error_text(fallback.error());
   EXPECT_EQ(fallback->index_mode, IndexMode::Game);
-  EXPECT_TRUE(fs::exists(other / "cache" / "vnk_assets_v1_game.bin"));
-  EXPECT_FALSE(fs::exists(other / "cache" / "vnk_assets_v1_moddata.bin"));
+  EXPECT_TRUE(fs::exists(dir / "cache2" / "vnk_assets_v1_game.bin"));
+  EXPECT_FALSE(fs::exists(dir / "cache2" / "vnk_assets_v1_moddata.bin"));
 }
 
 TEST(AssetIndex, NoLegacyRecordsWriteNoCache) {
@@ -151,11 +179,9 @@ TEST(AssetIndex, OodleLibraryLoading) {
   {
     auto index = open_asset_index(game, dir / "cache", system_libs());
     ASSERT_TRUE(index);
-    void* h = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(h, nullptr);
-    if (h) ::dlclose(h);
+    EXPECT_TRUE(loaded(lib));
   }
-  EXPECT_EQ(::dlopen(lib.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_FALSE(loaded(lib));
 }
 
 TEST(AssetIndex, LibraryReleasedOnEveryFailure) {

@@ -217,9 +217,12 @@ TEST(Scan, PathsFromTheDataStayBelowTheRoots) {
   ASSERT_TRUE(vnk::core::write_file(dir / "game" / "Data" / "win32" / "A.toc", "x"));
   ASSERT_TRUE(vnk::core::write_file(dir / "secret.toc", "x"));
   GameRoots roots{dir / "game", std::nullopt};
-  EXPECT_EQ(resolve_game_file(roots, "Data/Win32/a.toc"), dir / "game" / "Data" / "win32" / "A.toc");
+  const fs::path file = dir / "game" / "Data" / "win32" / "A.toc";
+  // The file whatever the case of the name asked (on Windows, as asked: the system ignores case).
+  auto is_file = [&](const std::optional<fs::path>& found) { return found && fs::equivalent(*found, file); };
+  EXPECT_TRUE(is_file(resolve_game_file(roots, "Data/Win32/a.toc")));
   EXPECT_EQ(resolve_game_file(roots, "DATA/WIN32"), std::nullopt);  // a folder is no file
   EXPECT_EQ(resolve_game_file(roots, "../secret.toc"), std::nullopt);
   GameRoots two{dir / "mods", dir / "game"};
-  EXPECT_EQ(resolve_game_file(two, "data/win32/a.toc"), dir / "game" / "Data" / "win32" / "A.toc");
+  EXPECT_TRUE(is_file(resolve_game_file(two, "data/win32/a.toc")));
 }

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "support/temp_dir.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/update/updater.hpp"
+
+using namespace vnk;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether only the folder's owner may reach it: mode 0700 on Linux; on Windows an access list
+// of one entry that inherits nothing from the parent.
+bool owner_only(const fs::path& folder) {
+#ifdef _WIN32
+  DWORD size = 0;
+  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+  ::GetFileSecurityW(folder.c_str(), what, nullptr, 0, &size);
+  std::vector<unsigned char> sd(size);
+  if (size == 0 || !::GetFileSecurityW(folder.c_str(), what, sd.data(), size, &size)) return false;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!::GetSecurityDescriptorControl(sd.data(), &control, &revision) ||
+      !::GetSecurityDescriptorDacl(sd.data(), &present, &dacl, &defaulted))
+    return false;
+  return (control & SE_DACL_PROTECTED) != 0 && present && dacl && dacl->AceCount == 1;
+#else
+  return (fs::status(folder).permissions() & fs::perms::all) == fs::perms::owner_all;
+#endif
+}
+
+TEST(InstallerFile, EachInANewFolderOfItsOwn) {
+  test::TempDir dir;
+  const std::string bytes = "MZ" + std::string(200000, 'x');
+  auto first = update::lay_out_installer(dir.path(), "0.2.0", bytes);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->filename(), "Vantora_0.2.0_setup.exe");
+  EXPECT_EQ(first->parent_path().parent_path(), dir.path());
+  EXPECT_TRUE(core::path_text(first->parent_path().filename()).starts_with("vantora_cap_nhat_"));
+  EXPECT_EQ(core::read_file(*first), bytes);
+
+  auto second = update::lay_out_installer(dir.path(), "0.2.0", bytes);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_NE(second->parent_path(), first->parent_path());
+  EXPECT_EQ(core::read_file(*first), bytes);
+
+  // A parent that is not there: an error, and nothing made.
+  auto failed = update::lay_out_installer(dir / "absent", "0.2.0", bytes);
+  ASSERT_FALSE(failed);
+  EXPECT_FALSE(failed.error().empty());
+  EXPECT_FALSE(fs::exists(dir / "absent"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(InstallerFile, FolderForItsOwnerAlone) {
+#ifdef _WIN32
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "Wine keeps no access list given to a new folder; it answers its own default";
+#endif
+  test::TempDir dir;
+  auto file = update::lay_out_installer(dir.path(), "0.2.0", "MZ");
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_TRUE(owner_only(file->parent_path()));
+}
+
+}  // namespace
