@@ -190,8 +190,16 @@ if(VNK_BUILD_TESTS)
     add_dependencies(vnk_game_support ${target})
   endforeach()
 
-  vnk_windows_tests(vnk_update_tests update SOURCES semver feed http_windows installer_file DEPS vnk_update ws2_32)
+  vnk_windows_tests(vnk_update_tests update SOURCES semver feed http_windows installer_file minisign_windows DEPS vnk_update ws2_32)
   target_include_directories(vnk_update_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Signatures by the real minisign, made on this machine.
+  set(signatures ${CMAKE_BINARY_DIR}/signatures)
+  set(signer ${CMAKE_SOURCE_DIR}/libs/update/tests/windows/signatures.sh)
+  add_custom_command(OUTPUT ${signatures}/key.pub.b64 COMMAND bash ${signer} ${signatures} DEPENDS ${signer}
+    COMMENT "Signing the signature tests' installer" VERBATIM)
+  add_custom_target(vnk_update_signatures DEPENDS ${signatures}/key.pub.b64)
+  add_dependencies(vnk_update_tests vnk_update_signatures)
+  target_compile_definitions(vnk_update_tests PRIVATE VNK_SIGNATURES_DIR="${signatures}")
   vnk_windows_tests(vnk_live_tests live SOURCES career records registry scan DEPS vnk_live vnk_game_support)
   target_include_directories(vnk_live_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/live/src)
   vnk_windows_tests(vnk_assets_tests assets SOURCES blocks cache collector dbobject dds error fuzz_safety index read
