@@ -54,7 +54,7 @@ function runProbe(probe, args, extraEnv) {
   return new Promise((resolve, reject) => {
     execFile('xvfb-run', ['-a', '-s', '-screen 0 1366x768x24', 'sh', script, ...args], { env, timeout: 180000 },
       (err, stdout, stderr) => (err ? reject(new Error(err.message + '\n' + stdout + '\n' + stderr)) : resolve(stdout)));
-  });
+  }).finally(() => fs.rmSync(dir, { recursive: true, force: true }));
 }
 
 test('the desktop host maps the hint at the top right without focus', { timeout: 200000 }, async () => {
@@ -124,7 +124,8 @@ test('the overlay key opens and closes the career panel over the game, which hea
   fs.copyFileSync(GAME, game);
   fs.chmodSync(game, 0o755);
   const log = path.join(dir, 'commands.log');
-  const out = await runProbe(PANEL_PROBE, [PROGRAM, game, log], { VNK_COMMAND_LOG: log });
+  const out = await runProbe(PANEL_PROBE, [PROGRAM, game, log], { VNK_COMMAND_LOG: log })
+    .finally(() => fs.rmSync(dir, { recursive: true, force: true }));
   const lines = out.split('\n');
   const seen = Object.fromEntries(lines.filter((l) => /^[A-Z_]+=/.test(l) && !/^(LOG|ERR)=/.test(l)).map((l) => l.split('=')));
   assert.deepEqual(seen, {
