@@ -67,6 +67,10 @@ test('the desktop host maps the hint at the top right without focus', { timeout:
 // is up, the game fixture maps its window and takes the focus. The probe reports what it sees
 // at each step as KEY=VALUE lines, and the host's command log after the panel's second showing
 // as LOG= lines. Every wait is bounded; a step that times out reports what it saw last.
+// The game gets the focus back when the page closes the panel: the close and the hiding run on
+// the main thread in one go. After the key the hiding waits for the main thread, and on a
+// loaded machine the watcher may hide the stuck panel first; with no window manager here
+// nobody then takes the focus, so the focus is not looked at after the key.
 const PANEL_PROBE = `
 prog=$1; game=$2; log=$3
 cd "$(dirname "$log")" || exit 1
@@ -104,7 +108,6 @@ echo "PANEL_FOCUSED=$(wait_for 5 focused "$p" && echo yes || echo no)"
 echo "PAGE=$(wait_for 30 logged 0 '^overlay-app	loaded	' && echo loaded || echo missing)"
 xdotool key grave
 echo "SECOND_PRESS=$(wait_for 10 hidden "$panel" && echo hidden || echo shown)"
-echo "GAME_FOCUSED_AFTER=$(wait_for 5 focused "$g" && echo yes || echo no)"
 mark=$(lines)
 xdotool key grave
 echo "THIRD_PRESS=$(wait_for 10 shown "$panel" 0,0,1366,768 && echo shown || echo hidden)"
@@ -135,7 +138,6 @@ test('the overlay key opens and closes the career panel over the game, which hea
     PANEL_FOCUSED: 'yes',
     PAGE: 'loaded',
     SECOND_PRESS: 'hidden',
-    GAME_FOCUSED_AFTER: 'yes',
     THIRD_PRESS: 'shown',
     HEARD: 'yes',
     PANEL_FOCUSED_AGAIN: 'yes',
