@@ -19,6 +19,8 @@
 
 #include <httplib.h>
 
+#include "page_client.hpp"
+
 namespace vnk::test {
 
 // The header that carries the run's token with a command or an event-stream request.
@@ -52,10 +54,7 @@ class LoopbackProgram {
     char line[512];
     if (out_ && std::fgets(line, sizeof line, out_)) address_ = line;
     while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
-    if (started()) {
-      client_ = std::make_unique<httplib::Client>("127.0.0.1", port());
-      client_->set_read_timeout(60, 0);
-    }
+    if (started()) client_ = std::make_unique<PageClient>(port());
   }
   ~LoopbackProgram() {
     if (pid_ > 0) {
@@ -79,14 +78,15 @@ class LoopbackProgram {
     int status = 0;
     std::string body;
   };
-  // POST /ipc/<name> with the token and `headers`; status 0 when the request failed.
+  // POST /ipc/<name> with the token and `headers`, as the page calls; status 0 when the
+  // request failed.
   Reply call(const std::string& name, const std::string& json_body = "{}", const httplib::Headers& headers = {}) {
     if (!client_) return {};
-    httplib::Headers all = auth();
-    all.insert(headers.begin(), headers.end());
-    auto r = client_->Post("/ipc/" + name, all, json_body, "application/json");
-    if (!r) return {};
-    return {r->status, r->body};
+    std::string lines;
+    for (const auto& [k, v] : auth()) lines += k + ": " + v + "\r\n";
+    for (const auto& [k, v] : headers) lines += k + ": " + v + "\r\n";
+    auto r = client_->post("/ipc/" + name, lines, json_body);
+    return {r.status, std::move(r.body)};
   }
   // Waits for the process to end; its exit code, or -1 when it did not exit normally.
   int wait_exit() {
@@ -100,7 +100,7 @@ class LoopbackProgram {
   pid_t pid_ = -1;
   FILE* out_ = nullptr;
   std::string address_;
-  std::unique_ptr<httplib::Client> client_;
+  std::unique_ptr<PageClient> client_;
 };
 
 // The event stream of one window of a program started by LoopbackProgram, read on a thread

@@ -14,6 +14,17 @@
 
 namespace vnk::test {
 
+// Sends all of `bytes` on a connected socket; false once the peer no longer takes bytes.
+inline bool send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 class RawHttp {
  public:
   // Reads wait at most `timeout_s` seconds for each piece.
@@ -39,15 +50,7 @@ class RawHttp {
   bool connected() const { return fd_ >= 0; }
 
   // False once the peer no longer takes bytes.
-  bool send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
+  bool send(std::string_view bytes) { return send_all(fd_, bytes); }
 
   // Everything received so far, reading until `needle` has arrived (after `from`), the peer
   // closes or a read times out.
