@@ -1,6 +1,7 @@
 // A fresh folder for one test under the system's temporary folder, removed with its contents.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -16,7 +17,10 @@ class TempDir {
     std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "t";
     for (char& c : name)
       if (c == '/') c = '_';
-    path_ = std::filesystem::temp_directory_path() / ("vnk_" + name + "_" + std::to_string(::getpid()));
+    // Several folders of one test each get their own name.
+    static std::atomic<unsigned> made{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("vnk_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(made++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
