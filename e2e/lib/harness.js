@@ -82,8 +82,26 @@ function startStaticServer() {
   });
 }
 
+// Temporary folders made for a test run, removed when the run's process ends.
+const madeFolders = [];
+process.on('exit', () => {
+  for (const dir of madeFolders) {
+    try {
+      fs.rmSync(dir, { recursive: true, force: true });
+    } catch (_) {
+      // A folder a program still holds stays behind; the next run makes its own.
+    }
+  }
+});
+
+function tempFolder(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  madeFolders.push(dir);
+  return dir;
+}
+
 function freshAppData() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-e2e-'));
+  return tempFolder('vnk-e2e-');
 }
 
 function programEnv(extra) {
@@ -201,7 +219,7 @@ async function previewPage(fx, query, options) {
 // folder: packs, a game install with its registry file, Live Editor copies and LOCALAPPDATA.
 // Answers the command's record of paths, with `dir`, and `env` for startProgram.
 function fixtureMachine() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-e2e-machine-'));
+  const dir = tempFolder('vnk-e2e-machine-');
   const out = execFileSync(FIXTURE_TOOL, [dir], { env: Object.assign({}, process.env, { ASAN_OPTIONS: 'detect_leaks=0' }) });
   const m = JSON.parse(out.toString('utf8'));
   m.dir = dir;
@@ -352,5 +370,5 @@ function screenshotPath(name) {
 module.exports = {
   ROOT, UI_DIR, PROGRAM, SITE_HOST,
   launchBrowser, startStaticServer, startProgram, stopChild, programEnv, waitReady, screenshotPath, freshAppData, useFixtures,
-  previewPage, openPreview, pauseClock, mockCalls, fixtureMachine, useMachineProgram, makeRar, bridgeCall, shootSizes
+  previewPage, openPreview, pauseClock, tempFolder, mockCalls, fixtureMachine, useMachineProgram, makeRar, bridgeCall, shootSizes
 };

@@ -7,10 +7,9 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
-const { PROGRAM, programEnv } = require('../lib/harness');
+const { PROGRAM, programEnv, tempFolder } = require('../lib/harness');
 
 function waitFor(check, timeoutMs) {
   return new Promise((resolve, reject) => {
@@ -26,7 +25,7 @@ function waitFor(check, timeoutMs) {
 }
 
 test('the desktop window loads the page and answers its commands', { timeout: 90000 }, async () => {
-  const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-desktop-')), 'commands.log');
+  const log = path.join(tempFolder('vnk-desktop-'), 'commands.log');
   const env = programEnv({
     VNK_SHELL: 'gtk',
     VNK_COMMAND_LOG: log,

@@ -6,11 +6,10 @@
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const { spawn } = require('node:child_process');
-const { ROOT, launchBrowser, startProgram, freshAppData, waitReady } = require('../lib/harness');
+const { ROOT, launchBrowser, startProgram, freshAppData, waitReady, tempFolder } = require('../lib/harness');
 
 const FAKE_GAME = process.env.VNK_FAKE_GAME || path.join(ROOT, 'build', 'test', 'tests', 'support', 'fake_game');
 // One period of the live watcher (4 s) and of the save watcher's two looks, with room for a
@@ -20,7 +19,7 @@ const WAIT_MS = 12000;
 // The fixture, copied into a folder of its own as fc27.exe so that the process list and the
 // memory maps name the game; `command` answers once the fixture has said "ok".
 async function startGame() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-e2e-game-'));
+  const dir = tempFolder('vnk-e2e-game-');
   const exe = path.join(dir, 'fc27.exe');
   fs.copyFileSync(FAKE_GAME, exe);
   fs.chmodSync(exe, 0o755);
