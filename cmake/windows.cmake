@@ -206,3 +206,40 @@ if(VNK_BUILD_TESTS)
     scan toc DEPS vnk_assets vnk_game_support)
   target_include_directories(vnk_assets_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/assets/src)
 endif()
+
+# ---- The loopback host and the Windows host of the shell ----
+# cpp-httplib whole, from the dependency cache.
+find_path(VNK_HTTPLIB_INCLUDE cpp-httplib/httplib.h REQUIRED)
+add_library(vnk_httplib INTERFACE)
+target_include_directories(vnk_httplib SYSTEM INTERFACE ${VNK_HTTPLIB_INCLUDE}/cpp-httplib)
+target_link_libraries(vnk_httplib INTERFACE ws2_32)
+# The interface's files, compressed and hashed by a tool built for this machine.
+set(vnk_embed_ui_host ${CMAKE_BINARY_DIR}/host/vnk_embed_ui)
+add_custom_command(OUTPUT ${vnk_embed_ui_host}
+  COMMAND c++ -std=c++23 -O1 -o ${vnk_embed_ui_host} ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_ui.cpp
+    -lbrotlienc -lxxhash -lcrypto
+  DEPENDS ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_ui.cpp ${CMAKE_SOURCE_DIR}/libs/shell/src/ui_hash.hpp
+  COMMENT "Building vnk_embed_ui for this machine" VERBATIM)
+file(GLOB_RECURSE vnk_ui_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*)
+set(vnk_ui_cpp ${CMAKE_BINARY_DIR}/libs/shell/ui_assets_table.cpp)
+add_custom_command(OUTPUT ${vnk_ui_cpp}
+  COMMAND ${vnk_embed_ui_host} ${CMAKE_SOURCE_DIR}/ui ${vnk_ui_cpp} VNK_SITE_HOST=${VNK_SITE_HOST} "VNK_COMMUNITY_URL=${VNK_COMMUNITY_URL}"
+  DEPENDS ${vnk_embed_ui_host} ${vnk_ui_files} COMMENT "Embedding the interface")
+set(vnk_icon_cpp ${CMAKE_BINARY_DIR}/libs/shell/app_icon.cpp)
+add_custom_command(OUTPUT ${vnk_icon_cpp}
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/icons/icon.png -DOUT=${vnk_icon_cpp} -P ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_icon.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/icons/icon.png ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_icon.cmake
+  COMMENT "Embedding the program icon")
+set(vnk_shell_windows_srcs connection connection_gate connection_stream drop_paths event_streams host_common
+  http_host loopback_server request_guard shell_defaults shell_script ui_assets sockets_windows socket_address
+  random_bytes_windows restart_process_windows browser_registry_windows tray_windows windows_host)
+list(TRANSFORM vnk_shell_windows_srcs PREPEND ${CMAKE_SOURCE_DIR}/libs/shell/src/)
+list(TRANSFORM vnk_shell_windows_srcs APPEND .cpp)
+target_sources(vnk_shell PRIVATE ${vnk_shell_windows_srcs} ${vnk_ui_cpp} ${vnk_icon_cpp})
+target_link_libraries(vnk_shell PUBLIC vnk_platform PRIVATE vnk_httplib PkgConfig::BROTLI bcrypt)
+if(VNK_BUILD_TESTS)
+  target_sources(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/shell/tests/http_host_test.cpp
+    ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_registry_windows_test.cpp)
+  target_include_directories(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(vnk_shell_tests PRIVATE vnk_httplib)
+endif()

@@ -1,14 +1,11 @@
 #include "connection.hpp"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace vnk::shell {
 
 Connection& Connection::operator=(Connection&& o) noexcept {
   if (this != &o) {
     close();
-    fd_ = std::exchange(o.fd_, -1);
+    fd_ = std::exchange(o.fd_, kNoSocket);
     pending_ = std::move(o.pending_);
     parked_at_ = o.parked_at_;
     lingering_ = o.lingering_;
@@ -18,12 +15,12 @@ Connection& Connection::operator=(Connection&& o) noexcept {
 }
 
 void Connection::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (fd_ != kNoSocket) close_socket(fd_);
+  fd_ = kNoSocket;
 }
 
 void Connection::start_lingering() {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+  if (fd_ != kNoSocket) shut_sending(fd_);
   pending_.clear();
   lingering_ = true;
   discarded_ = 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "sockets.hpp"
+
 namespace vnk::shell {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -15,9 +17,9 @@ using SteadyClock = std::chrono::steady_clock;
 class Connection {
  public:
   Connection() = default;
-  explicit Connection(int fd) : fd_(fd), parked_at_(SteadyClock::now()) {}
+  explicit Connection(SocketHandle fd) : fd_(fd), parked_at_(SteadyClock::now()) {}
   Connection(Connection&& o) noexcept
-      : fd_(std::exchange(o.fd_, -1)),
+      : fd_(std::exchange(o.fd_, kNoSocket)),
         pending_(std::move(o.pending_)),
         parked_at_(o.parked_at_),
         lingering_(o.lingering_),
@@ -27,8 +29,8 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection() { close(); }
 
-  int fd() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
+  SocketHandle fd() const { return fd_; }
+  bool is_open() const { return fd_ != kNoSocket; }
   void close();
 
   // Received bytes not yet read by a request.
@@ -45,7 +47,7 @@ class Connection {
   std::size_t& discarded() { return discarded_; }
 
  private:
-  int fd_ = -1;
+  SocketHandle fd_ = kNoSocket;
   std::string pending_;
   SteadyClock::time_point parked_at_{};
   bool lingering_ = false;

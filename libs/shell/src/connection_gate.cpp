@@ -1,26 +1,17 @@
 #include "connection_gate.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vnk::shell {
 
 ConnectionGate::ConnectionGate(GateLimits limits, Handoff handoff)
-    : limits_(limits), handoff_(std::move(handoff)), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (wake_fd_ < 0) core::panic("no event descriptor for the connection gate");
+    : limits_(limits), handoff_(std::move(handoff)) {
   auto t = core::spawn_thread(std::string("http-gate"), core::kDefaultThreadStack, [this] { run(); });
   if (!t) core::panic(t.error());
   thread_.emplace(std::move(*t));
 }
 
-ConnectionGate::~ConnectionGate() {
-  stop();
-  ::close(wake_fd_);
-}
+ConnectionGate::~ConnectionGate() { stop(); }
 
 void ConnectionGate::park(Connection c) {
   if (holds_request_head(c.pending())) {
@@ -42,8 +33,7 @@ void ConnectionGate::enqueue(Connection c) {
     if (stopping_) return;  // closed with `c`
     incoming_.push_back(std::move(c));
   }
-  std::uint64_t one = 1;
-  (void)!::write(wake_fd_, &one, sizeof one);
+  waker_.wake();
 }
 
 void ConnectionGate::stop() {
@@ -52,16 +42,14 @@ void ConnectionGate::stop() {
     if (stopping_) return;
     stopping_ = true;
   }
-  std::uint64_t one = 1;
-  (void)!::write(wake_fd_, &one, sizeof one);
+  waker_.wake();
   if (thread_ && thread_->joinable()) thread_->join();
   std::lock_guard l(m_);
   incoming_.clear();
 }
 
 void ConnectionGate::take_incoming(std::vector<Connection>& parked) {
-  std::uint64_t drained = 0;
-  (void)!::read(wake_fd_, &drained, sizeof drained);
+  waker_.drain();
   std::lock_guard l(m_);
   for (auto& c : incoming_) parked.push_back(std::move(c));
   incoming_.clear();
@@ -70,7 +58,7 @@ void ConnectionGate::take_incoming(std::vector<Connection>& parked) {
 bool ConnectionGate::receive(Connection& c) const {
   char buffer[16 * 1024];
   for (;;) {
-    ssize_t n = ::recv(c.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+    std::ptrdiff_t n = receive_now(c.fd(), buffer, sizeof buffer);
     if (n > 0) {
       c.pending().append(buffer, static_cast<std::size_t>(n));
       // The body, if any, is read by the request's worker, within its bounds.
@@ -78,22 +66,20 @@ bool ConnectionGate::receive(Connection& c) const {
       if (c.pending().size() > limits_.max_head) return false;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return n == kWouldWait;
   }
 }
 
 bool ConnectionGate::drain(Connection& c) const {
   char buffer[16 * 1024];
   for (;;) {
-    ssize_t n = ::recv(c.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+    std::ptrdiff_t n = receive_now(c.fd(), buffer, sizeof buffer);
     if (n > 0) {
       c.discarded() += static_cast<std::size_t>(n);
       if (c.discarded() > limits_.linger_bytes) return false;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return n == kWouldWait;
   }
 }
 
@@ -123,9 +109,9 @@ void ConnectionGate::run() {
     auto now = SteadyClock::now();
     std::erase_if(parked, [&](const Connection& c) { return deadline(c) <= now; });
 
-    fds.assign(1, pollfd{wake_fd_, POLLIN, 0});
+    fds.assign(1, pollfd{waker_.handle(), POLLIN, 0});
     for (const auto& c : parked) fds.push_back(pollfd{c.fd(), POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), wait_ms(parked)) < 0 && errno != EINTR) core::panic("poll failed in the gate");
+    if (!wait_sockets(fds.data(), fds.size(), wait_ms(parked))) core::panic("poll failed in the gate");
 
     std::vector<Connection> still;
     for (std::size_t i = 0; i < parked.size(); ++i) {

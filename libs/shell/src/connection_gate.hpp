@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "connection.hpp"
+#include "sockets.hpp"
 #include "vnk/core/thread.hpp"
 
 namespace vnk::shell {
@@ -54,7 +55,7 @@ class ConnectionGate {
 
   GateLimits limits_;
   Handoff handoff_;
-  int wake_fd_ = -1;
+  Waker waker_;
   std::mutex m_;
   std::vector<Connection> incoming_;
   bool stopping_ = false;

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
-#include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::shell {
@@ -70,25 +68,6 @@ void note_exit_request(bool loop_ended, std::optional<int>& exit_code, int code)
     std::_Exit(code);
   }
   if (!exit_code) exit_code = code;
-}
-
-void restart_process() {
-  std::vector<std::string> args;
-  if (auto cmdline = core::read_file("/proc/self/cmdline")) {
-    std::string_view rest = *cmdline;
-    while (!rest.empty()) {
-      auto z = rest.find('\0');
-      args.emplace_back(rest.substr(0, z));
-      if (z == std::string_view::npos) break;
-      rest.remove_prefix(z + 1);
-    }
-  }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  std::_Exit(0);
 }
 
 }  // namespace vnk::shell

@@ -13,15 +13,14 @@
 #include <optional>
 #include <thread>
 #include <utility>
-#include <unistd.h>
 
 #include <fmt/format.h>
 #include <httplib.h>
-#include <openssl/rand.h>
 
 #include "event_streams.hpp"
 #include "host_common.hpp"
 #include "loopback_server.hpp"
+#include "random_bytes.hpp"
 #include "request_guard.hpp"
 #include "shell_script.hpp"
 #include "texts.hpp"
@@ -36,7 +35,7 @@ namespace {
 
 std::string random_token() {
   unsigned char raw[24];
-  if (RAND_bytes(raw, sizeof raw) != 1) core::panic(std::string(texts::kNoRandomSource));
+  if (!fill_random(raw, sizeof raw)) core::panic(std::string(texts::kNoRandomSource));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : raw) {
@@ -504,6 +503,8 @@ class HttpHost final : public Host {
 
 std::unique_ptr<Host> make_http_host(HttpHostOptions options) { return std::make_unique<HttpHost>(std::move(options)); }
 
+#ifndef _WIN32
+// Windows has its own host, with the system's browser window and tray.
 std::unique_ptr<Host> make_default_host() {
   const char* kind = std::getenv("VNK_SHELL");
   std::string k = kind ? kind : "";
@@ -517,5 +518,6 @@ std::unique_ptr<Host> make_default_host() {
   }
   return make_http_host();
 }
+#endif
 
 }  // namespace vnk::shell

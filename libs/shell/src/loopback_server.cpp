@@ -2,11 +2,9 @@
 
 #include <atomic>
 #include <string>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 #include "connection_stream.hpp"
+#include "sockets.hpp"
 
 namespace vnk::shell {
 namespace {
@@ -36,15 +34,13 @@ LoopbackServer::LoopbackServer(LoopbackLimits limits) : limits_(limits) {
 LoopbackServer::~LoopbackServer() { shut_down(); }
 
 void LoopbackServer::widen_backlog() {
-  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, 1024);
+  if (svr_sock_ != INVALID_SOCKET) widen_listen_queue(svr_sock_, 1024);
 }
 
 void LoopbackServer::close_after_answer() { t_close_after = true; }
 
 bool LoopbackServer::process_and_close_socket(socket_t sock) {
-  // Answers go out at once, not held back waiting for the peer's acknowledgement.
-  int on = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  prepare_connection(sock);
   gate_->park(Connection(sock));
   return true;
 }

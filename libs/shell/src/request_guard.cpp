@@ -5,15 +5,18 @@
 #include <string>
 
 #include <fmt/format.h>
-#include <openssl/crypto.h>
 
 #include "vnk/core/text.hpp"
 
 namespace vnk::shell {
 namespace {
 
+// Compares every byte whatever differs, so the time taken tells nothing of the token.
 bool same_secret(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  volatile unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff = diff | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+  return diff == 0;
 }
 
 bool names_this_host(const httplib::Request& req, int port) {
