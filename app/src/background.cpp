@@ -1,9 +1,8 @@
 #include "background.hpp"
 
-#include <unistd.h>
-
 #include "app_state.hpp"
 #include "game_watch.hpp"
+#include "own_program.hpp"
 #include "watchers.hpp"
 
 namespace vnk::app {
@@ -26,7 +25,7 @@ void live_watch_loop(App& app) {
 
 void overlay_watch_thread(App& app) {
   OverlayWatch watch;
-  const auto own_pid = static_cast<std::uint32_t>(::getpid());
+  const auto own_pid = own_process_id();
   do app.services.sleeper->sleep_for(kOverlayWatchTick);
   while (overlay_watch_tick(watch, app, own_pid));
 }

@@ -98,7 +98,7 @@ std::optional<std::int64_t> read_ini_int(std::string_view text, std::string_view
 }
 
 std::string file_name_text(const fs::path& path) {
-  if (core::is_drive_root_text(path.native())) return {};
+  if (core::is_drive_root_text(core::path_text(path))) return {};
   fs::path p = path;
   while (p.has_relative_path() && (p.filename().empty() || p.filename() == ".")) p = p.parent_path();
   if (!p.has_relative_path() || p.filename() == "..") return {};

@@ -1,20 +1,16 @@
 #include "history.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <map>
 
 #include <fmt/format.h>
 
+#include "file_head.hpp"
 #include "history_merge.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/core/unique_fd.hpp"
 
 namespace vnk::app {
 
@@ -39,16 +35,7 @@ std::uint32_t u32_at(const std::array<char, kHeaderSize>& b, std::size_t at) {
 
 bool read_header(const fs::path& file, std::array<char, kHeaderSize>& out) {
   // Non-blocking: a FIFO under the save's name must not hold the analysis.
-  core::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
+  return read_file_head(file, out.data(), out.size()) == static_cast<std::ptrdiff_t>(out.size());
 }
 
 enum class Loaded { file, missing, unreadable, set_aside_failed };
@@ -122,7 +109,7 @@ core::Json record_rows(const std::map<std::int64_t, ClubPlayer>& players, std::i
 }  // namespace
 
 std::optional<std::string> history_stem(const fs::path& save_path) {
-  const std::string stem = save_path.filename().stem().native();
+  const std::string stem = core::path_text(save_path.filename().stem());
   if (stem.empty()) return std::nullopt;
   const bool plain = std::all_of(stem.begin(), stem.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');

@@ -35,6 +35,14 @@ class AnswerGuard {
 
 }  // namespace
 
+std::size_t least_stack() {
+#ifdef PTHREAD_STACK_MIN
+  return PTHREAD_STACK_MIN;
+#else
+  return 64 * 1024;  // Windows reserves stacks in steps of 64 KiB
+#endif
+}
+
 std::size_t min_stack_from(const char* value) {
   if (!value) return core::kDefaultThreadStack;
   std::string_view text(value);
@@ -43,7 +51,7 @@ std::size_t min_stack_from(const char* value) {
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n > SIZE_MAX)
     return core::kDefaultThreadStack;
   // The system has a least stack size of its own; a smaller request is raised to it.
-  return std::max<std::size_t>(static_cast<std::size_t>(n), PTHREAD_STACK_MIN);
+  return std::max<std::size_t>(static_cast<std::size_t>(n), least_stack());
 }
 
 std::size_t request_thread_stack() {

@@ -21,10 +21,16 @@ const std::array<std::string_view, 4> kFingerprintFiles = {"Data\\layout.toc", "
 namespace {
 
 std::optional<PathMeta> meta_of(const fs::path& p) {
+#ifdef _WIN32
+  struct _stat64 st {};
+  if (::_wstat64(p.c_str(), &st) != 0) return std::nullopt;
+  const std::int64_t seconds = st.st_mtime;
+#else
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-  return PathMeta{static_cast<std::uint64_t>(st.st_size),
-                  st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec)};
+  const std::int64_t seconds = st.st_mtim.tv_sec;
+#endif
+  return PathMeta{static_cast<std::uint64_t>(st.st_size), seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds)};
 }
 
 // The game folder joined with a back-slash path of the fingerprint.

@@ -5,6 +5,7 @@
 #include "build_info.hpp"
 #include "commands.hpp"
 #include "events.hpp"
+#include "own_program.hpp"
 #include "packs.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -54,13 +55,6 @@ class ImportClaim {
  private:
   App& app_;
 };
-
-std::optional<fs::path> own_executable() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  return exe;
-}
 
 }  // namespace import_commands
 
@@ -196,7 +190,7 @@ Answer cmd_delete_pack_files(App& app, const core::Json& args) {
         if (!pack) return std::nullopt;
         return pack->root;
       },
-      .own_executable = ic::own_executable(),
+      .own_executable = own_executable(),
       .running_process_names = [&machine] { return launch::running_process_names(machine.processes); },
   };
   if (auto r = import::delete_replaced_pack(request); !r) return std::unexpected(std::move(r.error()));

@@ -1,8 +1,5 @@
 #include "pack_status.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <charconv>
 
@@ -10,6 +7,7 @@
 
 #include "build_info.hpp"
 #include "fcsetup.hpp"
+#include "file_head.hpp"
 #include "le_pick.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -149,10 +147,7 @@ core::Json pack_info(const AppState& state, const platform::Machine& machine) {
 
 std::optional<std::uint32_t> read_mod_build(const fs::path& mod_file) {
   std::array<unsigned char, 64> head{};
-  int fd = ::open(mod_file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  ssize_t n = ::read(fd, head.data(), head.size());
-  ::close(fd);
+  std::ptrdiff_t n = read_file_head(mod_file, reinterpret_cast<char*>(head.data()), head.size());
   if (n < 20) return std::nullopt;
   if (head[0] != 'F' || head[1] != 'E' || head[2] != 'T' || head[3] != 'M') return std::nullopt;
   if (head[4] < 2 || head[5] > 51) return std::nullopt;
@@ -183,7 +178,7 @@ bool is_site_address(std::string_view url) {
 std::string pack_download_url(const fs::path& root) {
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!core::ascii_iequals(it->path().extension().native(), ".url")) continue;
+    if (!core::ascii_iequals(core::path_text(it->path().extension()), ".url")) continue;
     auto text = core::read_file(it->path());
     if (!text || !core::is_valid_utf8(*text)) continue;
     for (std::string_view line : core::split(*text, '\n')) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -14,6 +13,7 @@
 #include "error_log.hpp"
 #include "image_scheme.hpp"
 #include "le_pick.hpp"
+#include "own_program.hpp"
 #include "overlay_apply.hpp"
 #include "packs.hpp"
 #include "self_test.hpp"
@@ -30,10 +30,9 @@ namespace {
 constexpr std::string_view kWebViewDownload = "https://developer.microsoft.com/microsoft-edge/webview2/";
 
 std::optional<std::filesystem::path> program_dir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || !exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path();
+  auto exe = own_executable();
+  if (!exe || !exe->has_parent_path()) return std::nullopt;
+  return exe->parent_path();
 }
 
 void start_live_editor_search(AppState& state) {
@@ -70,7 +69,7 @@ std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& g
   std::vector<std::string> out;
   if (given) out.push_back(*given);
   if (auto pack = env.get("VNK_PACK")) out.push_back(std::move(*pack));
-  if (auto dir = program_dir()) out.push_back(dir->string());
+  if (auto dir = program_dir()) out.push_back(core::path_text(*dir));
   return out;
 }
 
