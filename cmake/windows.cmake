@@ -232,11 +232,11 @@ add_custom_command(OUTPUT ${vnk_icon_cpp}
   COMMENT "Embedding the program icon")
 set(vnk_shell_windows_srcs connection connection_gate connection_stream drop_paths event_streams host_common
   http_host loopback_server request_guard shell_defaults shell_script ui_assets sockets_windows socket_address
-  random_bytes_windows restart_process_windows browser_registry_windows tray_windows windows_host)
+  random_bytes_windows restart_process_windows browser_registry_windows tray_windows dialogs_windows windows_host)
 list(TRANSFORM vnk_shell_windows_srcs PREPEND ${CMAKE_SOURCE_DIR}/libs/shell/src/)
 list(TRANSFORM vnk_shell_windows_srcs APPEND .cpp)
 target_sources(vnk_shell PRIVATE ${vnk_shell_windows_srcs} ${vnk_ui_cpp} ${vnk_icon_cpp})
-target_link_libraries(vnk_shell PUBLIC vnk_platform PRIVATE vnk_httplib PkgConfig::BROTLI bcrypt)
+target_link_libraries(vnk_shell PUBLIC vnk_platform PRIVATE vnk_httplib PkgConfig::BROTLI bcrypt ole32 uuid)
 if(VNK_BUILD_TESTS)
   target_sources(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/shell/tests/http_host_test.cpp
     ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_registry_windows_test.cpp)

@@ -1,6 +1,6 @@
 // The Windows host: the loopback host serves the interface, and the page is opened as an
-// application window of the system's Edge (else in the default browser); the tray icon and
-// message boxes are the system's own. `VNK_SHELL=http` gives the bare loopback host, which
+// application window of the system's Edge (else in the default browser); the tray icon,
+// message boxes and file and folder dialogs are the system's own. `VNK_SHELL=http` gives the bare loopback host, which
 // only prints its address.
 #ifdef _WIN32
 
@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "browser_registry_windows.hpp"
+#include "dialogs_windows.hpp"
 #include "tray_windows.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -109,9 +110,9 @@ class WindowsHost final : public Host {
   void restart() override { inner_->restart(); }
 
   std::optional<std::string> pick_file(std::string_view t, const std::vector<FileFilter>& f) override {
-    return inner_->pick_file(t, f);
+    return pick_file_windows(t, f);
   }
-  std::optional<std::string> pick_folder(std::string_view t) override { return inner_->pick_folder(t); }
+  std::optional<std::string> pick_folder(std::string_view t) override { return pick_folder_windows(t); }
 
   int message_box(std::string_view text, unsigned flags) override {
     std::wstring caption;
