@@ -245,7 +245,8 @@ if(VNK_BUILD_TESTS)
 endif()
 
 # ---- The program, vantora.exe ----
-# Every source of the program, linked with every library once all of them build for Windows.
+# Every source of the program, linked with every library once all of them build for Windows;
+# built by scripts/build-windows.
 set(vnk_app_libs vnk_platform vnk_shell vnk_save vnk_launch vnk_import vnk_live vnk_assets vnk_update)
 set(vnk_app_missing "")
 foreach(t ${vnk_app_libs})
@@ -258,7 +259,7 @@ if(vnk_app_missing)
 else()
   file(GLOB vnk_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/src/*.cpp)
   list(REMOVE_ITEM vnk_app_srcs ${CMAKE_SOURCE_DIR}/app/src/main.cpp)
-  add_library(vnk_app STATIC ${vnk_app_srcs})
+  add_library(vnk_app STATIC EXCLUDE_FROM_ALL ${vnk_app_srcs})
   target_include_directories(vnk_app PUBLIC ${CMAKE_SOURCE_DIR}/app/src)
   target_link_libraries(vnk_app PUBLIC vnk_core ${vnk_app_libs})
   target_compile_definitions(vnk_app PRIVATE
@@ -272,7 +273,7 @@ else()
     target_compile_definitions(vnk_app PRIVATE VNK_TEST_HOOKS=1)
   endif()
   # A windowed program (no console window of its own), entered with the wide command line.
-  add_executable(vantora WIN32 ${CMAKE_SOURCE_DIR}/app/src/main.cpp)
+  add_executable(vantora WIN32 EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/app/src/main.cpp)
   target_link_libraries(vantora PRIVATE vnk_app)
   target_link_options(vantora PRIVATE -municode)
   set_target_properties(vantora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
