@@ -262,16 +262,8 @@ else()
   add_library(vnk_app STATIC EXCLUDE_FROM_ALL ${vnk_app_srcs})
   target_include_directories(vnk_app PUBLIC ${CMAKE_SOURCE_DIR}/app/src)
   target_link_libraries(vnk_app PUBLIC vnk_core ${vnk_app_libs})
-  target_compile_definitions(vnk_app PRIVATE
-    VNK_APP_IDENTIFIER="${VNK_APP_IDENTIFIER}"
-    VNK_SITE_HOST="${VNK_SITE_HOST}"
-    VNK_COMMUNITY_URL="${VNK_COMMUNITY_URL}"
-    VNK_UPDATE_PUBKEY="${VNK_UPDATE_PUBKEY}"
-    VNK_ARCHIVE_PASSWORD="${VNK_ARCHIVE_PASSWORD}"
-    VNK_VERSION="${PROJECT_VERSION}")
-  if(VNK_TEST_HOOKS)
-    target_compile_definitions(vnk_app PRIVATE VNK_TEST_HOOKS=1)
-  endif()
+  include(${CMAKE_SOURCE_DIR}/app/build_settings.cmake)
+  vnk_app_definitions(vnk_app)
   # A windowed program (no console window of its own), entered with the wide command line.
   add_executable(vantora WIN32 EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/app/src/main.cpp)
   target_link_libraries(vantora PRIVATE vnk_app)
