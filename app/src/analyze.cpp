@@ -51,7 +51,7 @@ SaveAndNames read_save_and_names(const AppState& state, const fs::path& settings
       fault = std::current_exception();
     }
   });
-  auto save = save::read_career_save(save_path, edition);
+  auto save = save::read_career_save(save_path, edition, save::SaveKeeping::ForAnalysis);
   if (reader) reader->join();
   if (fault) std::rethrow_exception(fault);
   if (!names) names = names_with_edits(state, settings_dir, edition);

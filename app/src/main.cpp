@@ -6,9 +6,18 @@
 #include "vnk/core/text.hpp"
 #include "vnk/core/thread.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 int start(const std::vector<std::string>& args) {
+#if defined(__GLIBC__)
+  // A save's analysis allocates tens of MiB on a few threads: they share two arenas, so that
+  // what one thread frees serves the next rather than staying in an arena of its own.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   try {
     auto host = vnk::shell::make_default_host();
     return vnk::app::run_app(args, *host);

@@ -1,7 +1,7 @@
-// Large byte buffers kept from one read to the next. A career save's payload and its files
-// take tens of MiB; memory taken fresh from the system for every read costs more time than
-// decoding into memory already touched, so the buffers of the last reads are kept (a fresh
-// large one comes in large pages: large_buffer.hpp).
+// Byte buffers kept from one read to the next: the pieces a file is read in. Larger buffers (a
+// career save's payload of tens of MiB, a squad file's biggest table) go back to the system
+// when they are let go, so that a command holds them only while it reads; a fresh large one
+// comes in large pages (large_buffer.hpp), which keeps filling it cheap.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 namespace vnk::save {
 
 // At most this many bytes are kept, in at most kKeptBufferCount buffers.
-inline constexpr std::size_t kKeptBufferLimit = 64u * 1024 * 1024;
+inline constexpr std::size_t kKeptBufferLimit = 2u * 1024 * 1024;
 inline constexpr std::size_t kKeptBufferCount = 3;
 
 // A buffer of `size` bytes whose contents are undefined: a kept one when one is large

@@ -49,13 +49,19 @@ struct SaveData {
   SaveData() = default;
   SaveData(const SaveData&) = delete;
   SaveData& operator=(const SaveData&) = delete;
-  ~SaveData();  // the payload's buffer is kept for the next read
+  ~SaveData();  // the payload's buffer is handed back (buffer_pool.hpp)
 
   Bytes payload;  // decompressed payload, or the whole file for a save read raw
   std::vector<SaveSection> sections;  // empty for a save read raw
   Database career_db;  // the first database of the payload
   Database squad_db;   // the second
 };
+
+// Keeps of a save read and checked whole only the bytes the analysis reads (the records of its
+// tables and the sections it looks at) in a buffer of their own, and lets the payload go. The
+// other tables keep their names and row counts only (Table::let_go). A payload whose read
+// bytes would take more room than itself is kept as it is.
+void keep_read_bytes(SaveData& data, std::uint64_t decompressed_len);
 
 // The save's databases; empty ones for a save without data.
 const Database& career_db(const CareerSave& save);

@@ -115,25 +115,28 @@ void put_rows(std::string& out, const std::vector<T>& rows, const std::array<Fie
   put_array(out, rows, [&fields](std::string& o, const T& r) { put_record<T>(o, r, fields); });
 }
 
-// The same text as put_rows. A long list is written in pieces on several threads, then
-// joined in order.
+// The same text as put_rows. A long list is written a run of rows at a time, each run in
+// pieces on several threads joined in order, so that at most one run's pieces are held beside
+// the text.
+inline constexpr std::size_t kRowsPerPiece = 2048;
+inline constexpr std::size_t kRowsPerRun = kRowsPerPiece * kMostRowPieces;
 template <class T, std::size_t N>
 void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
-  const std::vector<std::string> texts = in_row_pieces(rows.size(), 2048, [&](std::size_t begin, std::size_t end) {
-    std::string text;
-    for (std::size_t i = begin; i < end; ++i) {
-      if (i > begin) text.push_back(',');
-      put_record<T>(text, rows[i], fields);
-    }
-    return text;
-  });
-  std::size_t size = out.size() + 1 + texts.size();
-  for (const std::string& t : texts) size += t.size();
-  out.reserve(size);
   out.push_back('[');
-  for (std::size_t piece = 0; piece < texts.size(); ++piece) {
-    if (piece > 0 && !texts[piece].empty()) out.push_back(',');
-    out += texts[piece];
+  for (std::size_t run = 0; run < rows.size(); run += kRowsPerRun) {
+    const std::size_t run_end = std::min(rows.size(), run + kRowsPerRun);
+    const std::vector<std::string> texts = in_row_pieces(run_end - run, kRowsPerPiece, [&](std::size_t begin, std::size_t end) {
+      std::string text;
+      for (std::size_t i = run + begin; i < run + end; ++i) {
+        if (i > run + begin) text.push_back(',');
+        put_record<T>(text, rows[i], fields);
+      }
+      return text;
+    });
+    for (std::size_t piece = 0; piece < texts.size(); ++piece) {
+      if ((run > 0 || piece > 0) && !texts[piece].empty()) out.push_back(',');
+      out += texts[piece];
+    }
   }
   out.push_back(']');
 }

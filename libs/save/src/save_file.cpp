@@ -148,7 +148,8 @@ std::expected<Database, SaveError> read_squad_names_table(const std::filesystem:
 
 SaveData::~SaveData() { keep_buffer(std::move(payload)); }
 
-std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, core::GameEdition edition) {
+std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, core::GameEdition edition,
+                                                      SaveKeeping keeping) {
   auto file = FileReader::open(path);
   if (!file) return std::unexpected(file.error());
   Bytes first = take_buffer(kReadPiece);
@@ -176,6 +177,7 @@ std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::pat
   data->payload = std::move(*payload);
   save.decompressed_len = data->payload.size();
   if (auto ok = read_databases(*data, edition); !ok) return std::unexpected(ok.error());
+  if (keeping == SaveKeeping::ForAnalysis) keep_read_bytes(*data, save.decompressed_len);
   save.data = std::move(data);
   return save;
 }

@@ -103,6 +103,9 @@ struct Table {
   ByteView blob;
   std::optional<HuffmanTree> tree;  // when long strings are Huffman-coded
   std::vector<std::uint16_t> record_of_row;  // empty when every record read is a row
+  // Set when the table was let go after its save was read: it was checked whole, but none
+  // of its columns or cells can be read (a fault).
+  bool let_go = false;
 
   // The cell of `row` and `column`; both must be in range (a fault otherwise).
   Value cell(std::size_t row, std::size_t column) const;

@@ -83,6 +83,7 @@ Value Table::cell(std::size_t row, std::size_t column) const {
 }
 
 const ColumnCells& Table::column_cells(std::size_t column) const {
+  if (let_go) core::panic(fmt::format("table {} was let go after its save was read", name));
   if (column >= fields.size() || !decoded) {
     core::panic(fmt::format("column {} outside table {} of {} columns", column, name, fields.size()));
   }
@@ -112,6 +113,7 @@ const Table* find_table(const Database& db, std::string_view name) {
 }
 
 std::optional<std::size_t> column_index(const Table& table, std::string_view field) {
+  if (table.let_go) core::panic(fmt::format("table {} was let go after its save was read", table.name));
   auto it = table.columns.find(field);
   if (it == table.columns.end()) return std::nullopt;
   return it->second;

@@ -75,7 +75,8 @@ Analysed analyse(const Case& c) {
   testing::TempDir dir;
   const core::GameEdition edition = c.fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26;
   Analysed a{std::nullopt, new_name_resolver(edition), {}};
-  auto save = read_career_save(dir.write("CmMgrC01", s.save), edition);
+  // Read as the analysis command reads it: only what the analysis reads is kept.
+  auto save = read_career_save(dir.write("CmMgrC01", s.save), edition, SaveKeeping::ForAnalysis);
   EXPECT_TRUE(save.has_value()) << save.error().message();
   if (!save) return a;
   a.save = std::move(*save);

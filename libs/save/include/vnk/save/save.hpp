@@ -28,6 +28,11 @@ struct CareerSave {
   std::shared_ptr<const SaveData> data;
 };
 
-std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, core::GameEdition edition);
+// What a read save keeps once it is checked whole: everything, or only the bytes the analysis
+// reads (its payload, tens of MiB, is let go before the analysis runs).
+enum class SaveKeeping : std::uint8_t { Whole, ForAnalysis };
+
+std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, core::GameEdition edition,
+                                                      SaveKeeping keeping = SaveKeeping::Whole);
 
 }  // namespace vnk::save
