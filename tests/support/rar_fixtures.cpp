@@ -1,20 +1,30 @@
 #include "support/rar_fixtures.hpp"
 
+#ifdef _WIN32
+#include "support/rar_host.hpp"
+#else
 #include "support/run_tool.hpp"
 
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <random>
+#include <string>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace vnk::test {
 namespace {
+
+std::string utf8_name(const fs::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+fs::path path_of_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
 std::string read_all(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -84,9 +94,18 @@ void put_crc(std::string& b, std::size_t at, std::uint32_t crc) {
 }  // namespace
 
 ScratchDir::ScratchDir() {
+#ifdef _WIN32
+  std::random_device noise;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    fs::path candidate = fs::temp_directory_path() / ("vnk-test-" + std::to_string(noise()));
+    if (fs::create_directory(candidate)) path_ = candidate;
+  }
+  if (path_.empty()) throw std::runtime_error("no fresh scratch folder");
+#else
   std::string tmpl = (fs::temp_directory_path() / "vnk-test-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
+#endif
 }
 
 ScratchDir::~ScratchDir() {
@@ -118,25 +137,31 @@ std::string noise(std::size_t size, std::uint32_t seed) {
 }
 
 std::vector<fs::path> make_rar(const fs::path& source, const fs::path& archive, const RarOptions& o) {
-  std::vector<std::string> args = {"/usr/bin/rar", "a", "-ma5", "-idq", "-y"};
-  if (o.store_only) args.push_back("-m0");
-  if (o.solid) args.push_back("-s");
-  if (o.store_links) args.push_back("-ol");
-  if (o.volume_bytes) args.push_back("-v" + std::to_string(*o.volume_bytes) + "b");
-  if (!o.password.empty()) args.push_back("-p" + o.password);
-  if (!o.header_password.empty()) args.push_back("-hp" + o.header_password);
-  args.push_back(fs::absolute(archive).string());
+  std::vector<std::string> switches = {"a", "-ma5", "-idq", "-y"};
+  if (o.store_only) switches.push_back("-m0");
+  if (o.solid) switches.push_back("-s");
+  if (o.store_links) switches.push_back("-ol");
+  if (o.volume_bytes) switches.push_back("-v" + std::to_string(*o.volume_bytes) + "b");
+  if (!o.password.empty()) switches.push_back("-p" + o.password);
+  if (!o.header_password.empty()) switches.push_back("-hp" + o.header_password);
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(source)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(source)) names.push_back(utf8_name(e.path().filename()));
   std::sort(names.begin(), names.end());
+#ifdef _WIN32
+  make_rar_on_host(source, archive, switches, names);
+#else
+  std::vector<std::string> args = {"/usr/bin/rar"};
+  args.insert(args.end(), switches.begin(), switches.end());
+  args.push_back(fs::absolute(archive).string());
   args.insert(args.end(), names.begin(), names.end());
   run_tool(source, args);
+#endif
 
   if (!o.volume_bytes) return {archive};
   std::vector<fs::path> volumes;
-  const std::string stem = archive.stem().string();
   for (int n = 1;; ++n) {
-    fs::path v = archive.parent_path() / (stem + ".part" + std::to_string(n) + ".rar");
+    fs::path v = archive.parent_path() / archive.stem();
+    v += ".part" + std::to_string(n) + ".rar";
     if (!fs::exists(v)) break;
     volumes.push_back(v);
   }
@@ -155,11 +180,11 @@ std::vector<fs::path> make_rar_of(const fs::path& work, std::initializer_list<Tr
 std::vector<fs::path> renumber_volumes(const std::vector<fs::path>& volumes, std::size_t digits) {
   std::vector<fs::path> out;
   for (std::size_t i = 0; i < volumes.size(); ++i) {
-    const std::string name = volumes[i].filename().string();
+    const std::string name = utf8_name(volumes[i].filename());
     const std::size_t at = name.rfind(".part");
     std::string number = std::to_string(i + 1);
     if (number.size() < digits) number.insert(0, digits - number.size(), '0');
-    fs::path renamed = volumes[i].parent_path() / (name.substr(0, at) + ".part" + number + ".rar");
+    fs::path renamed = volumes[i].parent_path() / path_of_utf8(name.substr(0, at) + ".part" + number + ".rar");
     fs::rename(volumes[i], renamed);
     out.push_back(renamed);
   }

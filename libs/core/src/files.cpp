@@ -117,10 +117,21 @@ std::string os_error_text(const std::error_code& ec) {
 std::string path_text(const fs::path& p) { return wide_to_utf8(p.native()); }
 
 fs::path path_from_utf8(std::string_view text) { return fs::path(utf8_to_wide(text)); }
+
+std::optional<std::string> exact_path_text(const fs::path& p) {
+  std::string text = wide_to_utf8(p.native());
+  if (utf8_to_wide(text) != p.native()) return std::nullopt;
+  return text;
+}
 #else
 std::string path_text(const fs::path& p) { return utf8_lossy(p.native()); }
 
 fs::path path_from_utf8(std::string_view text) { return fs::path(std::string(text)); }
+
+std::optional<std::string> exact_path_text(const fs::path& p) {
+  if (!is_valid_utf8(p.native())) return std::nullopt;
+  return p.native();
+}
 
 std::expected<std::string, std::string> read_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

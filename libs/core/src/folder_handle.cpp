@@ -1,13 +1,19 @@
 #include "vnk/core/folder_handle.hpp"
 
+#include "vnk/core/files.hpp"
+
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#endif
 
 namespace vnk::core {
+#ifndef _WIN32
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -75,10 +81,59 @@ std::expected<void, int> remove_tree_at(int parent, const std::string& name) {
   return {};
 }
 
+std::expected<std::optional<EntryKind>, int> entry_kind_at(int parent, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::expected<std::optional<EntryKind>, int>(std::nullopt) : std::unexpected(errno);
+  if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+  return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+std::expected<UniqueFd, int> create_file_at(int parent, const std::string& name) {
+  return opened(::openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
+std::expected<void, int> make_writable_at(int parent, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
+  if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) return {};
+  if (::fchmodat(parent, name.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::unexpected(errno);
+  return {};
+}
+
+std::expected<void, int> remove_entry_at(int parent, const std::string& name) {
+  if (::unlinkat(parent, name.c_str(), 0) != 0) return std::unexpected(errno);
+  return {};
+}
+
+std::expected<void, int> remove_empty_folder_at(int parent, const std::string& name) {
+  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) return std::unexpected(errno);
+  return {};
+}
+
+std::expected<void, int> move_to_new_name_at(int from, int to, const std::string& name) {
+  if (::renameat2(from, name.c_str(), to, name.c_str(), RENAME_NOREPLACE) != 0) return std::unexpected(errno);
+  return {};
+}
+#endif
+
+#ifndef _WIN32
+bool is_link(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)) && !ec;
+}
+#endif
+
 std::optional<std::pair<std::filesystem::path, std::string>> split_last_name(const std::filesystem::path& path) {
   std::filesystem::path p = path;
   while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+#ifdef _WIN32
+  const std::string name = path_text(p.filename());
+#else
   const std::string name = p.filename().native();
+#endif
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   std::filesystem::path folder = p.parent_path();
   return std::pair{folder.empty() ? std::filesystem::path(".") : folder, name};

@@ -91,7 +91,7 @@ std::expected<core::Json, std::string> inspect_report(const fs::path& path, cons
   const core::GameEdition edition = listing->game.value_or(core::GameEdition::Fc27);
   const std::optional<std::string> drive = env.game_drive ? env.game_drive(edition) : std::nullopt;
   const fs::path dest_parent = drive ? fs::path(*drive) / "Vantora" / "Bo mod" : listing->archive.parent_path();
-  const fs::path destination = dest_parent / listing->pack_name;
+  const fs::path destination = dest_parent / core::path_from_utf8(listing->pack_name);
 
   core::Json out = listing_json(*listing);
   out["dest_parent"] = core::path_text(dest_parent);
@@ -134,7 +134,7 @@ std::expected<void, std::string> delete_replaced_pack(const ReplacedPackDeletion
   const std::optional<fs::path> opened = r.open_pack_root(r.root);
   if (!opened) return std::unexpected("Thư mục này không còn là bản Mod.");
   if (key(*opened) != root_key) return std::unexpected("Thư mục này không phải gốc bản Mod.");
-  if (r.own_executable && key(*r.own_executable).starts_with(root_key + fs::path::preferred_separator))
+  if (r.own_executable && key(*r.own_executable).starts_with(root_key + static_cast<char>(fs::path::preferred_separator)))
     return std::unexpected("App Vantora đang chạy từ trong thư mục này, không xoá được.");
   for (const std::string& name : r.running_process_names())
     for (std::string_view blocked : kBlockingProcesses)

@@ -1,7 +1,5 @@
 #include "vnk/import/extract.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,12 +45,9 @@ class FileWriter {
  public:
   // Creates or truncates `name` in `folder`; a link under that name is refused, not followed.
   static std::expected<std::unique_ptr<FileWriter>, int> create(int folder, const std::string& name) {
-    int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(errno);
-    return std::unique_ptr<FileWriter>(new FileWriter(fd));
-  }
-  ~FileWriter() {
-    if (fd_ >= 0) ::close(fd_);
+    auto fd = core::create_file_at(folder, name);
+    if (!fd) return std::unexpected(fd.error());
+    return std::unique_ptr<FileWriter>(new FileWriter(std::move(*fd)));
   }
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
@@ -79,11 +74,11 @@ class FileWriter {
   }
 
  private:
-  explicit FileWriter(int fd) : fd_(fd), buffer_(kWriteBuffer) {}
+  explicit FileWriter(core::UniqueFd fd) : fd_(std::move(fd)), buffer_(kWriteBuffer) {}
 
   std::optional<int> write_all(const std::uint8_t* data, std::size_t n) {
     while (n > 0) {
-      ssize_t w = ::write(fd_, data, n);
+      const auto w = ::write(fd_.get(), data, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
       if (w < 0) {
         if (errno == EINTR) continue;
         return errno;
@@ -94,7 +89,7 @@ class FileWriter {
     return std::nullopt;
   }
 
-  int fd_;
+  core::UniqueFd fd_;
   std::vector<std::uint8_t> buffer_;
   std::size_t used_ = 0;
 };
@@ -180,7 +175,7 @@ std::vector<std::string> entry_names(std::string name, const RarListing& listing
 }
 
 fs::path joined(fs::path base, std::span<const std::string> names) {
-  for (const std::string& n : names) base /= n;
+  for (const std::string& n : names) base /= core::path_from_utf8(n);
   return base;
 }
 
@@ -230,11 +225,10 @@ class EntryFolders {
 
 // Clears read-only marks below `parent`/`name` without following links.
 void clear_readonly_at(int parent, const std::string& name) {
-  struct stat st {};
-  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return;
-  if ((st.st_mode & S_IWUSR) == 0)
-    (void)::fchmodat(parent, name.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-  if (!S_ISDIR(st.st_mode)) return;
+  const auto kind = core::entry_kind_at(parent, name);
+  if (!kind || !*kind || **kind == core::EntryKind::Link) return;
+  (void)core::make_writable_at(parent, name);
+  if (**kind != core::EntryKind::Folder) return;
   auto folder = core::open_subfolder(parent, name);
   if (!folder) return;
   auto names = core::folder_names(folder->get());
@@ -268,10 +262,10 @@ struct TemporaryFolder {
 };
 std::expected<TemporaryFolder, int> open_temporary_folder(int parent) {
   const std::string name(kTempFolderName);
-  struct stat st {};
-  bool existed = ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (existed && S_ISLNK(st.st_mode)) {
-    if (::unlinkat(parent, name.c_str(), 0) != 0) return std::unexpected(errno);
+  const auto kind = core::entry_kind_at(parent, name);
+  bool existed = kind && kind->has_value();
+  if (existed && **kind == core::EntryKind::Link) {
+    if (auto removed = core::remove_entry_at(parent, name); !removed) return std::unexpected(removed.error());
     existed = false;
   }
   auto fd = core::make_subfolder(parent, name);
@@ -281,8 +275,7 @@ std::expected<TemporaryFolder, int> open_temporary_folder(int parent) {
 
 // Moves `name` from one folder to another where the name must not exist yet.
 std::expected<void, int> move_folder(int from, int to, const std::string& name) {
-  if (::renameat2(from, name.c_str(), to, name.c_str(), RENAME_NOREPLACE) != 0) return std::unexpected(errno);
-  return {};
+  return core::move_to_new_name_at(from, to, name);
 }
 
 std::expected<std::string, ImportError> extract_into(const RarListing& listing, EntryFolders& folders,
@@ -333,7 +326,7 @@ TempDirGuard::~TempDirGuard() {
   if (!armed_) return;
   (void)remove_temp_dir_at(temporary_, working_name_);
   // Only when empty; whatever else stands under the name now is left alone.
-  if (remove_temporary_) (void)::unlinkat(parent_, std::string(kTempFolderName).c_str(), AT_REMOVEDIR);
+  if (remove_temporary_) (void)core::remove_empty_folder_at(parent_, std::string(kTempFolderName));
 }
 
 std::expected<std::string, ImportError> extract_archive(const RarListing& listing, const fs::path& destination,
@@ -413,6 +406,7 @@ std::expected<std::string, ImportError> extract_into(const RarListing& listing, 
     if (auto r = ctx->check_entry_result(processed, name); !r) return fail(r.error());
     if (ctx->entry_written != size) return fail(ImportError::damaged(name));
     if (auto err = writer->flush()) return io_failure("Không thể ghi hết dữ liệu \"{}\"", name, *err);
+    writer.reset();  // closed first: on Windows a close after writing would stamp its own time
     if (mtime >= platform::kUnixEpochFileTime)
       (void)env.file_times.set_file_times(target, platform::FileTimeSet{.last_write = mtime});
   }
@@ -424,7 +418,7 @@ std::expected<std::string, ImportError> extract_into(const RarListing& listing, 
 
 std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& listing, const fs::path& dest_parent,
                                                           const ImportEnv& env) {
-  const fs::path destination = dest_parent / listing.pack_name;
+  const fs::path destination = dest_parent / core::path_from_utf8(listing.pack_name);
   if (path_exists(destination)) return fail(ImportError::destination_exists(destination));
   const std::uint64_t need = saturating_add(listing.unpacked_size, kFreeSpaceMargin);
   if (auto free = free_space_at(dest_parent, env.disk); free && *free < need)
@@ -433,7 +427,7 @@ std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& list
 
   // Every folder below the parent is reached through the handle of the folder above it.
   const fs::path temporary = dest_parent / kTempFolderName;
-  const fs::path working = temporary / listing.pack_name;
+  const fs::path working = temporary / core::path_from_utf8(listing.pack_name);
   auto parent = core::open_folder(dest_parent);
   if (!parent) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), parent.error());
   auto temp = open_temporary_folder(parent->get());
@@ -441,22 +435,25 @@ std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& list
   const int temp_fd = temp->fd.get();
   if (auto removed = remove_temp_dir_at(temp_fd, listing.pack_name); !removed)
     return io_failure("Không dọn được thư mục tạm cũ \"{}\"", core::path_text(working), removed.error());
-  auto work = core::make_subfolder(temp_fd, listing.pack_name);
-  if (!work) {
-    if (temp->created) (void)::unlinkat(parent->get(), std::string(kTempFolderName).c_str(), AT_REMOVEDIR);
-    return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), work.error());
-  }
+  // The guard outlives every handle below the temporary folder, which Windows keeps from
+  // being removed while open.
   TempDirGuard guard(parent->get(), temp_fd, listing.pack_name, temp->created);
+  auto work = core::make_subfolder(temp_fd, listing.pack_name);
+  if (!work) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), work.error());
 
-  EntryFolders folders = listing.has_root_folder ? EntryFolders(temporary, temp_fd) : EntryFolders(working, work->get());
-  auto last = extract_into(listing, folders, env);
+  // The folders are let go before the move: Windows moves no folder with a handle open below it.
+  auto last = [&] {
+    EntryFolders folders = listing.has_root_folder ? EntryFolders(temporary, temp_fd) : EntryFolders(working, work->get());
+    return extract_into(listing, folders, env);
+  }();
+  work->reset();
   if (!last) return fail(last.error());
   if (env.cancel.load()) return fail(ImportError::cancelled());
   if (path_exists(destination)) return fail(ImportError::destination_exists(destination));
   if (auto moved = move_folder(temp_fd, parent->get(), listing.pack_name); !moved)
     return io_failure("Không thể chuyển thư mục giải nén sang \"{}\"", core::path_text(destination), moved.error());
   guard.disarm();
-  (void)::unlinkat(parent->get(), std::string(kTempFolderName).c_str(), AT_REMOVEDIR);  // only when empty
+  (void)core::remove_empty_folder_at(parent->get(), std::string(kTempFolderName));  // only when empty
   if (env.progress) env.progress(ImportProgress{*last, listing.unpacked_size, listing.unpacked_size});
   return destination;
 }

@@ -1,5 +1,6 @@
 #include "vnk/import/name.hpp"
 
+#include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/import/paths.hpp"
 
@@ -9,8 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<std::string> utf8_component(const fs::path& p) {
-  if (p.empty() || !core::is_valid_utf8(p.native())) return std::nullopt;
-  return p.native();
+  if (p.empty()) return std::nullopt;
+  return core::exact_path_text(p);
 }
 
 bool is_version_token(std::string_view t) {

@@ -1,6 +1,6 @@
 #include "vnk/import/rar.hpp"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <array>
 #include <cerrno>
@@ -13,7 +13,9 @@
 #include <fmt/format.h>
 
 #include "unrar_api.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/unique_fd.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/import/name.hpp"
 #include "vnk/import/paths.hpp"
@@ -284,8 +286,9 @@ std::expected<RarListing, ImportError> list_archive(const fs::path& path, std::s
 
 std::expected<fs::path, ImportError> find_first_volume(const fs::path& path) {
   const fs::path file = path.filename();
-  if (file.empty() || !core::is_valid_utf8(file.native())) return path;
-  const std::string& name = file.native();
+  const std::optional<std::string> exact = file.empty() ? std::nullopt : core::exact_path_text(file);
+  if (!exact) return path;
+  const std::string& name = *exact;
   const fs::path folder = path.parent_path();
 
   if (auto part = split_part_name(name)) {
@@ -294,7 +297,7 @@ std::expected<fs::path, ImportError> find_first_volume(const fs::path& path) {
     auto [ptr, err] = std::from_chars(part->digits.data(), end, number);
     if (err != std::errc() || ptr != end || number <= 1) return path;
     auto named = [&](std::string_view digits) {
-      return folder / fmt::format("{}.part{}.rar", part->stem, digits);
+      return folder / core::path_from_utf8(fmt::format("{}.part{}.rar", part->stem, digits));
     };
     const fs::path wanted = named(std::string(part->digits.size() - 1, '0') + "1");
     if (names_file(wanted)) return wanted;
@@ -309,7 +312,8 @@ std::expected<fs::path, ImportError> find_first_volume(const fs::path& path) {
     bool digits = rest.size() >= 2;
     for (char c : rest) digits = digits && core::is_ascii_digit(c);
     if (digits) {
-      const fs::path wanted = folder / (file.stem().native() + ".rar");
+      fs::path wanted = folder / file.stem();
+      wanted += ".rar";
       if (names_file(wanted)) return wanted;
       return fail(ImportError::missing_part(core::path_text(wanted.filename())));
     }
@@ -319,13 +323,15 @@ std::expected<fs::path, ImportError> find_first_volume(const fs::path& path) {
 
 std::expected<bool, ImportError> check_volume(const fs::path& path, bool last) {
   const std::string shown = core::path_text(path);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+  core::UniqueFd fd(core::open_fd(path, O_RDONLY));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fd.valid() ? ::fdopen(fd.get(), "rb") : nullptr, &std::fclose);
   if (!file)
     return fail(ImportError::io(fmt::format("Không mở được file RAR \"{}\"", shown), core::os_error_text(errno)));
-  struct stat st {};
-  if (::fstat(::fileno(file.get()), &st) != 0)
+  (void)fd.release();
+  const long long file_size = core::fd_file_size(::fileno(file.get()));
+  if (file_size < 0)
     return fail(ImportError::io(fmt::format("Không đọc được kích thước \"{}\"", shown), core::os_error_text(errno)));
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const auto size = static_cast<std::uint64_t>(file_size);
   if (size < kRar4Signature.size()) return fail(ImportError::incomplete());
 
   std::array<std::uint8_t, 8> sig{};
@@ -470,8 +476,8 @@ bool is_main_folder(std::string_view text) { return core::ascii_iequals(text, "M
 
 std::string archive_display_name(const fs::path& path) {
   const fs::path file = path.filename();
-  if (!file.empty() && core::is_valid_utf8(file.native())) return file.native();
-  return core::path_text(path);
+  if (file.empty()) return core::path_text(path);
+  return core::exact_path_text(file).value_or(core::path_text(path));
 }
 
 }  // namespace vnk::import

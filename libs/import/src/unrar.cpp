@@ -1,7 +1,9 @@
 #include "vnk/import/unrar.hpp"
 
 #include <cerrno>
+#ifndef _WIN32
 #include <locale.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -10,6 +12,7 @@
 #include "vnk/core/text.hpp"
 
 namespace vnk::import {
+#ifndef _WIN32
 namespace {
 
 // The library's marking of names that are not valid in the character locale: the mark
@@ -57,6 +60,8 @@ fs::path path_from_wide(std::wstring_view wide) {
   }
   return fs::path(bytes);
 }
+
+#endif
 
 std::string wide_text(const wchar_t* wide, std::size_t max_units) {
   std::size_t n = 0;
@@ -109,6 +114,7 @@ std::mutex& unrar_lock() {
   return m;
 }
 
+#ifndef _WIN32
 UnrarSession::UnrarSession() : lock_(unrar_lock()) {
   static const locale_t utf8 = [] {
     locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
@@ -120,5 +126,7 @@ UnrarSession::UnrarSession() : lock_(unrar_lock()) {
 UnrarSession::~UnrarSession() {
   if (previous_ != nullptr) ::uselocale(previous_);
 }
+
+#endif
 
 }  // namespace vnk::import

@@ -1,5 +1,7 @@
 #include "unrar_api.hpp"
 
+#include <algorithm>
+
 #include "vnk/import/unrar.hpp"
 
 namespace vnk::import::detail {
@@ -41,6 +43,13 @@ void CallbackState::rethrow_fault() {
   }
 }
 
-std::string Header::name() const { return wide_text(data_->FileNameW, kNameUnits); }
+std::string Header::name() const {
+  std::string name = wide_text(data_->FileNameW, kNameUnits);
+#ifdef _WIN32
+  // The Windows library hands names back with '\\' for the archive's '/'.
+  std::replace(name.begin(), name.end(), '\\', '/');
+#endif
+  return name;
+}
 
 }  // namespace vnk::import::detail

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <unrar/dll.hpp>
 
 #include "vnk/import/error.hpp"

@@ -9,6 +9,7 @@
 
 #include "fake_clock.hpp"
 #include "fake_disk_space.hpp"
+#include "support/links.hpp"
 #include "support/rar_fixtures.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -161,7 +162,7 @@ TEST(DeleteArchiveVolumes, OnlyTheRecordedSet) {
   fs::remove(vols[1]);
   std::ofstream(dir / "elsewhere") << "keep";
   fs::remove(vols[2]);
-  fs::create_symlink(dir / "elsewhere", vols[2]);
+  VNK_SYMBOLIC_LINK_OR_SKIP(dir / "elsewhere", vols[2]);
   ASSERT_TRUE(delete_archive_volumes(fs::path(core::to_lower(vols[0].string()) + "/"), recorded));
   EXPECT_FALSE(fs::exists(vols[0]));
   EXPECT_TRUE(fs::is_symlink(vols[2]));
@@ -174,7 +175,7 @@ TEST(DeleteReplacedPack, RefusalsInOrderThenRemoval) {
   test::write_tree(root, {{"Main/mm/" + kExe, "exe"}});
   fs::create_directories(dir / "outside");
   std::ofstream(dir / "outside/keep") << "keep";
-  fs::create_directory_symlink(dir / "outside", root / "Main/link");
+  VNK_FOLDER_LINK_OR_SKIP(dir / "outside", root / "Main/link");
 
   bool processes_asked = false;
   auto request = [&] {

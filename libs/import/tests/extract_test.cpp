@@ -7,6 +7,7 @@
 
 #include "fake_clock.hpp"
 #include "fake_disk_space.hpp"
+#include "support/links.hpp"
 #include "support/rar_fixtures.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/import/extract.hpp"
@@ -201,7 +202,7 @@ TEST(ExtractionStage, RefusalsBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs::exists(out / kTempFolderName));
   // A dangling link counts as present.
   fs::remove(out / "P");
-  fs::create_symlink(dir / "nowhere", out / "P");
+  VNK_SYMBOLIC_LINK_OR_SKIP(dir / "nowhere", out / "P");
   EXPECT_EQ(run_extraction_stage(l, out, taken.env()).error().kind, ImportErrorKind::DestinationExists);
 }
 
@@ -227,12 +228,12 @@ TEST(ExtractionStage, LinksInTheWorkingFolderAreNotFollowed) {
   const fs::path work = dir / "out" / kTempFolderName / "P";
   // A working folder left by an earlier run, holding a link to a folder outside.
   fs::create_directories(work);
-  fs::create_directory_symlink(precious, work / "old-link");
+  VNK_FOLDER_LINK_OR_SKIP(precious, work / "old-link");
 
   Harness h;
   TickingClock clock{std::chrono::milliseconds(100)};
   h.on_report = [&](const ImportProgress&) {
-    fs::create_directory_symlink(precious, work / "Main" / "new-link");
+    ASSERT_TRUE(vnk::platform::create_folder_link(precious, work / "Main" / "new-link"));
     h.cancel = true;
   };
   auto r = run_extraction_stage(listing_of(vols[0]), dir / "out", h.env(&clock));
@@ -254,7 +255,7 @@ TEST(ExtractionStage, LinksPlantedUnderTheTemporaryNamesAreNeverFollowed) {
     test::write_tree(victim, {{"P/keep.txt", "keep"}});
     const fs::path out = dir / "out";
     fs::create_directories((out / planted).parent_path());
-    fs::create_directory_symlink(victim, out / planted);
+    VNK_FOLDER_LINK_OR_SKIP(victim, out / planted);
 
     Harness h;
     auto root = run_extraction_stage(listing_of(vols[0]), out, h.env());
@@ -280,7 +281,7 @@ TEST(ExtractArchive, RefusesUnsafeEntriesAndLinks) {
 
   ScratchDir dir2;
   test::write_tree(dir2 / "src", {{"a/target", "t"}});
-  fs::create_symlink("target", dir2 / "src/a/link");
+  VNK_SYMBOLIC_LINK_OR_SKIP("target", dir2 / "src/a/link");
   const auto linked = test::make_rar(dir2 / "src", dir2 / "L.rar", {.store_links = true});
   EXPECT_EQ(extract_archive(listing_of(linked[0]), dir2 / "out", h.env()).error().entries,
             std::vector<std::string>{"a/link"});

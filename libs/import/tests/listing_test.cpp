@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "support/links.hpp"
 #include "support/rar_fixtures.hpp"
 #include "vnk/import/rar.hpp"
 
@@ -89,7 +90,7 @@ TEST(ListArchive, TopFolderShapes) {
 TEST(ListArchive, UnsafeNamesAndLinksAreReportedAndStillCounted) {
   ScratchDir dir;
   test::write_tree(dir / "src", {{"Pack/Main/mm/" + kExe, "m"}, {"zz/x", "abc"}, {"yx", "de"}, {"zzzy", "f"}});
-  fs::create_directory_symlink("Main", dir / "src/Pack/link");
+  VNK_SYMBOLIC_LINK_OR_SKIP("Main", dir / "src/Pack/link");
   const auto vols = test::make_rar(dir / "src", dir / "P.rar", {.store_links = true});
   ASSERT_TRUE(test::rename_rar5_entry(vols[0], "zz/x", "../x"));
   ASSERT_TRUE(test::rename_rar5_entry(vols[0], "yx", "/x"));
@@ -103,7 +104,7 @@ TEST(ListArchive, UnsafeNamesAndLinksAreReportedAndStillCounted) {
   // A link with a safe name counts for the top folder but never as the Mod Manager.
   ScratchDir dir2;
   test::write_tree(dir2 / "src", {{"Pack/Main/mm/real.exe", "m"}});
-  fs::create_symlink("real.exe", dir2 / "src/Pack/Main/mm" / kExe);
+  VNK_SYMBOLIC_LINK_OR_SKIP("real.exe", dir2 / "src/Pack/Main/mm" / kExe);
   const auto linked = test::make_rar(dir2 / "src", dir2 / "L.rar", {.store_links = true});
   const RarListing m = listed(linked[0]);
   EXPECT_EQ(m.unsafe_entries, std::vector<std::string>{"Pack/Main/mm/" + kExe});

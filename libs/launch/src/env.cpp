@@ -104,7 +104,7 @@ std::vector<fs::path> user_folders(const platform::Registry& registry, const pla
     if (auto text = shell_folder_text(*v)) candidates.push_back(core::path_from_utf8(*text));
   }
   if (auto profile = env.get("USERPROFILE"); profile && !profile->empty()) {
-    for (const char* sub : {"Desktop", "Downloads", "Documents"}) candidates.push_back(fs::path(*profile) / sub);
+    for (const char* sub : {"Desktop", "Downloads", "Documents"}) candidates.push_back(core::path_from_utf8(*profile) / sub);
   }
   std::vector<fs::path> out;
   std::set<std::string> seen;
@@ -120,7 +120,7 @@ fs::path system_tool_path(const platform::Environment& env, std::string_view too
     std::error_code ec;
     if (fs::exists(p, ec)) return p;
   }
-  return fs::path(tool);
+  return core::path_from_utf8(tool);
 }
 
 std::optional<std::string> query_windows_version(const platform::OsVersion& os) {

@@ -126,8 +126,9 @@ std::optional<LiveEditorFiles> find_live_editor_files(const fs::path& dir) {
   LiveEditorFileMatcher matcher;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    const std::string name = it->path().filename().native();
-    if (!core::is_valid_utf8(name)) continue;
+    const auto exact = core::exact_path_text(it->path().filename());
+    if (!exact) continue;
+    const std::string& name = *exact;
     const fs::path path = it->path();
     matcher.offer(name, path, [&] { return is_file(path); });
   }
@@ -210,8 +211,8 @@ std::optional<fs::path> launcher_in_dir(const fs::path& dir) {
   if (ec) return std::nullopt;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    const std::string name = it->path().filename().native();
-    if (!core::is_valid_utf8(name) || name.size() != kLauncherExe.size() || !core::ascii_iequals(name, kLauncherExe))
+    const std::string name = core::exact_path_text(it->path().filename()).value_or("");
+    if (name.size() != kLauncherExe.size() || !core::ascii_iequals(name, kLauncherExe))
       continue;
     if (is_file(it->path())) return it->path();
   }

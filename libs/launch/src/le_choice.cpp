@@ -274,7 +274,7 @@ core::Json live_editor_choice_json(const LiveEditorChoice& choice) {
 }
 
 core::Json live_editor_candidate_json(const LiveEditorCandidate& candidate) {
-  if (!core::is_valid_utf8(candidate.dir.native())) return nullptr;
+  if (!core::exact_path_text(candidate.dir)) return nullptr;
   return core::Json{
       {"chosen", candidate.chosen},
       {"dir", core::path_text(candidate.dir)},

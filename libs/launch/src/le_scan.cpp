@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "vnk/core/files.hpp"
+#include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
@@ -80,8 +81,8 @@ std::set<std::string> pack_live_editor_keys(const std::vector<PackInfo>& packs) 
 bool is_pack_live_editor(const fs::path& dir, const std::set<std::string>& pack_le_keys) {
   if (pack_le_keys.contains(folder_key(dir))) return true;
   const fs::path plain = plain_dir_path(dir);
-  const std::string name = plain.filename().native();
-  if (!core::is_valid_utf8(name) || name.size() != 2 || !core::ascii_iequals(name, "le")) return false;
+  const std::string name = core::exact_path_text(plain.filename()).value_or("");
+  if (name.size() != 2 || !core::ascii_iequals(name, "le")) return false;
   const fs::path parent = plain.parent_path();
   if (parent.empty() || parent == plain) return false;
   auto mm = find_entry_ignoring_case(parent, "mm");
@@ -91,11 +92,7 @@ bool is_pack_live_editor(const fs::path& dir, const std::set<std::string>& pack_
   return exe && fs::is_regular_file(*exe, ec);
 }
 
-bool is_link_or_junction(const fs::path& path) {
-  std::error_code ec;
-  const auto st = fs::symlink_status(plain_dir_path(path), ec);
-  return !ec && fs::is_symlink(st);
-}
+bool is_link_or_junction(const fs::path& path) { return core::is_link(plain_dir_path(path)); }
 
 bool is_never_searched(std::string_view lower_name, bool under_drive_root) {
   if (lower_name == "node_modules" || lower_name == ".git" || lower_name == "keys") return true;
@@ -131,12 +128,13 @@ void search_live_editors(const std::vector<fs::path>& roots, int max_depth, bool
         break;
       }
       const fs::path path = it->path();
-      const std::string name = path.filename().native();
-      if (!core::is_valid_utf8(name)) continue;
+      const auto exact = core::exact_path_text(path.filename());
+      if (!exact) continue;
+      const std::string& name = *exact;
       std::error_code type_ec;
       const auto st = it->symlink_status(type_ec);
       if (type_ec) continue;
-      if (fs::is_symlink(st)) continue;
+      if (fs::is_symlink(st) || core::is_link(path)) continue;
       if (!fs::is_directory(st)) {
         matcher.offer(name, path, [] { return true; });
         continue;

@@ -9,6 +9,7 @@
 
 #include "mods_util.hpp"
 #include "texts.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/mods.hpp"
@@ -20,7 +21,7 @@ namespace {
 // Appends the bytes at the end of the file, creating it; interrupted or partial writes are
 // continued.
 void append_to_file(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = core::open_fd(path, O_WRONLY | O_CREAT | O_APPEND);
   if (fd < 0) return;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());

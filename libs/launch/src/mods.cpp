@@ -12,6 +12,7 @@
 #include "mods_util.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 
@@ -25,7 +26,7 @@ using detail::utf8_file_name;
 // A real folder, not a link to one.
 bool is_plain_dir(const fs::path& p) {
   std::error_code ec;
-  return fs::is_directory(fs::symlink_status(p, ec)) && !ec;
+  return fs::is_directory(fs::symlink_status(p, ec)) && !ec && !core::is_link(p);
 }
 
 // The entries of a folder; unreadable entries and unlistable folders give nothing.
@@ -43,7 +44,7 @@ void walk_into(const fs::path& folder, FolderWalk& walk) {
     std::error_code ec;
     const fs::file_status own = fs::symlink_status(e, ec);
     if (ec) continue;
-    if (fs::is_directory(own)) {
+    if (fs::is_directory(own) && !core::is_link(e)) {
       walk.folders.push_back(e);
       walk_into(e, walk);
     } else if (fs::is_regular_file(own) || (fs::is_symlink(own) && fs::is_regular_file(fs::status(e, ec)) && !ec)) {
@@ -53,7 +54,7 @@ void walk_into(const fs::path& folder, FolderWalk& walk) {
 }
 
 bool has_fifamod_extension(const fs::path& p) {
-  return core::ascii_iequals(p.extension().native(), ".fifamod");
+  return core::ascii_iequals(core::path_text(p.extension()), ".fifamod");
 }
 
 std::string fallback_relative(const PackInfo& pack) {
@@ -84,8 +85,9 @@ std::expected<core::Json, std::string> serialize_launch_report(const LaunchRepor
   }
   core::Json launched = core::Json::array();
   for (const fs::path& p : report.launched) {
-    if (!core::is_valid_utf8(p.native())) return std::unexpected(std::string(texts::kPathNotUtf8));
-    launched.push_back(p.native());
+    auto text = core::exact_path_text(p);
+    if (!text) return std::unexpected(std::string(texts::kPathNotUtf8));
+    launched.push_back(std::move(*text));
   }
   return core::Json{{"steps", std::move(steps)}, {"warnings", report.warnings}, {"launched", std::move(launched)}};
 }
@@ -96,6 +98,7 @@ FolderWalk walk_folder(const fs::path& folder) {
   return walk;
 }
 
+#ifndef _WIN32
 std::expected<void, std::string> remove_file_forced(const fs::path& path) {
   if (::unlink(path.c_str()) == 0) return {};
   int err = errno;
@@ -106,6 +109,7 @@ std::expected<void, std::string> remove_file_forced(const fs::path& path) {
   if (::unlink(path.c_str()) == 0) return {};
   return std::unexpected(core::os_error_text(errno));
 }
+#endif
 
 std::vector<fs::path> list_old_pack_folders(const fs::path& mod_cua_bo, std::string_view pack_id) {
   std::vector<fs::path> out;
@@ -140,7 +144,7 @@ std::optional<std::string> read_pack_code(const fs::path& path) {
 
 fs::path pack_mods_folder(const PackInfo& pack) {
   fs::path folder = pack.mm_dir / "mod_cua_bo";
-  if (pack.pack_id) folder /= *pack.pack_id;
+  if (pack.pack_id) folder /= core::path_from_utf8(*pack.pack_id);
   return folder;
 }
 

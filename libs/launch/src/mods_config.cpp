@@ -35,9 +35,9 @@ std::vector<std::string> own_mod_names(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
     if (!fs::is_regular_file(it->path(), type_ec) || type_ec) continue;
-    std::string name = it->path().filename().native();
-    if (!core::is_valid_utf8(name) || !core::ascii_iequals(it->path().extension().native(), ".fifamod")) continue;
-    names.push_back(std::move(name));
+    auto name = core::exact_path_text(it->path().filename());
+    if (!name || !core::ascii_iequals(core::path_text(it->path().extension()), ".fifamod")) continue;
+    names.push_back(std::move(*name));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "texts.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/sha256.hpp"
 #include "vnk/core/text.hpp"
@@ -28,9 +29,9 @@ bool is_lower_hex_digit(char c) { return core::is_ascii_digit(c) || (c >= 'a' &&
 
 // Feeds the whole file to the digest; the error is the system's text.
 std::expected<void, std::string> hash_file(const fs::path& path, core::Sha256& digest, std::vector<char>& buf) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = core::open_fd(path, O_RDONLY);
   if (fd < 0) return std::unexpected(core::os_error_text(errno));
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  core::advise_sequential(fd);
   return detail::read_blocks(fd, buf, UINT64_MAX,
                              [&digest](const char* data, std::size_t n) { digest.update(data, n); });
 }
@@ -139,8 +140,9 @@ std::vector<TaggedMod> list_tagged_mods(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
     if (!fs::is_regular_file(it->path(), type_ec) || type_ec) continue;
-    std::string name = it->path().filename().native();
-    if (!core::is_valid_utf8(name)) continue;
+    auto exact = core::exact_path_text(it->path().filename());
+    if (!exact) continue;
+    std::string name = std::move(*exact);
     auto tag = tag_from_mod_name(name);
     if (tag) out.push_back({std::move(name), std::move(*tag), it->path()});
   }
@@ -149,11 +151,11 @@ std::vector<TaggedMod> list_tagged_mods(const fs::path& folder) {
 }
 
 std::optional<std::vector<fs::path>> mod_parts(const fs::path& folder, std::string_view name) {
-  const fs::path first = folder / fs::path(std::string(name));
+  const fs::path first = folder / core::path_from_utf8(name);
   if (!is_file(first)) return std::nullopt;
   std::vector<fs::path> parts = {first};
   for (unsigned i = 1;; ++i) {
-    fs::path next = folder / fs::path(fmt::format("{}.{}", name, i));
+    fs::path next = folder / core::path_from_utf8(fmt::format("{}.{}", name, i));
     if (!is_file(next)) break;
     parts.push_back(std::move(next));
   }

@@ -64,9 +64,8 @@ inline std::optional<std::uintmax_t> file_size_or_none(const std::filesystem::pa
 
 // The file's name as UTF-8; none when the name is not valid UTF-8 or there is none.
 inline std::optional<std::string> utf8_file_name(const std::filesystem::path& p) {
-  std::string name = p.filename().native();
-  if (name.empty() || !core::is_valid_utf8(name)) return std::nullopt;
-  return name;
+  if (!p.has_filename()) return std::nullopt;
+  return core::exact_path_text(p.filename());
 }
 
 }  // namespace vnk::launch::detail

@@ -67,7 +67,7 @@ std::optional<FoundRoot> climb_to_root(const fs::path& start) {
   for (int level = 0; level <= 3 && candidate;) {
     if (holds_nested_pack(*candidate)) return FoundRoot{*candidate, *resolve(*candidate, {"Main"})};
     if (holds_flat_pack(*candidate)) {
-      const std::string last = candidate->filename().native();
+      const std::string last = core::exact_path_text(candidate->filename()).value_or("");
       auto parent = parent_of(*candidate);
       if (core::is_valid_utf8(last) && last.size() == 4 && core::ascii_iequals(last, "Main") && level != 3 &&
           parent && holds_nested_pack(*parent)) {
@@ -116,8 +116,8 @@ std::vector<fs::path> list_files(const fs::path& dir, Keep keep) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec) || type_ec) continue;
-    const std::string name = it->path().filename().native();
-    if (core::is_valid_utf8(name) && keep(name)) out.push_back(it->path());
+    const auto name = core::exact_path_text(it->path().filename());
+    if (name && keep(*name)) out.push_back(it->path());
   }
   std::stable_sort(out.begin(), out.end());
   return out;
@@ -169,7 +169,7 @@ core::GameEdition decide_edition(const fs::path& root, const fs::path& mm_dir, c
 
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string ext = it->path().extension().native();
+    std::string ext = core::path_text(it->path().extension());
     if (!core::ascii_iequals(ext, ".bat")) continue;
     auto text = core::read_file(it->path());
     if (!text || !core::is_valid_utf8(*text)) continue;
@@ -194,10 +194,10 @@ bool is_device_name(std::string_view id) {
 
 std::optional<fs::path> find_entry_ignoring_case(const fs::path& dir, std::string_view name) {
   std::error_code ec;
-  fs::path exact = dir / name;
+  fs::path exact = dir / core::path_from_utf8(name);
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (core::ascii_iequals(it->path().filename().native(), name)) return it->path();
+    if (core::ascii_iequals(core::path_text(it->path().filename()), name)) return it->path();
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "texts.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
@@ -36,7 +37,7 @@ LaunchError message(std::string text) { return LaunchError::text(std::move(text)
 // A read-only file read by position. Every read must fill its buffer.
 class PeFile {
  public:
-  explicit PeFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  explicit PeFile(const std::filesystem::path& path) : fd_(core::open_fd(path, O_RDONLY)) {
     if (fd_ < 0) open_error_ = core::os_error_text(errno);
   }
   ~PeFile() {
@@ -58,7 +59,7 @@ class PeFile {
     std::string buf(n, '\0');
     std::size_t got = 0;
     while (got < n) {
-      ssize_t r = ::pread(fd_, buf.data() + got, n - got, static_cast<off_t>(pos_ + got));
+      const long long r = core::read_fd_at(fd_, buf.data() + got, n - got, pos_ + got);
       if (r < 0) {
         if (errno == EINTR) continue;
         return std::unexpected(LaunchError::io(context, core::os_error_text(errno)));

@@ -14,7 +14,9 @@
 #include <zip.h>
 
 #include "texts.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/time.hpp"
 #include "vnk/launch/detect.hpp"
@@ -38,7 +40,7 @@ void list_into(const fs::path& root, const fs::path& folder, std::vector<Library
     std::error_code st_ec;
     const fs::file_status own = it->symlink_status(st_ec);
     if (st_ec) continue;
-    if (fs::is_directory(own)) {
+    if (fs::is_directory(own) && !core::is_link(it->path())) {
       list_into(root, it->path(), out);
       continue;
     }
@@ -174,8 +176,10 @@ std::expected<std::string, std::string> source_bytes(zip_source_t* src) {
 std::expected<fs::path, std::string> write_new_file(const fs::path& path, std::string_view bytes) {
   for (unsigned n = 1; n < 10000; ++n) {
     fs::path candidate = path;
-    if (n > 1) candidate.replace_filename(fmt::format("{}_{}{}", path.stem().native(), n, path.extension().native()));
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (n > 1)
+      candidate.replace_filename(core::path_from_utf8(
+          fmt::format("{}_{}{}", core::path_text(path.stem()), n, core::path_text(path.extension()))));
+    int fd = core::open_fd(candidate, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return std::unexpected(core::os_error_text(errno));
@@ -193,7 +197,8 @@ std::expected<fs::path, std::string> write_new_file(const fs::path& path, std::s
     }
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
-      ::unlink(candidate.c_str());
+      std::error_code ec;
+      fs::remove(candidate, ec);
       return std::unexpected(core::os_error_text(err));
     }
     return candidate;
@@ -252,7 +257,7 @@ std::string note_with_error_log(std::string note, const fs::path& error_log) {
 }
 
 std::expected<std::string, std::string> read_file_tail(const fs::path& path, std::uint64_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = core::open_fd(path, O_RDONLY);
   if (fd < 0) return std::unexpected(core::os_error_text(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

@@ -33,6 +33,21 @@ const Links& system_links() {
   return l;
 }
 
+std::expected<void, std::string> create_folder_link(const std::filesystem::path& target,
+                                                    const std::filesystem::path& link) {
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(target, link, ec);
+  if (ec) return std::unexpected(core::os_error_text(ec));
+  return {};
+}
+
+std::optional<std::filesystem::path> link_target(const std::filesystem::path& link) {
+  std::error_code ec;
+  auto target = std::filesystem::read_symlink(link, ec);
+  if (ec) return std::nullopt;
+  return target;
+}
+
 }  // namespace vnk::platform
 
 #endif

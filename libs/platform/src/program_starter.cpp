@@ -1,7 +1,9 @@
 #include "vnk/platform/program_starter.hpp"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <vector>
@@ -10,9 +12,12 @@
 #include "vnk/core/text.hpp"
 #include "vnk/core/thread.hpp"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace vnk::platform {
+#ifndef _WIN32
 namespace {
 
 std::expected<void, StartFailure> system_failure(int err) {
@@ -55,17 +60,18 @@ class SpawnStarter final : public ProgramStarter {
 
 }  // namespace
 
+const ProgramStarter& system_program_starter() {
+  static const SpawnStarter s;
+  return s;
+}
+#endif
+
 bool is_windows_program(const std::filesystem::path& program) {
-  return core::ascii_iequals(program.extension().native(), ".exe");
+  return core::ascii_iequals(core::path_text(program.extension()), ".exe");
 }
 
 std::string windows_program_refused_text(std::string_view program) {
   return "Không chạy được chương trình Windows trên máy này: " + std::string(program);
-}
-
-const ProgramStarter& system_program_starter() {
-  static const SpawnStarter s;
-  return s;
 }
 
 }  // namespace vnk::platform

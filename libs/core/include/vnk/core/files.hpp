@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,9 @@ std::string windows_error_text(unsigned long code);
 std::string path_text(const fs::path& p);
 // A path from UTF-8 text.
 fs::path path_from_utf8(std::string_view text);
+// A path as UTF-8 text; none when the path is not valid Unicode (bytes that are not UTF-8, a
+// lone UTF-16 surrogate).
+std::optional<std::string> exact_path_text(const fs::path& p);
 
 std::expected<std::string, std::string> read_file(const fs::path& path);
 // Creates or truncates the file and writes all bytes in one whole-file write.

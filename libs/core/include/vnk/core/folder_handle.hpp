@@ -1,6 +1,8 @@
 // Folders reached through handles: a name below a held folder is opened relative to it and
 // never through a link, so a link planted inside a tree cannot redirect what is created,
-// emptied or removed there. Errors are errno values.
+// emptied or removed there. On Windows a link is a junction or a symbolic link (a reparse
+// point that names another place); a handle is a C runtime descriptor over the folder's
+// handle. Errors are errno values.
 #pragma once
 
 #include <expected>
@@ -26,6 +28,24 @@ std::expected<std::vector<std::string>, int> folder_names(int folder);
 // Removes `name` below `parent`: a folder with everything in it, anything else (a link
 // included) by itself; links are never entered. Success when nothing is there.
 std::expected<void, int> remove_tree_at(int parent, const std::string& name);
+// What stands under `name` below `parent`, links not followed; none when nothing is there.
+enum class EntryKind { Folder, File, Link, Other };
+std::expected<std::optional<EntryKind>, int> entry_kind_at(int parent, const std::string& name);
+// Creates the regular file `name` below `parent`, or empties the one there, open for writing;
+// a link or a folder under that name is refused (ELOOP, EISDIR).
+std::expected<UniqueFd, int> create_file_at(int parent, const std::string& name);
+// Makes a file or folder writable by its owner (on Windows: clears its read-only mark); a
+// link is left as it is.
+std::expected<void, int> make_writable_at(int parent, const std::string& name);
+// Removes a link or a file by itself, never a folder (EISDIR).
+std::expected<void, int> remove_entry_at(int parent, const std::string& name);
+// Removes an empty folder (ENOTEMPTY when it is not; ENOTDIR for a link or a file).
+std::expected<void, int> remove_empty_folder_at(int parent, const std::string& name);
+// Moves `name` from one folder to another; EEXIST when the name is taken there.
+std::expected<void, int> move_to_new_name_at(int from, int to, const std::string& name);
+// Whether the path itself (its last name not followed) is a link; false when it cannot be
+// examined.
+bool is_link(const std::filesystem::path& path);
 // A path's folder and last name ("/a/b/" gives "/a" and "b"); none for a root, "." or "..".
 std::optional<std::pair<std::filesystem::path, std::string>> split_last_name(const std::filesystem::path& path);
 

@@ -16,7 +16,8 @@
 namespace vnk::import {
 
 // The path as the library's wide text (wchar_t, NUL-terminated). Bytes that are not UTF-8
-// are carried in the library's private-use mapping so the library reopens the same file.
+// are carried in the library's private-use mapping so the library reopens the same file
+// (Windows paths are wide already and pass unchanged).
 // A NUL inside the path is refused with Io "Đường dẫn chứa ký tự NUL không hợp lệ: \"…\"".
 std::expected<std::wstring, ImportError> to_wide_path(const fs::path& path);
 // The inverse of to_wide_path for names the library hands back (volume names).
@@ -43,7 +44,8 @@ int supply_archive_password(bool& supplied, bool& refused, wchar_t* buffer, long
 std::mutex& unrar_lock();
 
 // Holds unrar_lock and, for as long as it is held, gives the calling thread a UTF-8
-// character locale, through which the library turns wide names into file-system names.
+// character locale, through which the library turns wide names into file-system names (on
+// Windows the library opens wide names as they are, and only the lock is held).
 class UnrarSession {
  public:
   UnrarSession();
@@ -53,7 +55,9 @@ class UnrarSession {
 
  private:
   std::unique_lock<std::mutex> lock_;
+#ifndef _WIN32
   locale_t previous_ = nullptr;
+#endif
 };
 
 }  // namespace vnk::import

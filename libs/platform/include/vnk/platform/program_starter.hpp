@@ -36,7 +36,9 @@ std::string windows_program_refused_text(std::string_view program);
 
 // On Linux: posix_spawn in the working folder; a detached thread reaps the child. A Windows
 // program runs through the command named by VNK_EXE_RUNNER (given the program as its one
-// argument); without that variable its start fails with windows_program_refused_text.
+// argument); without that variable its start fails with windows_program_refused_text. On
+// Windows: CreateProcessW in the working folder, then ShellExecuteW with the "open" verb when
+// the start fails with ERROR_ELEVATION_REQUIRED.
 const ProgramStarter& system_program_starter();
 
 }  // namespace vnk::platform
