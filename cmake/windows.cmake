@@ -206,6 +206,7 @@ if(VNK_BUILD_TESTS)
   vnk_windows_tests(vnk_assets_tests assets SOURCES blocks cache collector dbobject dds error fuzz_safety index read
     scan toc DEPS vnk_assets vnk_game_support)
   target_include_directories(vnk_assets_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/assets/src)
+endif()
 
 # Pack import and game launch: every source of both libraries, and the machine bundle and
 # program starts they use.
