@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// One name below a folder: not empty, not "." or "..", no separator, so nothing along the
+// way is looked up and no link there is followed.
+bool is_single_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 std::expected<UniqueFd, int> opened(int fd) {
   if (fd < 0) return std::unexpected(errno);
   return UniqueFd(fd);
@@ -30,10 +36,12 @@ std::expected<UniqueFd, int> open_folder(const std::filesystem::path& dir) {
 }
 
 std::expected<UniqueFd, int> open_subfolder(int parent, const std::string& name) {
+  if (!is_single_name(name)) return std::unexpected(EINVAL);
   return opened(::openat(parent, name.c_str(), kFolderFlags));
 }
 
 std::expected<UniqueFd, int> make_subfolder(int parent, const std::string& name) {
+  if (!is_single_name(name)) return std::unexpected(EINVAL);
   if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
   return open_subfolder(parent, name);
 }
@@ -91,6 +99,7 @@ std::expected<std::optional<EntryKind>, int> entry_kind_at(int parent, const std
 }
 
 std::expected<UniqueFd, int> create_file_at(int parent, const std::string& name) {
+  if (!is_single_name(name)) return std::unexpected(EINVAL);
   return opened(::openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 

@@ -94,13 +94,15 @@ TEST(FolderHandles, RefusalsByName) {
 
 TEST(FolderHandles, OneNameOnly) {
   HandleScratch s;
-  for (const char* name : {"", ".", ".."}) {
-    EXPECT_FALSE(open_subfolder(s.root.get(), name)) << name;
-    EXPECT_FALSE(create_file_at(s.root.get(), name)) << name;
+  // A path of several names would look up the names along it, links included.
+  for (const char* name : {"", ".", "..", "folder/inner"}) {
+    EXPECT_EQ(handle_error(open_subfolder(s.root.get(), name)), EINVAL) << name;
+    EXPECT_EQ(handle_error(make_subfolder(s.root.get(), name)), EINVAL) << name;
+    EXPECT_EQ(handle_error(create_file_at(s.root.get(), name)), EINVAL) << name;
   }
 #ifdef _WIN32
-  // Separators and stream names would reach another folder or another stream.
-  for (const char* name : {"folder\\inner", "folder/inner", "file:stream"}) {
+  // Windows separators and stream names would reach another folder or another stream.
+  for (const char* name : {"folder\\inner", "file:stream"}) {
     EXPECT_EQ(handle_error(open_subfolder(s.root.get(), name)), EINVAL) << name;
     EXPECT_EQ(handle_error(create_file_at(s.root.get(), name)), EINVAL) << name;
   }

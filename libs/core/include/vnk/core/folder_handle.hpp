@@ -2,7 +2,8 @@
 // never through a link, so a link planted inside a tree cannot redirect what is created,
 // emptied or removed there. On Windows a link is a junction or a symbolic link (a reparse
 // point that names another place); a handle is a C runtime descriptor over the folder's
-// handle. Errors are errno values.
+// handle. A name that is not one component (empty, ".", "..", a separator in it) is refused
+// by the calls that open or create (EINVAL). Errors are errno values.
 #pragma once
 
 #include <expected>
