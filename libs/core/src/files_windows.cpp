@@ -13,6 +13,7 @@
 
 
 #include "vnk/core/files.hpp"
+#include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "texts.hpp"
 
@@ -103,6 +104,16 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
   if (fd < 0) return std::unexpected(os_error_text(errno));
   auto r = write_all_fd(fd, bytes);
   if (::_close(fd) != 0 && r) return std::unexpected(os_error_text(errno));
+  return r;
+}
+
+std::expected<void, std::string> write_file_at(int folder, const std::string& name, std::string_view bytes) {
+  auto file = create_file_at(folder, name);
+  if (!file) return std::unexpected(os_error_text(file.error()));
+  // Bytes as they are, never line ends translated.
+  ::_setmode(file->get(), _O_BINARY);
+  auto r = write_all_fd(file->get(), bytes);
+  if (::_close(file->release()) != 0 && r) return std::unexpected(os_error_text(errno));
   return r;
 }
 

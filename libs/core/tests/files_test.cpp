@@ -9,6 +9,7 @@
 
 #include "vnk/core/error_log.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/folder_handle.hpp"
 #include "vnk/core/thread.hpp"
 
 using namespace vnk::core;
@@ -34,6 +35,22 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "lost+found";
   EXPECT_EQ(entries, 2u);  // packs.json and d
+  fs::remove_all(dir);
+}
+
+TEST(Files, WriteBelowAFolderReplacesTheWholeFileBytesAsTheyAre) {
+  auto dir = temp_dir("write_at_bytes");
+  auto folder = open_folder(dir);
+  ASSERT_TRUE(folder);
+  const std::string bytes("a\nb\r\nc\0d", 9);
+  ASSERT_TRUE(write_file_at(folder->get(), "f.xml", "a longer old text than the new one"));
+  ASSERT_TRUE(write_file_at(folder->get(), "f.xml", bytes));
+  EXPECT_EQ(*read_file(dir / "f.xml"), bytes);
+  // A folder under the name is refused and left as it is.
+  fs::create_directory(dir / "sub");
+  EXPECT_FALSE(write_file_at(folder->get(), "sub", "x"));
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  folder->reset();
   fs::remove_all(dir);
 }
 

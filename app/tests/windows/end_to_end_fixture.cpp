@@ -1,0 +1,34 @@
+// Writes the machine the Windows program's end-to-end test runs on, into the folder given as
+// the one argument: an FC 26 pack (pack/Main/mm with two mods of the game's build and a squad
+// file) and the FC 26 install (game/FC26.exe with its version), which the test names in the
+// registry.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/game_tree.hpp"
+
+namespace fs = std::filesystem;
+using namespace vnk::test;
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: end_to_end_fixture <folder>\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+  constexpr std::uint32_t kBuild = 1407562;
+  PackTree pack;
+  pack.ma_goi = "VN26";
+  pack.squads = {"Squads20261201120000"};
+  pack.mods = {{"giai_dau.fifamod", kBuild}, {"ao_dau.fifamod", kBuild}};
+  pack.mm_files["FIFA Mod Manager FC26.json"] = profile_json("FC26", {"giai_dau.fifamod", "ao_dau.fifamod"});
+  write_pack_tree(root / "pack", pack);
+
+  GameInstallTree game;
+  game.exe_name = "FC26.exe";
+  game.exe_version = version_info({1, 0, kBuild, 0}, {1, 0, kBuild, 0}, u"1.0.1407562.0", u"1.0.1407562.0");
+  game.installer_version = "1.0.1407562.0";
+  write_game_install(root / "game", game);
+  return 0;
+}
