@@ -1,7 +1,6 @@
 #include "image_service.hpp"
 
 #include <charconv>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fmt/format.h>
@@ -46,14 +45,6 @@ fs::path under(const fs::path& dir, std::string_view backslashed) {
   return p;
 }
 
-// The type of `name` below the folder, links not followed.
-std::optional<mode_t> type_at(int folder, const std::string& name, off_t* size = nullptr) {
-  struct stat st {};
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (size) *size = st.st_size;
-  return st.st_mode & S_IFMT;
-}
-
 // The folder `name` below `root` as a folder of its own: anything else under that name (a
 // link included) is removed first, never followed.
 std::optional<core::UniqueFd> real_subfolder(int root, const std::string& name) {
@@ -63,11 +54,16 @@ std::optional<core::UniqueFd> real_subfolder(int root, const std::string& name) 
   return fd ? std::optional(std::move(*fd)) : std::nullopt;
 }
 
-std::uint64_t plain_file_bytes(int folder) {
+// The bytes of the plain files in the folder, links not followed.
+std::uint64_t plain_file_bytes(const fs::path& dir) {
   std::uint64_t sum = 0;
-  for (const std::string& name : core::folder_names(folder).value_or(std::vector<std::string>{})) {
-    off_t size = 0;
-    if (type_at(folder, name, &size) == S_IFREG) sum += static_cast<std::uint64_t>(size);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code size_ec;
+    if (!it->is_symlink(size_ec) && it->is_regular_file(size_ec)) {
+      auto size = it->file_size(size_ec);
+      if (!size_ec) sum += size;
+    }
   }
   return sum;
 }
@@ -82,9 +78,10 @@ bool prepare_cache_folder(const fs::path& app_data, const std::string& current) 
   auto root = real_subfolder(app->get(), "anh_game");
   if (!root || !real_subfolder(root->get(), current)) return false;
   for (const std::string& name : core::folder_names(root->get()).value_or(std::vector<std::string>{}))
-    if (name != current && type_at(root->get(), name) == S_IFDIR) (void)core::remove_tree_at(root->get(), name);
+    if (name != current && core::entry_kind_at(root->get(), name).value_or(std::nullopt) == core::EntryKind::Folder)
+      (void)core::remove_tree_at(root->get(), name);
   auto folder = real_subfolder(root->get(), current);
-  if (folder && plain_file_bytes(folder->get()) > kImageCacheLimit) {
+  if (folder && plain_file_bytes(app_data / "anh_game" / current) > kImageCacheLimit) {
     folder.reset();
     (void)core::remove_tree_at(root->get(), current);
   }
