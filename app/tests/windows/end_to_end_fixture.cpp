@@ -2,6 +2,7 @@
 // the one argument: an FC 26 pack (pack/Main/mm with two mods of the game's build and a squad
 // file) and the FC 26 install (game/FC26.exe with its version), which the test names in the
 // registry.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,7 +28,9 @@ int wmain(int argc, wchar_t** argv) {
 
   GameInstallTree game;
   game.exe_name = "FC26.exe";
-  game.exe_version = version_info({1, 0, kBuild, 0}, {1, 0, kBuild, 0}, u"1.0.1407562.0", u"1.0.1407562.0");
+  // Each part of a version resource is 16 bits: the build is split over the last two.
+  constexpr std::uint16_t kHigh = kBuild >> 16, kLow = kBuild & 0xFFFF;
+  game.exe_version = version_info({1, 0, kHigh, kLow}, {1, 0, kHigh, kLow}, u"1.0.1407562.0", u"1.0.1407562.0");
   game.installer_version = "1.0.1407562.0";
   write_game_install(root / "game", game);
   return 0;
