@@ -253,18 +253,14 @@ if(VNK_BUILD_TESTS)
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "VNK_RAR_HOST_DIR=Z:${CMAKE_BINARY_DIR}/rar-host")
     set_tests_properties(${t} PROPERTIES FIXTURES_REQUIRED rar_host)
   endforeach()
-  # Not yet run on Windows: their fixtures spell UTF-8 paths as narrow text (read in the ANSI
-  # code page by the Windows runtime), or use names Windows cannot hold (CON, a trailing blank,
-  # bytes that are not UTF-8) or a folder's name in another case.
-  set(import_not_yet FindFirstVolume.PartNames WidePath.NulRefusedAndInvalidBytesRoundTrip
-    PackFolderName.FromArchiveNames ListArchive.TopFolderShapes ListArchive.VolumeSets
-    ImportErrorText.PathsShowInvalidBytesAsReplacement ExtractPack.InstallsAPackUnderANewParent
-    ExtractionStage.RootFolderPackLandsInPlace)
+  # Not yet run on Windows: the extracted file's time is not the archived one under Wine; the
+  # launch fixtures spell UTF-8 paths as narrow text (read in the ANSI code page by the Windows
+  # runtime), make symbolic links, or use a folder's name in another case.
+  set(import_not_yet ExtractionStage.RootFolderPackLandsInPlace)
   set(launch_not_yet Discovery.DeadlineCutsTheSearchAndKeepsWhatWasFound Discovery.PackFoldersAndAGameFolderAreNeverListed
     Discovery.RegistryTracesThenBoundedFolderSearch FolderKeys.ResolvedWhenTheFolderExists HardLinks.SameFileTests
-    LaunchPack.FailedStarts LaunchReportJson.SortedKeysAndStatusWords LiveEditorJson.ChoiceAndCandidateObjects
-    ModPaths.WalkRemoveAndOldFolders ModSyncPlan.FromTheSurveyToItsWords OpenPack.FixedNamesMatchIgnoringAsciiCase
-    OpenPack.NameTitleUpdateMarkAndLiveEditor OpenPack.PackCodeSquadsAndMods
+    LaunchPack.FailedStarts ModPaths.WalkRemoveAndOldFolders
+    OpenPack.FixedNamesMatchIgnoringAsciiCase OpenPack.NameTitleUpdateMarkAndLiveEditor OpenPack.PackCodeSquadsAndMods
     PackProfile.MissingModsOrUnreadableProfileRestoreTheReference ReportPieces.LibraryFiles
     SyncModLibrary.DryRunPredictsAndChangesNothing SyncModLibrary.FirstOpenThenRepairThenNothingToDo
     SyncModLibrary.NamesEqualIgnoringCaseShareOneSize VerifyHashes.AReadErrorEndsTheCheckButDeletedCopiesAreLoadedAgain
@@ -274,7 +270,9 @@ if(VNK_BUILD_TESTS)
     list(GET pair 0 lib)
     list(GET pair 1 names)
     list(JOIN ${names} ":" filter)
-    set_property(TEST windows.vnk_${lib}_tests APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
+    if(filter)
+      set_property(TEST windows.vnk_${lib}_tests APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
+    endif()
   endforeach()
 endif()
 

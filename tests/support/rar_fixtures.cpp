@@ -119,7 +119,7 @@ ScratchDir::~ScratchDir() {
 
 void write_tree(const fs::path& root, std::initializer_list<TreeEntry> entries) {
   for (const TreeEntry& e : entries) {
-    fs::path p = root / fs::path(e.name);
+    fs::path p = root / path_of_utf8(e.name);
     if (e.name.ends_with('/')) {
       fs::create_directories(p);
       continue;

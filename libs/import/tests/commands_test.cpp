@@ -63,8 +63,8 @@ TEST(ExtractPack, InstallsAPackUnderANewParent) {
   EXPECT_EQ(core::read_file(done->root / "Main/mm" / kExe).value_or(""), "exe");
 
   EXPECT_EQ(import_result_json(vols[0], nullptr, core::Json{{"ok", true}}, done->root).dump(),
-            fmt::format(R"({{"archive":"{}","older":null,"pack_info":{{"ok":true}},"root":"{}"}})",
-                        vols[0].string(), done->root.string()));
+            fmt::format(R"({{"archive":{},"older":null,"pack_info":{{"ok":true}},"root":{}}})",
+                        core::Json(core::path_text(vols[0])).dump(), core::Json(core::path_text(done->root)).dump()));
 }
 
 TEST(ExtractPack, RefusalsInOrder) {

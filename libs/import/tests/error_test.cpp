@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <cstdint>
 #include <limits>
 
@@ -51,7 +53,7 @@ TEST(ImportErrorText, EveryKindHasItsText) {
 }
 
 TEST(ImportErrorText, PathsShowInvalidBytesAsReplacement) {
-  EXPECT_EQ(ImportError::rar_not_found(fs::path("/d/P\xff.rar")).message(), "Không tìm thấy file RAR \"/d/P\uFFFD.rar\".");
+  EXPECT_EQ(ImportError::rar_not_found(invalid_path("/d/P", ".rar")).message(), "Không tìm thấy file RAR \"/d/P\uFFFD.rar\".");
 }
 
 }  // namespace

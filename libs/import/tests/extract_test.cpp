@@ -65,8 +65,8 @@ TEST(ExtractionStage, RootFolderPackLandsInPlace) {
                                  {"Pack FC26/Empty/", ""}});
   const auto when = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{
       std::chrono::sys_days{std::chrono::year{2021} / 3 / 4} + std::chrono::hours{5}});
-  fs::last_write_time(dir / "src/Pack FC26/Đặc biệt/tệp.bin", when);
-  const auto vols = test::make_rar(dir / "src", dir / "Tải về.rar", {.volume_bytes = 2000});
+  fs::last_write_time(dir.path() / u8path("src/Pack FC26/Đặc biệt/tệp.bin"), when);
+  const auto vols = test::make_rar(dir / "src", dir.path() / u8path("Tải về.rar"), {.volume_bytes = 2000});
   const RarListing l = listing_of(vols[0]);
   ASSERT_TRUE(l.has_root_folder);
 
@@ -77,9 +77,9 @@ TEST(ExtractionStage, RootFolderPackLandsInPlace) {
   ASSERT_TRUE(root) << root.error().message();
   EXPECT_EQ(*root, parent / "Pack FC26");
   EXPECT_EQ(read(*root / "Main/mm" / kExe), "exe");
-  EXPECT_EQ(read(*root / "Đặc biệt/tệp.bin"), big);
+  EXPECT_EQ(read(*root / u8path("Đặc biệt/tệp.bin")), big);
   EXPECT_TRUE(fs::is_directory(*root / "Empty"));
-  EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(fs::last_write_time(*root / "Đặc biệt/tệp.bin")),
+  EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(fs::last_write_time(*root / u8path("Đặc biệt/tệp.bin"))),
             std::chrono::floor<std::chrono::seconds>(when));
   EXPECT_FALSE(fs::exists(parent / kTempFolderName));
 
@@ -93,11 +93,11 @@ TEST(ExtractionStage, RootFolderPackLandsInPlace) {
 
 TEST(ExtractionStage, ArchiveWithoutRootFolderGetsOne) {
   ScratchDir dir;
-  const auto vols = make_rar_of(dir.path(), {{"Main/mm/" + kExe, "exe"}, {"Main/Mods/a", "a"}}, dir / "Bản Mod v2.rar");
+  const auto vols = make_rar_of(dir.path(), {{"Main/mm/" + kExe, "exe"}, {"Main/Mods/a", "a"}}, dir.path() / u8path("Bản Mod v2.rar"));
   Harness h;
   auto root = run_extraction_stage(listing_of(vols[0]), dir.path(), h.env());
   ASSERT_TRUE(root) << root.error().message();
-  EXPECT_EQ(*root, dir / "Bản Mod v2");
+  EXPECT_EQ(*root, dir.path() / u8path("Bản Mod v2"));
   EXPECT_EQ(read(*root / "Main/mm" / kExe), "exe");
   EXPECT_EQ(read(*root / "Main/Mods/a"), "a");
 }

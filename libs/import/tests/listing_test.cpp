@@ -73,11 +73,10 @@ TEST(ListArchive, TopFolderShapes) {
        "Bản FC27 v1",
        false,
        {".VNK_Dang_Giai_Nen"}},
-      {"a device name", {{"CON/a", "a"}}, false, "Bản FC27 v1", false, {"CON/a", "CON"}},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    const auto vols = make_rar_of(dir.path(), c.entries, dir / "Bản FC27 v1.rar");
+    const auto vols = make_rar_of(dir.path(), c.entries, dir.path() / u8path("Bản FC27 v1.rar"));
     const RarListing l = listed(vols[0]);
     EXPECT_EQ(l.has_root_folder, c.root) << c.what;
     EXPECT_EQ(l.pack_name, c.pack_name) << c.what;
@@ -85,6 +84,20 @@ TEST(ListArchive, TopFolderShapes) {
     EXPECT_EQ(l.unsafe_entries, c.unsafe) << c.what;
     EXPECT_EQ(l.game, l.pack_name == "Bản FC27 v1" ? std::optional(core::GameEdition::Fc27) : std::nullopt) << c.what;
   }
+}
+
+TEST(ListArchive, DeviceNameIsUnsafe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows cannot hold a folder named CON, so no archive of one can be made here";
+#endif
+  ScratchDir dir;
+  const auto vols = make_rar_of(dir.path(), {{"CON/a", "a"}}, dir.path() / u8path("Bản FC27 v1.rar"));
+  const RarListing l = listed(vols[0]);
+  EXPECT_FALSE(l.has_root_folder);
+  EXPECT_EQ(l.pack_name, "Bản FC27 v1");
+  EXPECT_FALSE(l.is_pack);
+  EXPECT_EQ(l.unsafe_entries, (std::vector<std::string>{"CON/a", "CON"}));
+  EXPECT_EQ(l.game, core::GameEdition::Fc27);
 }
 
 TEST(ListArchive, UnsafeNamesAndLinksAreReportedAndStillCounted) {
@@ -154,9 +167,9 @@ TEST(ListArchive, VolumeSets) {
   ScratchDir dir;
   const auto vols = make_rar_of(dir.path(),
                                 {{"Bản Mod FC26/Main/mm/" + kExe, "exe"}, {"Bản Mod FC26/Đặc biệt/tệp.bin", noise(9000)}},
-                                dir / "Bản Mod FC26.rar", {.volume_bytes = 3000});
+                                dir.path() / u8path("Bản Mod FC26.rar"), {.volume_bytes = 3000});
   ASSERT_GE(vols.size(), 3u);
-  EXPECT_EQ(vols[0].filename(), "Bản Mod FC26.part1.rar");
+  EXPECT_EQ(vols[0].filename(), u8path("Bản Mod FC26.part1.rar"));
 
   // Any volume chosen: listed from the first, every volume in order.
   const RarListing l = listed(vols[2]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 namespace vnk::import {
 namespace {
 
@@ -40,9 +42,9 @@ TEST(PackFolderName, FromArchiveNames) {
       {"/d/ Pack.v2 .rar", " Pack.v2"},
       {"/d/.vnk_dang_giai_nen.rar", "Bo mod"},
       {"/d/Bản Đặc Biệt.part01.rar", "Bản Đặc Biệt"},
-      {"/d/P\xff.rar", "Bo mod"},
   };
-  for (const auto& c : cases) EXPECT_EQ(pack_folder_name(c.path), c.name) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(pack_folder_name(u8path(c.path)), c.name) << c.path;
+  EXPECT_EQ(pack_folder_name(invalid_path("/d/P", ".rar")), "Bo mod");
 }
 
 TEST(Edition, TokenRules) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vnk/core/files.hpp"
 #include "vnk/import/unrar.hpp"
 
 namespace vnk::import {
@@ -62,12 +63,18 @@ TEST(WidePath, NulRefusedAndInvalidBytesRoundTrip) {
   EXPECT_EQ(nul.error().kind, ImportErrorKind::Io);
   EXPECT_TRUE(nul.error().message().starts_with("Đường dẫn chứa ký tự NUL không hợp lệ: \"/d/a"));
 
-  for (const char* p : {"/d/Bản Mod.part1.rar", "/d/P\xff\xc3.rar", "/d/\xe1\xba.x"}) {
+#ifdef _WIN32
+  // Windows names are UTF-16: the name that is not valid Unicode there is a lone surrogate.
+  const std::vector<fs::path> paths = {core::path_from_utf8("/d/Bản Mod.part1.rar"), fs::path(L"/d/P\xD800.rar")};
+#else
+  const std::vector<fs::path> paths = {"/d/Bản Mod.part1.rar", "/d/P\xff\xc3.rar", "/d/\xe1\xba.x"};
+#endif
+  for (const auto& p : paths) {
     auto w = to_wide_path(p);
-    ASSERT_TRUE(w) << p;
-    EXPECT_EQ(path_from_wide(*w), fs::path(p)) << p;
+    ASSERT_TRUE(w) << core::path_text(p);
+    EXPECT_EQ(path_from_wide(*w), p) << core::path_text(p);
   }
-  EXPECT_EQ(*to_wide_path("/d/Bản"), L"/d/Bản");
+  EXPECT_EQ(*to_wide_path(core::path_from_utf8("/d/Bản")), L"/d/Bản");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "support/rar_fixtures.hpp"
+#include "test_names.hpp"
 #include "vnk/import/rar.hpp"
 
 namespace vnk::import {
@@ -37,7 +38,7 @@ TEST(FindFirstVolume, PartNames) {
   for (const char* self : {"Pack.part1.rar", "Pack.part0.rar", "Pack.rar", "Pack.part99999999999999999999999.rar",
                            "Pack.r7", "Pack.zip", "Pack"})
     EXPECT_EQ(*find_first_volume(dir / self), dir / self) << self;
-  EXPECT_EQ(*find_first_volume(fs::path("/d/P\xff.part2.rar")), fs::path("/d/P\xff.part2.rar"));
+  EXPECT_EQ(*find_first_volume(invalid_path("/d/P", ".part2.rar")), invalid_path("/d/P", ".part2.rar"));
 }
 
 TEST(FindFirstVolume, OldStyleNames) {

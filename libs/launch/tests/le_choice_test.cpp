@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "support/test_paths.hpp"
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
@@ -284,6 +285,6 @@ TEST(LiveEditorJson, ChoiceAndCandidateObjects) {
   LiveEditorCandidate cand{"/le", "27.1", GameEdition::Fc27, true, LeSource::Custom, false};
   EXPECT_EQ(vnk::core::json_compact(live_editor_candidate_json(cand)),
             R"({"chosen":true,"dir":"/le","game":"FC27","source":"custom","supports_game":false,"version":"27.1"})");
-  cand.dir = std::filesystem::path("/l\xFF");
+  cand.dir = vnk::test::invalid_path("/l", "");
   EXPECT_TRUE(live_editor_candidate_json(cand).is_null());
 }

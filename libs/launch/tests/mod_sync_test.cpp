@@ -71,7 +71,8 @@ TEST(ModSyncPlan, FromTheSurveyToItsWords) {
        "Lần đầu mở bản Mod này: đã dọn kho mod " + q(kLibrary) + " " + q(kOther) +
            " (xoá 4 file), nạp 2 file mod của bản Mod vào " + q(kLibrary) + ".",
        "Dry-run (lần đầu): kho " + q(kLibrary) + ", sẽ xoá 4 file, sẽ nạp 2 file.\n" +
-           "Thư mục bản cũ sẽ xoá trong mod_cua_bo: /p/Main/mm/mod_cua_bo/OLD\nFile sẽ xoá khỏi kho:\n  - " +
+           "Thư mục bản cũ sẽ xoá trong mod_cua_bo: " + (kMm / "mod_cua_bo" / "OLD").string() +
+               "\nFile sẽ xoá khỏi kho:\n  - " +
            (kLibrary / "sub/a.fifamod").string() + "\n  - " + (kLibrary / "sub/deeper/c.fifamod.2").string() +
            "\n  - " + (kLibrary / "z.fifamod").string() + "\n  - " + (kOther / "x.fifamod").string() +
            "\nFile mod sẽ nạp (liên kết cứng): b.fifamod, b.fifamod.1"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/test_paths.hpp"
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "support/mods_fixtures.hpp"
@@ -302,7 +303,7 @@ TEST(LaunchReportJson, SortedKeysAndStatusWords) {
             R"({"detail":"y","id":"copy_squads","status":"skipped","title":"t"}],"warnings":["x"]})");
   r.launched = {fs::path("/le/Launcher.exe")};
   EXPECT_EQ(serialize_launch_report(r)->at("launched"), vnk::core::Json::array({"/le/Launcher.exe"}));
-  r.launched.push_back(fs::path("/bad\xff.exe"));
+  r.launched.push_back(vnk::test::invalid_path("/bad", ".exe"));
   EXPECT_FALSE(serialize_launch_report(r));
   EXPECT_EQ(step_status_text(StepStatus::Done), "done");
   EXPECT_EQ(step_status_text(StepStatus::Warn), "warn");
