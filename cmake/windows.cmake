@@ -260,7 +260,7 @@ if(VNK_BUILD_TESTS)
   set(launch_not_yet Discovery.DeadlineCutsTheSearchAndKeepsWhatWasFound Discovery.PackFoldersAndAGameFolderAreNeverListed
     Discovery.RegistryTracesThenBoundedFolderSearch FolderKeys.ResolvedWhenTheFolderExists HardLinks.SameFileTests
     LaunchPack.FailedStarts ModPaths.WalkRemoveAndOldFolders
-    OpenPack.FixedNamesMatchIgnoringAsciiCase OpenPack.NameTitleUpdateMarkAndLiveEditor OpenPack.PackCodeSquadsAndMods
+    OpenPack.NameTitleUpdateMarkAndLiveEditor OpenPack.PackCodeSquadsAndMods
     PackProfile.MissingModsOrUnreadableProfileRestoreTheReference ReportPieces.LibraryFiles
     SyncModLibrary.DryRunPredictsAndChangesNothing SyncModLibrary.FirstOpenThenRepairThenNothingToDo
     SyncModLibrary.NamesEqualIgnoringCaseShareOneSize VerifyHashes.AReadErrorEndsTheCheckButDeletedCopiesAreLoadedAgain

@@ -96,6 +96,9 @@ TEST(OpenPack, FlatPacksAndRelativePaths) {
 }
 
 TEST(OpenPack, FixedNamesMatchIgnoringAsciiCase) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows file system ignores case itself: any spelling opens the folder, and is kept";
+#endif
   ScratchDir tmp;
   write_bytes(tmp / "P" / "main" / "MM" / "fifa mod manager.EXE", "MZ");
   write_bytes(tmp / "P" / "main" / "LE" / "launcher.exe", "MZ");
