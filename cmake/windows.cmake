@@ -255,12 +255,12 @@ if(VNK_BUILD_TESTS)
   endforeach()
   # Not yet run on Windows: the extracted file's time is not the archived one under Wine; the
   # launch fixtures spell UTF-8 paths as narrow text (read in the ANSI code page by the Windows
-  # runtime), make symbolic links, or use a folder's name in another case.
+  # runtime), make symbolic links, use a folder's name in another case, or start programs that
+  # behave otherwise under Wine.
   set(import_not_yet ExtractionStage.RootFolderPackLandsInPlace)
   set(launch_not_yet Discovery.DeadlineCutsTheSearchAndKeepsWhatWasFound Discovery.PackFoldersAndAGameFolderAreNeverListed
     Discovery.RegistryTracesThenBoundedFolderSearch FolderKeys.ResolvedWhenTheFolderExists HardLinks.SameFileTests
     LaunchPack.FailedStarts ModPaths.WalkRemoveAndOldFolders
-    OpenPack.NameTitleUpdateMarkAndLiveEditor OpenPack.PackCodeSquadsAndMods
     PackProfile.MissingModsOrUnreadableProfileRestoreTheReference ReportPieces.LibraryFiles
     SyncModLibrary.DryRunPredictsAndChangesNothing SyncModLibrary.FirstOpenThenRepairThenNothingToDo
     SyncModLibrary.NamesEqualIgnoringCaseShareOneSize VerifyHashes.AReadErrorEndsTheCheckButDeletedCopiesAreLoadedAgain

@@ -125,7 +125,11 @@ TEST(OpenPack, NameTitleUpdateMarkAndLiveEditor) {
     std::string folder;
     std::optional<std::string> game_tu;
   };
-  const Case cases[] = {{"Pack FC26 #TU 5 ", "TU 5"}, {"A#B#", std::nullopt}, {"Plain", std::nullopt}};
+  const Case cases[] = {
+#ifndef _WIN32
+      {"Pack FC26 #TU 5 ", "TU 5"},  // Windows names cannot end in a blank
+#endif
+      {"Pack FC26 #TU 6", "TU 6"}, {"A#B#", std::nullopt}, {"Plain", std::nullopt}};
   for (const Case& c : cases) {
     write_pack_tree(tmp / c.folder, PackTree{.live_editor = c.folder == "Plain"});
     PackInfo p = open_ok(tmp / c.folder);
@@ -142,7 +146,10 @@ TEST(OpenPack, PackCodeSquadsAndMods) {
   tree.mods_folder = "VNK-26";
   tree.squads = {"Squads20250101", "SQUADS.bak", "squad1", "Squads"};
   tree.mods = {{"b.fifamod", 9318658}, {"A.FIFAMOD", 9326777}, {"c.fifamod.12", 1}, {"d.fifamod.12a", 1},
-               {"e.fifamod.", 1}, {"readme.txt", std::nullopt}};
+               {"readme.txt", std::nullopt}};
+#ifndef _WIN32
+  tree.mods.push_back({"e.fifamod.", 1});  // Windows names cannot end in a dot
+#endif
   write_pack_tree(tmp / "P", tree);
   fs::remove(tmp / "P" / "Main" / "mm" / "Squads");
   fs::create_directories(tmp / "P" / "Main" / "mm" / "Squads");
