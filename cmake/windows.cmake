@@ -253,11 +253,10 @@ if(VNK_BUILD_TESTS)
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "VNK_RAR_HOST_DIR=Z:${CMAKE_BINARY_DIR}/rar-host")
     set_tests_properties(${t} PROPERTIES FIXTURES_REQUIRED rar_host)
   endforeach()
-  # Not yet run on Windows: the extracted file's time is not the archived one under Wine; the
-  # launch fixtures spell UTF-8 paths as narrow text (read in the ANSI code page by the Windows
+  # Not yet run on Windows: the launch fixtures spell UTF-8 paths as narrow text (read in the ANSI code page by the Windows
   # runtime), make symbolic links, use a folder's name in another case, or start programs that
   # behave otherwise under Wine.
-  set(import_not_yet ExtractionStage.RootFolderPackLandsInPlace)
+  set(import_not_yet)
   set(launch_not_yet Discovery.DeadlineCutsTheSearchAndKeepsWhatWasFound Discovery.PackFoldersAndAGameFolderAreNeverListed
     Discovery.RegistryTracesThenBoundedFolderSearch FolderKeys.ResolvedWhenTheFolderExists HardLinks.SameFileTests
     LaunchPack.FailedStarts ModPaths.WalkRemoveAndOldFolders

@@ -48,7 +48,7 @@ std::string read_all(const fs::path& file) {
 }
 
 // The key of a request: the switches, the archive's name, the item names, then every entry
-// of the source tree in name order with its kind and bytes.
+// of the source tree in name order with its kind, and a file's bytes and time.
 std::string request_key(const fs::path& source, const std::string& archive_name, const std::vector<std::string>& switches,
                         const std::vector<std::string>& names) {
   Fnv64 h;
@@ -62,7 +62,10 @@ std::string request_key(const fs::path& source, const std::string& archive_name,
     h.add(utf8(e.lexically_relative(source)));
     const bool folder = fs::is_directory(e);
     h.add(folder ? "folder" : "file");
-    if (!folder) h.add(read_all(e));
+    if (!folder) {
+      h.add(read_all(e));
+      h.add(std::to_string(fs::last_write_time(e).time_since_epoch().count()));
+    }
   }
   return h.hex();
 }
@@ -75,6 +78,9 @@ void post_request(const fs::path& store, const fs::path& request, const fs::path
   const fs::path draft = store / ("draft-" + std::to_string(noise()));
   fs::create_directories(draft / "out");
   fs::copy(source, draft / "src", fs::copy_options::recursive);
+  // A copy is stamped with the time it was made; the archive keeps the source's times.
+  for (const auto& e : fs::recursive_directory_iterator(source))
+    if (!e.is_directory()) fs::last_write_time(draft / "src" / e.path().lexically_relative(source), e.last_write_time());
   {
     std::ofstream args(draft / "args", std::ios::binary);
     for (const std::string& s : switches) args << s << '\n';
