@@ -253,17 +253,10 @@ if(VNK_BUILD_TESTS)
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "VNK_RAR_HOST_DIR=Z:${CMAKE_BINARY_DIR}/rar-host")
     set_tests_properties(${t} PROPERTIES FIXTURES_REQUIRED rar_host)
   endforeach()
-  # Not yet run on Windows: the launch fixtures spell UTF-8 paths as narrow text (read in the ANSI code page by the Windows
-  # runtime), make symbolic links, use a folder's name in another case, or start programs that
-  # behave otherwise under Wine.
+  # Tests not yet run on Windows, filtered out by name (none now: a test that cannot run there
+  # skips itself and says why).
   set(import_not_yet)
-  set(launch_not_yet Discovery.DeadlineCutsTheSearchAndKeepsWhatWasFound Discovery.PackFoldersAndAGameFolderAreNeverListed
-    Discovery.RegistryTracesThenBoundedFolderSearch FolderKeys.ResolvedWhenTheFolderExists HardLinks.SameFileTests
-    LaunchPack.FailedStarts ModPaths.WalkRemoveAndOldFolders
-    PackProfile.MissingModsOrUnreadableProfileRestoreTheReference ReportPieces.LibraryFiles
-    SyncModLibrary.DryRunPredictsAndChangesNothing SyncModLibrary.FirstOpenThenRepairThenNothingToDo
-    SyncModLibrary.NamesEqualIgnoringCaseShareOneSize VerifyHashes.AReadErrorEndsTheCheckButDeletedCopiesAreLoadedAgain
-    WriteReport.EntriesInOrderMaskedAndNeverOverwritten WriteReport.MinimalPackAndOddPaths)
+  set(launch_not_yet)
   foreach(pair import:import_not_yet launch:launch_not_yet)
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 lib)

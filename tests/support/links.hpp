@@ -27,6 +27,16 @@ inline std::expected<void, std::string> make_symbolic_link(const std::filesystem
 #endif
 }
 
+// Plants a link where this system makes one; false where it makes none, so a test can keep
+// its other checks and make the link-specific ones only when the link is there.
+inline bool plant_folder_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+  return vnk::platform::create_folder_link(target, link).has_value();
+}
+
+inline bool plant_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+  return make_symbolic_link(target, link).has_value();
+}
+
 }  // namespace vnk::test
 
 #define VNK_FOLDER_LINK_OR_SKIP(target, link)                                                     \

@@ -114,11 +114,13 @@ ProfileCheck check_pack_profile(const PackInfo& pack, bool dry_run) {
     if (!doc) return {StepStatus::Done, texts::kProfileDryRunUnreadable, {}};
     return {StepStatus::Done, texts::profile_dry_run_missing(missing.size(), join(missing, ", ")), {}};
   }
-  std::error_code ec;
-  fs::copy_file(reference, profile, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
+  // Written whole under a temporary name and renamed over the profile: a copy over the old one
+  // could leave half of it, and the library's copy refuses to replace a file on Windows.
+  const auto bytes = core::read_file(reference);
+  const auto restored = bytes ? core::write_file_atomic(profile, *bytes) : std::unexpected(bytes.error());
+  if (!restored) {
     // The step is a warning: Mod Manager may then apply only part of the pack's mods.
-    std::string text = texts::profile_not_restored(core::os_error_text(ec));
+    std::string text = texts::profile_not_restored(restored.error());
     return {StepStatus::Warn, text, text};
   }
   if (!doc) return {StepStatus::Done, texts::kProfileRestoredUnreadable, {}};

@@ -2,6 +2,7 @@
 
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
+#include "support/links.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/platform/program_folders.hpp"
 
@@ -146,14 +147,16 @@ TEST(HardLinks, SameFileTests) {
   write_bytes(tmp / "b", "12345");
   write_bytes(tmp / "short", "123");
   ASSERT_TRUE(m.links.create_hard_link(tmp / "a", tmp / "a_link"));
-  fs::create_symlink(tmp / "a", tmp / "a_sym");
+  const bool planted_sym = vnk::test::plant_symbolic_link(tmp / "a", tmp / "a_sym");
   fs::create_directories(tmp / "x");
   EXPECT_TRUE(is_hard_link_of(m.links, tmp / "a", tmp / "a"));
   EXPECT_TRUE(is_hard_link_of(m.links, tmp / "a", tmp / "a_link"));
   EXPECT_TRUE(is_hard_link_of(m.links, tmp / "a", tmp / "x" / ".." / "a"));
   EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "b"));
   EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "short"));
-  EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "a_sym"));
+  if (planted_sym) {
+    EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "a_sym"));
+  }
   EXPECT_FALSE(is_hard_link_of(m.links, tmp / "a", tmp / "missing"));
   EXPECT_FALSE(is_hard_link_of(m.links, tmp.path(), tmp.path()));
 }

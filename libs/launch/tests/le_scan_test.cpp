@@ -6,6 +6,7 @@
 
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
+#include "support/links.hpp"
 #include "support/le_tree.hpp"
 #include "vnk/launch/le_scan.hpp"
 
@@ -58,7 +59,7 @@ class Discovery : public ::testing::Test {
     le("desk/node_modules/LEn", "26.9");
     le("desk/x/.git", "26.9");
     le("outside/LEs", "26.9");
-    std::filesystem::create_directory_symlink(tmp_ / "outside", tmp_ / "desk" / "linked");
+    vnk::test::plant_folder_link(tmp_ / "outside", tmp_ / "desk" / "linked");
     // Drive C.
     le("c/Games/LE", "26.5");
     le("c/Games/A/LE", "26.9");

@@ -161,6 +161,9 @@ TEST_F(VerifyHashes, HardLinkedBrokenCopyIsNotDeleted) {
 }
 
 TEST_F(VerifyHashes, AReadErrorEndsTheCheckButDeletedCopiesAreLoadedAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the failing read comes from /proc/self/mem, which Windows lacks";
+#endif
   const std::string repaired = mod("a1", "one", "bad", "one");
   const std::string cleaned = mod("a2", "two", "two", "bad");
   // Reading this file fails with an I/O error.

@@ -209,6 +209,10 @@ TEST_F(LaunchPack, FailedStarts) {
   const fs::path chosen = tmp_ / "FC 27 Live Editor";
   write_bytes(chosen / "LAUNCHER.EXE", "MZ");
   m_.programs.failures[chosen / "LAUNCHER.EXE"] = StartFailure{StartFailure::Kind::ElevationRefused, 0, ""};
+#ifdef _WIN32
+  // Names that differ only in case name one file there: the launcher is found under its usual name.
+  m_.programs.failures[chosen / "Launcher.exe"] = StartFailure{StartFailure::Kind::ElevationRefused, 0, ""};
+#endif
   m_.programs.failures[mm_ / "FIFA Mod Manager.exe"] = StartFailure{StartFailure::Kind::System, 0, "Access is denied."};
   const auto before = m_.clock.steady_now();
   LaunchReport r = run(false, {chosen, false});

@@ -3,6 +3,7 @@
 #include "support/test_paths.hpp"
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
+#include "support/links.hpp"
 #include "support/mods_fixtures.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/launch/mods.hpp"
@@ -64,11 +65,11 @@ class SyncModLibrary : public ::testing::Test {
     write_bytes(library_ / "sub" / "a.fifamod", "AAAA");
     write_bytes(library_ / "notes.txt", "keep");
     write_bytes(tmp_ / "outside" / "y.fifamod", "keep");
-    fs::create_directory_symlink(tmp_ / "outside", library_ / "linked");
+    vnk::test::plant_folder_link(tmp_ / "outside", library_ / "linked");
     write_bytes(d_store_ / "x.fifamod", "x");
     write_bytes(mm_ / "mod_cua_bo" / "OLD" / "old.fifamod", "old");
     write_bytes(tmp_ / "outside2" / "keep.txt", "keep");
-    fs::create_directory_symlink(tmp_ / "outside2", mm_ / "mod_cua_bo" / "OLD" / "link");
+    vnk::test::plant_folder_link(tmp_ / "outside2", mm_ / "mod_cua_bo" / "OLD" / "link");
   }
 
   ScratchDir tmp_;
@@ -235,6 +236,9 @@ TEST_F(SyncModLibrary, LibraryThatCannotBeCreated) {
 }
 
 TEST_F(SyncModLibrary, NamesEqualIgnoringCaseShareOneSize) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names that differ only in case are one file on Windows";
+#endif
   write_bytes(own_ / "A.fifamod", "AAA");  // sorts before a.fifamod, whose size (4) decides
   write_bytes(mm_ / "da_mo_lan_dau.txt", "P1 v2");
   write_bytes(library_ / "a.fifamod", "AAAA");
@@ -265,12 +269,12 @@ TEST(ModPaths, WalkRemoveAndOldFolders) {
   write_bytes(tmp / "s" / "a" / "c" / "y.txt", "y");
   write_bytes(tmp / "s" / "A.txt", "A");
   write_bytes(tmp / "elsewhere" / "e.txt", "e");
-  fs::create_directory_symlink(tmp / "elsewhere", tmp / "s" / "link");
-  fs::create_symlink(tmp / "elsewhere" / "e.txt", tmp / "s" / "e_link.txt");
-  FolderWalk w = walk_folder(tmp / "s");
+  vnk::test::plant_folder_link(tmp / "elsewhere", tmp / "s" / "link");
   const fs::path s = tmp / "s";
-  EXPECT_EQ(w.files, (std::vector<fs::path>{s / "A.txt", s / "a" / "c" / "y.txt", s / "a" / "z.txt", s / "b.txt",
-                                            s / "e_link.txt"}));
+  std::vector<fs::path> files{s / "A.txt", s / "a" / "c" / "y.txt", s / "a" / "z.txt", s / "b.txt"};
+  if (vnk::test::plant_symbolic_link(tmp / "elsewhere" / "e.txt", s / "e_link.txt")) files.push_back(s / "e_link.txt");
+  FolderWalk w = walk_folder(s);
+  EXPECT_EQ(w.files, files);
   EXPECT_EQ(w.folders, (std::vector<fs::path>{s / "a", s / "a" / "c"}));
   EXPECT_TRUE(walk_folder(tmp / "missing").files.empty());
 
@@ -278,14 +282,19 @@ TEST(ModPaths, WalkRemoveAndOldFolders) {
   fs::permissions(tmp / "ro.fifamod", fs::perms::owner_read);
   EXPECT_TRUE(remove_file_forced(tmp / "ro.fifamod"));
   EXPECT_FALSE(fs::exists(tmp / "ro.fifamod"));
+#ifdef _WIN32
+  EXPECT_TRUE(remove_file_forced(tmp / "ro.fifamod").error().ends_with("(os error 2)"));
+  EXPECT_TRUE(remove_file_forced(tmp / "s" / "a").error().ends_with("(os error 5)"));  // a folder: access denied
+#else
   EXPECT_EQ(remove_file_forced(tmp / "ro.fifamod").error(), "No such file or directory (os error 2)");
   EXPECT_EQ(remove_file_forced(tmp / "s" / "a").error(), "Is a directory (os error 21)");
+#endif
 
   fs::create_directories(tmp / "m" / "P1");
   fs::create_directories(tmp / "m" / "p1x");
   fs::create_directories(tmp / "m" / "OLD");
   write_bytes(tmp / "m" / "file", "f");
-  fs::create_directory_symlink(tmp / "elsewhere", tmp / "m" / "linked");
+  vnk::test::plant_folder_link(tmp / "elsewhere", tmp / "m" / "linked");
   auto olds = list_old_pack_folders(tmp / "m", "p1");
   std::sort(olds.begin(), olds.end());
   EXPECT_EQ(olds, (std::vector<fs::path>{tmp / "m" / "OLD", tmp / "m" / "p1x"}));

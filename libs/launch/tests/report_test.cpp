@@ -4,8 +4,10 @@
 
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
+#include "support/links.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/time.hpp"
+#include "vnk/launch/mask.hpp"
 #include "vnk/launch/report.hpp"
 #include "vnk/platform/file_times.hpp"
 
@@ -205,8 +207,8 @@ TEST(ReportPieces, LibraryFiles) {
   write_bytes(tmp / "lib" / "b.fifamod", "bb");
   write_bytes(tmp / "lib" / "sub" / "a.fifamod", "a");
   write_bytes(tmp / "elsewhere" / "e.fifamod", "e");
-  fs::create_directory_symlink(tmp / "elsewhere", tmp / "lib" / "link");
-  fs::create_directory_symlink(tmp / "lib", tmp / "lib" / "sub" / "loop");
+  vnk::test::plant_folder_link(tmp / "elsewhere", tmp / "lib" / "link");
+  vnk::test::plant_folder_link(tmp / "lib", tmp / "lib" / "sub" / "loop");
   auto files = list_library_files(tmp / "lib");
   std::sort(files.begin(), files.end(), [](const LibraryFile& a, const LibraryFile& b) { return a.name < b.name; });
   EXPECT_EQ(files, (std::vector<LibraryFile>{{"b.fifamod", 2}, {"sub/a.fifamod", 1}}));
@@ -280,7 +282,13 @@ TEST_F(WriteReport, EntriesInOrderMaskedAndNeverOverwritten) {
   EXPECT_EQ(info["name"], "VN Pack #1.2.0");
   EXPECT_EQ(info["game"], "FC27");
   EXPECT_EQ(info["game_tu"], "1.2.0");
+#ifdef _WIN32
+  // The scratch folder lies in the user's own folder there, and its name is masked.
+  EXPECT_EQ(info["game_dir"], mask_user_names(game_.string(), std::nullopt));
+  EXPECT_NE(info["game_dir"].get<std::string>().find("\\<user>\\"), std::string::npos);
+#else
   EXPECT_EQ(info["game_dir"], game_.string());
+#endif
   EXPECT_EQ(info["game_version"]["file_version"], vnk::core::OrderedJson::array({1, 0, 140, 25370}));
   EXPECT_EQ(info["game_version"]["string_product_version"], "1.0.140.25370");
   EXPECT_EQ(info["preflight"][0]["message"], "C:\\Users\\<user>\\Desktop\\pack");
@@ -304,6 +312,10 @@ TEST_F(WriteReport, EntriesInOrderMaskedAndNeverOverwritten) {
 }
 
 TEST_F(WriteReport, MinimalPackAndOddPaths) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a narrow path is read in the code page there, so no folder name is invalid UTF-8, and the "
+                  "scratch folder has a drive, which names a mod library";
+#endif
   fs::remove(mm_ / "nhat_ky_mo_bo.txt");
   fs::remove(mm_ / "FIFA Mod Manager FC27.json");
   write_bytes(mm_ / "FIFA Mod Manager FC27.json.bak", "");
