@@ -77,9 +77,10 @@ void copy_squads(const PackInfo& pack, bool dry_run, const platform::Environment
   }
   std::vector<std::string> copied, failed;
   for (const auto& [path, name] : files) {
-    std::error_code ec;
-    fs::copy_file(path, target / path.filename(), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    // Read whole and put in place under a temporary name: the copy of an earlier launch is
+    // replaced whole (a plain copy refuses an existing file on Windows).
+    auto bytes = core::read_file(path);
+    if (!bytes || !core::write_file_atomic(target / path.filename(), *bytes)) {
       failed.push_back(name);
       warnings.push_back(texts::squad_not_copied(name));
     } else {

@@ -135,6 +135,14 @@ TEST_F(LaunchPack, GuardStopsTheRun) {
 }
 
 TEST_F(LaunchPack, SquadCopies) {
+  // A later launch replaces the copies of an earlier one.
+  ASSERT_EQ(step(run(true), "copy_squads").status, StepStatus::Done);
+  ASSERT_TRUE(vnk::core::write_file(mm_ / "squads_b", "newer squad data"));
+  LaunchReport again = run(true);
+  EXPECT_EQ(step(again, "copy_squads").status, StepStatus::Done) << step(again, "copy_squads").detail;
+  EXPECT_EQ(vnk::core::read_file(settings_ / "squads_b").value_or(""), "newer squad data");
+  fs::remove(settings_ / "squads_b");
+
   // One squad file cannot be copied: a folder of its name stands in the settings folder.
   fs::create_directories(settings_ / "squads_b" / "x");
   LaunchReport r = run(true);
