@@ -18,7 +18,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS vnk_linux_headers)
 add_library(fmt::fmt ALIAS vnk_linux_headers)
 
 # Windows 10 API level; Unicode Windows calls.
-add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _CRT_RAND_S)
 find_package(Threads REQUIRED)
 
 set(VNK_WINDOWS_PORTED_PLATFORM registry registry_windows process_list process_list_windows command_starter command_starter_windows environment program_folders clock timed_wait dynamic_library links_windows file_times file_times_windows drives_windows disk_space_windows os_version_windows process_memory_windows)
@@ -166,7 +166,7 @@ foreach(lib update live assets)
 endforeach()
 target_link_libraries(vnk_update PUBLIC vnk_core PRIVATE PkgConfig::SODIUM winhttp)
 target_link_libraries(vnk_live PUBLIC vnk_core vnk_platform vnk_save)
-target_link_libraries(vnk_assets PUBLIC vnk_core vnk_platform PRIVATE ZLIB::ZLIB PkgConfig::ZSTD PNG::PNG)
+target_link_libraries(vnk_assets PUBLIC vnk_core vnk_platform PRIVATE PkgConfig::ZSTD PNG::PNG ZLIB::ZLIB)
 if(VNK_BUILD_TESTS)
   # Their tests: the fixture writers of game data, memory images and textures, and the
   # stand-ins for the game's Oodle library, built as Windows libraries.
@@ -176,7 +176,7 @@ if(VNK_BUILD_TESTS)
   list(TRANSFORM game_support APPEND .cpp)
   add_library(vnk_game_support STATIC ${game_support})
   target_include_directories(vnk_game_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/libs/platform/fake)
-  target_link_libraries(vnk_game_support PUBLIC vnk_save vnk_platform PkgConfig::ZSTD ZLIB::ZLIB PNG::PNG)
+  target_link_libraries(vnk_game_support PUBLIC vnk_save vnk_platform PkgConfig::ZSTD PNG::PNG ZLIB::ZLIB)
   target_compile_definitions(vnk_game_support PRIVATE VNK_TEST_OODLE_DIR="${CMAKE_BINARY_DIR}/oodle")
   foreach(oodle vnk_test_oodle:oo2core_9_win64:OodleLZ_Decompress vnk_test_oodle_missing:oodle_missing_export:OodleLZ_Other)
     string(REPLACE ":" ";" oodle ${oodle})

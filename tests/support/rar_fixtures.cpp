@@ -26,11 +26,6 @@ std::string utf8_name(const fs::path& p) {
 
 fs::path path_of_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void write_all(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -189,6 +184,11 @@ std::vector<fs::path> renumber_volumes(const std::vector<fs::path>& volumes, std
     out.push_back(renamed);
   }
   return out;
+}
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool rename_rar5_entry(const fs::path& archive, std::string_view from, std::string_view to) {

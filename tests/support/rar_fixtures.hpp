@@ -71,4 +71,7 @@ void write_rar4_signature_file(const fs::path& file, std::size_t size = 64);
 
 std::uint32_t crc32(std::string_view bytes);
 
+// The whole file, or "" when it cannot be read.
+std::string read_all(const fs::path& file);
+
 }  // namespace vnk::test

@@ -1,6 +1,7 @@
 #ifdef _WIN32
 
 #include "support/rar_host.hpp"
+#include "support/rar_fixtures.hpp"
 
 #include <windows.h>
 
@@ -41,11 +42,6 @@ class Fnv64 {
  private:
   std::uint64_t h_ = 0xCBF29CE484222325ULL;
 };
-
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The key of a request: the switches, the archive's name, the item names, then every entry
 // of the source tree in name order with its kind, and a file's bytes and time.

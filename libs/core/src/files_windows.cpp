@@ -1,7 +1,6 @@
 // Whole-file reads and writes and the atomic replace on Windows.
 #ifdef _WIN32
 
-#define _CRT_RAND_S
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,6 @@
 // alone, the file created new inside it, so nothing already there is written through.
 #ifdef _WIN32
 
-#define _CRT_RAND_S
 #include <cstdlib>
 
 #include <windows.h>
