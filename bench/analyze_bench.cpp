@@ -212,9 +212,9 @@ struct Floor {
 // ---- the command in this process ----
 
 std::size_t in_process_command(app::AppState& state, const Fixture& f) {
-  auto result = app::analyze_career_save(state, app::Services{}, core::path_text(f.save));
-  if (!result) fail(result.error());
-  return app::save_analysis_text(*result).size();
+  auto answer = app::analyze_save_answer(state, app::Services{}, core::path_text(f.save));
+  if (!answer) fail(answer.error());
+  return answer->size();
 }
 
 void BM_InProcessCommand(benchmark::State& st) {

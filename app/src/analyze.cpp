@@ -1,5 +1,6 @@
 #include "analyze.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -65,17 +66,32 @@ std::mutex& career_files_lock() {
   return lock;
 }
 
-std::string save_analysis_text(const SaveAnalysis& r) {
+namespace {
+
+// The answer's members in the order they are written; `history` reads the result when it is
+// written, so it may be filled after the list is made.
+std::vector<save::JsonMember> answer_members(const SaveAnalysis& r) {
   std::vector<save::JsonMember> members = save::analysis_list_members(r.analysis);
-  const auto value = [](core::Json v) {
-    return [v = std::move(v)](std::string& out) { save::append_json_value(out, v); };
-  };
   members.push_back({"career", [&r](std::string& out) { save::append_career_json(out, r.analysis.career); }});
   members.push_back({"club", [&r](std::string& out) { save::append_club_json(out, r.analysis.club); }});
-  members.push_back({"history", value(r.history ? *r.history : core::Json(nullptr))});
+  members.push_back({"history", [&r](std::string& out) {
+                       if (r.history) {
+                         save::append_json_value(out, *r.history);
+                       } else {
+                         out += "null";
+                       }
+                     }});
+  save::sort_json_members(members);
+  return members;
+}
+
+}  // namespace
+
+std::string save_analysis_text(const SaveAnalysis& r) {
+  const std::vector<save::JsonMember> members = answer_members(r);
   std::string out;
   out.reserve(r.payload_size);
-  save::append_json_object(out, std::move(members));
+  save::append_json_members(out, members, 0, members.size());
   return out;
 }
 
@@ -90,32 +106,89 @@ save::AnalysisOptions analysis_options(AppState& state, const Services& services
   return options;
 }
 
-std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, const Services& services,
-                                                             std::string_view path) {
-  const fs::path settings_dir = game_settings_dir(state);
-  if (!save::is_directly_in_folder(path, core::path_text(settings_dir))) {
+namespace {
+
+// A save read and analysed, before its history is written.
+struct Analysed {
+  SaveAnalysis result;
+  std::vector<save::UserSquadEntry> squad;
+  fs::path settings_dir;
+  fs::path save_path;
+  core::GameEdition edition = core::GameEdition::Fc27;
+};
+
+std::expected<Analysed, std::string> analyse(AppState& state, const Services& services, std::string_view path) {
+  Analysed a;
+  a.settings_dir = game_settings_dir(state);
+  if (!save::is_directly_in_folder(path, core::path_text(a.settings_dir))) {
     return std::unexpected(std::string(kSaveOutsideSettingsText));
   }
-  const core::GameEdition edition = current_edition(state);
-  const fs::path save_path = core::path_from_utf8(path);
-  auto [save, names] = read_save_and_names(state, settings_dir, save_path, edition);
+  a.edition = current_edition(state);
+  a.save_path = core::path_from_utf8(path);
+  auto [save, names] = read_save_and_names(state, a.settings_dir, a.save_path, a.edition);
   if (!save) return std::unexpected(std::string(kSaveUnreadablePrefix) + save.error().message());
 
-  const save::AnalysisOptions options = analysis_options(state, services, settings_dir, save_path, edition);
-  SaveAnalysis result;
-  result.payload_size = save->decompressed_len;
-  result.analysis = save::run_save_analysis(*save, names, options);
-  const std::vector<save::UserSquadEntry> squad = save::user_squad_rows(*save, result.analysis.user_team, names);
-  {
-    const std::lock_guard<std::mutex> hold(career_files_lock());
-    result.history = update_career_history(state.folders.app_data / "career_history", path, result.analysis, squad,
-                                           [&state](std::string_view line) { log_error_line(state.folders, line); });
-    // The newest save is looked up again: the game may have written another meanwhile.
-    if (edition == core::GameEdition::Fc27 && result.history && save::is_newest_career_save(settings_dir, save_path)) {
-      write_award_xml(launch::live_editor_data_dir(core::GameEdition::Fc27, *services.machine), *result.history);
-    }
+  const save::AnalysisOptions options = analysis_options(state, services, a.settings_dir, a.save_path, a.edition);
+  a.result.payload_size = save->decompressed_len;
+  a.result.analysis = save::run_save_analysis(*save, names, options);
+  a.squad = save::user_squad_rows(*save, a.result.analysis.user_team, names);
+  return a;
+}
+
+// Keeps the career's history current and, for the newest FC 27 save, Live Editor's award
+// layouts; the history's value goes into the result. Only reads the analysis.
+void record_history(AppState& state, const Services& services, Analysed& a) {
+  const std::lock_guard<std::mutex> hold(career_files_lock());
+  a.result.history =
+      update_career_history(state.folders.app_data / "career_history", core::path_text(a.save_path), a.result.analysis,
+                            a.squad, [&state](std::string_view line) { log_error_line(state.folders, line); });
+  // The newest save is looked up again: the game may have written another meanwhile.
+  if (a.edition == core::GameEdition::Fc27 && a.result.history && save::is_newest_career_save(a.settings_dir, a.save_path)) {
+    write_award_xml(launch::live_editor_data_dir(core::GameEdition::Fc27, *services.machine), *a.result.history);
   }
-  return result;
+}
+
+}  // namespace
+
+std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, const Services& services,
+                                                             std::string_view path) {
+  auto a = analyse(state, services, path);
+  if (!a) return std::unexpected(std::move(a.error()));
+  record_history(state, services, *a);
+  return std::move(a->result);
+}
+
+std::expected<std::string, std::string> analyze_save_answer(AppState& state, const Services& services,
+                                                            std::string_view path) {
+  auto a = analyse(state, services, path);
+  if (!a) return std::unexpected(std::move(a.error()));
+  const std::vector<save::JsonMember> members = answer_members(a->result);
+  const std::size_t history_at = static_cast<std::size_t>(
+      std::find_if(members.begin(), members.end(), [](const save::JsonMember& m) { return m.key == "history"; }) -
+      members.begin());
+  std::string out;
+  out.reserve(a->result.payload_size);
+  // The members before `history`, nearly all of the answer, are written beside the history
+  // update: both only read the analysis. Without a thread they are written first.
+  std::exception_ptr fault;
+  auto head = core::spawn_thread(std::string("answer-head"), core::kDefaultThreadStack, [&] {
+    try {
+      save::append_json_members(out, members, 0, history_at);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+  });
+  if (!head) save::append_json_members(out, members, 0, history_at);
+  try {
+    record_history(state, services, *a);
+  } catch (...) {
+    if (head) head->join();
+    throw;
+  }
+  if (head) head->join();
+  if (fault) std::rethrow_exception(fault);
+  save::append_json_members(out, members, history_at, members.size());
+  return out;
 }
 
 }  // namespace vnk::app

@@ -50,6 +50,11 @@ save::AnalysisOptions analysis_options(AppState& state, const Services& services
                                        const std::filesystem::path& settings_dir,
                                        const std::filesystem::path& save_path, core::GameEdition edition);
 
+// The analyze_save answer for the save at `path`, as analyze_career_save and
+// save_analysis_text give it; the answer's text is written while the history is updated.
+std::expected<std::string, std::string> analyze_save_answer(AppState& state, const Services& services,
+                                                            std::string_view path);
+
 // The answer as compact JSON text: an object of 19 members in byte order of their keys, the
 // analysis lists, `career`, `club` and `history` (null when absent).
 std::string save_analysis_text(const SaveAnalysis& result);

@@ -7,9 +7,7 @@ namespace vnk::app {
 
 // The analysis of one Career save of the game's settings folder; runs on the blocking pool.
 Answer cmd_analyze_save(App& app, const core::Json& args) {
-  auto result = analyze_career_save(app.state, app.services, args.at("path").get<std::string>());
-  if (!result) return std::unexpected(std::move(result.error()));
-  return save_analysis_text(*result);
+  return analyze_save_answer(app.state, app.services, args.at("path").get<std::string>());
 }
 
 // The Career saves of the game's settings folder, newest first; never fails.

@@ -213,14 +213,22 @@ void put_directory(std::string& out, const std::vector<DirectoryEntry>& entries)
 
 void append_json_value(std::string& out, const Json& value) { out += core::json_compact(value); }
 
-void append_json_object(std::string& out, std::vector<JsonMember> members) {
+void sort_json_members(std::vector<JsonMember>& members) {
   std::stable_sort(members.begin(), members.end(), [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; });
-  out.push_back('{');
-  for (std::size_t i = 0; i < members.size(); ++i) {
+}
+
+void append_json_members(std::string& out, const std::vector<JsonMember>& members, std::size_t begin, std::size_t end) {
+  if (begin == 0) out.push_back('{');
+  for (std::size_t i = begin; i < end; ++i) {
     put_key(out, members[i].key, i == 0);
     members[i].write(out);
   }
-  out.push_back('}');
+  if (end == members.size()) out.push_back('}');
+}
+
+void append_json_object(std::string& out, std::vector<JsonMember> members) {
+  sort_json_members(members);
+  append_json_members(out, members, 0, members.size());
 }
 
 std::vector<JsonMember> analysis_list_members(const CareerAnalysis& a) {

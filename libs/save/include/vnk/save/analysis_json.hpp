@@ -24,6 +24,10 @@ struct JsonMember {
 
 // Appends the object of `members`, in ascending byte order of their keys.
 void append_json_object(std::string& out, std::vector<JsonMember> members);
+// The same object in steps: the members are sorted once, then written a range at a time,
+// the range starting at 0 opening the object and the one ending at the last closing it.
+void sort_json_members(std::vector<JsonMember>& members);
+void append_json_members(std::string& out, const std::vector<JsonMember>& members, std::size_t begin, std::size_t end);
 // Appends a value as core::json_compact writes it.
 void append_json_value(std::string& out, const core::Json& value);
 
