@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -188,6 +189,11 @@ std::expected<std::string, std::string> analyze_save_answer(AppState& state, con
   if (head) head->join();
   if (fault) std::rethrow_exception(fault);
   save::append_json_members(out, members, history_at, members.size());
+  // The analysis holds tens of thousands of rows: they are let go on a thread of their own,
+  // so the answer goes out without waiting for that.
+  auto held = std::make_shared<Analysed>(std::move(*a));
+  (void)core::spawn_thread(std::string("analysis-free"), core::kDefaultThreadStack,
+                           [held = std::move(held)]() mutable { held.reset(); });
   return out;
 }
 
