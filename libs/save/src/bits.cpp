@@ -1,5 +1,7 @@
 #include "bits.hpp"
 
+#include <cstring>
+
 #include "error_texts.hpp"
 #include "vnk/core/text.hpp"
 
@@ -36,16 +38,22 @@ std::optional<SaveError> inline_string_fault(std::uint64_t record_size, std::uin
 std::string_view inline_bytes(const std::uint8_t* record, std::uint64_t bit_offset, std::uint32_t depth,
                               std::string& scratch) {
   const std::size_t n = depth / 8;
-  std::string_view raw;
-  if (bit_offset % 8 == 0) {
-    raw = std::string_view(reinterpret_cast<const char*>(record + bit_offset / 8), n);
-  } else {
-    scratch.resize(n);
-    for (std::size_t i = 0; i < n; ++i) scratch[i] = static_cast<char>(bits_unchecked(record, bit_offset + 8 * i, 8));
-    raw = scratch;
+  const std::uint8_t* p = record + bit_offset / 8;
+  const unsigned shift = static_cast<unsigned>(bit_offset % 8);
+  if (shift == 0) {
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(p, 0, n));
+    return std::string_view(reinterpret_cast<const char*>(p), zero ? static_cast<std::size_t>(zero - p) : n);
   }
-  const auto zero = raw.find('\0');
-  return zero == std::string_view::npos ? raw : raw.substr(0, zero);
+  // Byte i takes its low bits from p[i] and its high bits from p[i + 1], which for i < n
+  // still holds bits of the string; it stops at the first 0 byte.
+  scratch.resize(n);
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const auto b = static_cast<std::uint8_t>(p[i] >> shift | p[i + 1] << (8 - shift));
+    if (b == 0) break;
+    scratch[i] = static_cast<char>(b);
+  }
+  return std::string_view(scratch).substr(0, i);
 }
 
 std::string utf8_text(std::string_view raw) {

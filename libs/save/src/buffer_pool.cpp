@@ -1,6 +1,7 @@
 #include "buffer_pool.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -50,6 +51,17 @@ void keep_buffer(Bytes buffer) {
                                    [](std::size_t c, const Bytes& b) { return c < b.capacity(); });
   p.kept.insert(at, std::move(buffer));
   while (p.kept.size() > kKeptBufferCount || total_capacity(p.kept) > kKeptBufferLimit) p.kept.erase(p.kept.begin());
+}
+
+void shrink_buffer(Bytes& buffer, std::size_t size) {
+  if (size >= buffer.size()) return;
+  if (buffer.capacity() > kLargeBufferBytes && release_large_tail(buffer.data(), buffer.capacity(), size)) {
+    buffer.resize(size);
+    return;
+  }
+  Bytes smaller = take_buffer(size);
+  if (size != 0) std::memcpy(smaller.data(), buffer.data(), size);
+  keep_buffer(std::exchange(buffer, std::move(smaller)));
 }
 
 std::size_t kept_buffer_bytes() {

@@ -19,6 +19,10 @@ inline constexpr std::size_t kKeptBufferCount = 3;
 Bytes take_buffer(std::size_t size);
 // Hands a buffer back to be kept; the smallest ones are let go beyond the limits.
 void keep_buffer(Bytes buffer);
+// Shortens `buffer` to its first `size` bytes and lets the memory past them go: a large
+// buffer hands its pages back to the system where it can, any other moves to a buffer of its
+// own (then its data() changes).
+void shrink_buffer(Bytes& buffer, std::size_t size);
 // The bytes held by the kept buffers.
 std::size_t kept_buffer_bytes();
 

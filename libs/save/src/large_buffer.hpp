@@ -14,6 +14,10 @@ inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
 // `size` bytes, uninitialised; throws std::bad_alloc when the
 // system refuses.
 void* allocate_large(std::size_t size);
+// Hands the pages of what allocate_large(size) gave at `p` back to the system from byte
+// `keep` on (to the end of a large page, so that none is split), where the system allows;
+// the bytes there read as zeros afterwards. False where it does not: nothing changed.
+bool release_large_tail(void* p, std::size_t size, std::size_t keep) noexcept;
 // Hands back what allocate_large(size) gave.
 void free_large(void* p, std::size_t size) noexcept;
 

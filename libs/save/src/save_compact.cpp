@@ -1,6 +1,7 @@
 // After a save is read and checked whole, it keeps only the bytes the analysis reads: the
-// records and blobs of its tables and the sections it looks at, copied into one small buffer,
-// so that the decompressed payload (tens of MiB) goes back to the system before the analysis.
+// records and blobs of its tables and the sections it looks at, moved to the payload's front,
+// so that the rest of the decompressed payload (tens of MiB) goes back to the system before
+// the analysis.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -53,57 +54,83 @@ std::vector<KeptSection> read_sections(const SaveData& data, std::uint64_t decom
   return out;
 }
 
-// Copies `from` to `at` in `into` and gives the copy.
-ByteView copy_to(Bytes& into, std::size_t& at, ByteView from) {
-  if (from.empty()) return {};
-  std::memcpy(into.data() + at, from.data(), from.size());
-  const ByteView copy = ByteView(into).subspan(at, from.size());
-  at += from.size();
-  return copy;
+// The views into the payload that the kept bytes must hold, packed to the payload's front in
+// the order of their bytes: views over the same bytes share them, so that the kept bytes
+// never take more room than the payload.
+class Packing {
+ public:
+  void add(ByteView& view) {
+    if (!view.empty()) views_.push_back(&view);
+  }
+
+  // Moves the viewed bytes of `payload` to its front, each view following its bytes; gives
+  // how many bytes are kept.
+  std::size_t pack(Bytes& payload) {
+    std::sort(views_.begin(), views_.end(), [](const ByteView* a, const ByteView* b) { return a->data() < b->data(); });
+    std::uint8_t* const base = payload.data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < views_.size();) {
+      // One run of overlapping or touching views.
+      const std::uint8_t* const from = views_[i]->data();
+      const std::uint8_t* to = from + views_[i]->size();
+      std::size_t j = i + 1;
+      for (; j < views_.size() && views_[j]->data() <= to; ++j) to = std::max(to, views_[j]->data() + views_[j]->size());
+      // The run's new place lies at or before its old one, after the runs already moved.
+      std::uint8_t* const at = base + kept;
+      for (; i < j; ++i) *views_[i] = ByteView(at + (views_[i]->data() - from), views_[i]->size());
+      std::memmove(at, from, static_cast<std::size_t>(to - from));
+      kept += static_cast<std::size_t>(to - from);
+    }
+    return kept;
+  }
+
+  // Points the views at the same bytes after the buffer moved from `old_base` to `base`.
+  void rebase(const std::uint8_t* old_base, const std::uint8_t* base) {
+    for (ByteView* v : views_) *v = ByteView(base + (v->data() - old_base), v->size());
+  }
+
+ private:
+  std::vector<ByteView*> views_;
+};
+
+void let_go(Table& t) {
+  t.let_go = true;
+  t.records = {};
+  t.blob = {};
+  t.fields = {};
+  t.columns = {};
+  t.record_of_row = {};
+  t.tree.reset();
+  t.decoded.reset();
 }
 
 }  // namespace
 
 void keep_read_bytes(SaveData& data, std::uint64_t decompressed_len) {
   std::vector<KeptSection> sections = read_sections(data, decompressed_len);
-  std::size_t total = 0;
-  for (const KeptSection& s : sections) total += s.bytes.size();
-  for (const Database* db : {&data.career_db, &data.squad_db}) {
-    for (const auto& [key, t] : db->tables) {
-      if (is_read_table(*db, t)) total += t.records.size() + t.blob.size();
-    }
-  }
-  // Sections overlapping each other or the databases could add up to more than the payload.
-  if (total > data.payload.size()) return;
-
-  Bytes kept = take_buffer(total);
-  std::size_t at = 0;
+  Packing packing;
   for (Database* db : {&data.career_db, &data.squad_db}) {
     for (auto& [key, t] : db->tables) {
       if (is_read_table(*db, t)) {
-        t.records = copy_to(kept, at, t.records);
-        t.blob = copy_to(kept, at, t.blob);
+        packing.add(t.records);
+        packing.add(t.blob);
       } else {
-        t.let_go = true;
-        t.records = {};
-        t.blob = {};
-        t.fields = {};
-        t.columns = {};
-        t.record_of_row = {};
-        t.tree.reset();
-        t.decoded.reset();
+        let_go(t);
       }
     }
   }
+  for (KeptSection& s : sections) packing.add(s.bytes);
+  const std::size_t kept = packing.pack(data.payload);
+  const std::uint8_t* const base = data.payload.data();
   std::vector<SaveSection> kept_sections;
   for (const KeptSection& s : sections) {
-    const std::size_t offset = at;
-    const std::size_t size = copy_to(kept, at, s.bytes).size();
-    kept_sections.push_back(SaveSection{s.name, offset, size});
+    const std::size_t offset = s.bytes.empty() ? 0 : static_cast<std::size_t>(s.bytes.data() - base);
+    kept_sections.push_back(SaveSection{s.name, offset, s.bytes.size()});
   }
   data.sections = std::move(kept_sections);
-  // The whole payload goes back to the system here, not to the kept buffers.
-  data.payload = std::move(kept);
+  // The rest of the payload goes back to the system here, not to the kept buffers.
+  shrink_buffer(data.payload, kept);
+  packing.rebase(base, data.payload.data());
 }
 
 }  // namespace vnk::save

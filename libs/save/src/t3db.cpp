@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "error_texts.hpp"
+#include "row_pieces.hpp"
 #include "table_decoder.hpp"
 #include "vnk/save/crc.hpp"
 
@@ -167,6 +168,62 @@ std::expected<T3dbLayout, SaveError> read_t3db_layout(ByteView head, std::uint64
   return out;
 }
 
+namespace {
+
+using ParsedTable = std::expected<Table, SaveError>;
+
+// Tables of a database at hand are parsed on several threads once it holds this many bytes.
+constexpr std::size_t kBytesPerPiece = std::size_t{1} << 20;
+
+// Adds the next table in layout order, or gives its fault: its own, else the database's
+// cells passing the limit with it.
+std::expected<void, SaveError> add_table(Database& out, std::uint64_t& cells, const T3dbLayout::Place& place,
+                                         ParsedTable table, const KeepTable& keep) {
+  if (!table) return std::unexpected(std::move(table.error()));
+  cells += std::uint64_t{table->n_valid} * table->fields.size();
+  if (cells > kDatabaseCellLimit) return std::unexpected(texts::database_cells_beyond_limit(kDatabaseCellLimit));
+  out.long_to_short.insert_or_assign(table->name, place.short_name);
+  if (!keep || keep(*table)) out.tables.insert_or_assign(place.short_name, std::move(*table));
+  return {};
+}
+
+// How many of the tables, in layout order, can matter to the result: up to the one whose
+// header takes the database past the cells limit. A table read on from there would only be
+// dropped. A header too short to say counts no cells (its table fails to parse).
+std::size_t tables_to_parse(ByteView db, const std::vector<T3dbLayout::Place>& places) {
+  std::uint64_t cells = 0;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const T3dbLayout::Place& p = places[i];
+    if (p.end - p.start < kTableMinLen) continue;
+    cells += std::uint64_t{read_u16le(db, p.start + kValidCountAt)} * db[p.start + kFieldCountAt];
+    if (cells > kDatabaseCellLimit) return i + 1;
+  }
+  return places.size();
+}
+
+// The first `count` tables parsed in consecutive runs of about equal bytes on several
+// threads, the runs in layout order; a run ends at its first fault.
+std::vector<std::vector<ParsedTable>> parse_in_pieces(ByteView db, const std::vector<T3dbLayout::Place>& places,
+                                                      std::size_t count, const TableMetaSet* metadata) {
+  if (count == 0) return {};
+  // A table goes to the run its middle byte falls in; the middles rise with the layout.
+  const auto middle = [&](std::size_t i) { return (places[i].start + places[i].end) / 2; };
+  const std::size_t span = static_cast<std::size_t>(places[count - 1].end) + 1;
+  return in_row_pieces(span, kBytesPerPiece, [&](std::size_t begin, std::size_t end) {
+    std::vector<ParsedTable> run;
+    std::size_t i = 0;
+    while (i < count && middle(i) < begin) ++i;
+    for (; i < count && middle(i) < end; ++i) {
+      const T3dbLayout::Place& p = places[i];
+      run.push_back(parse_t3db_table(p.short_name, db.subspan(p.start, p.end - p.start), metadata));
+      if (!run.back()) break;
+    }
+    return run;
+  });
+}
+
+}  // namespace
+
 std::expected<Database, SaveError> parse_t3db_tables(const T3dbLayout& layout, const TableBytes& table_bytes,
                                                      const TableMetaSet* metadata, const KeepTable& keep) {
   Database out;
@@ -175,12 +232,9 @@ std::expected<Database, SaveError> parse_t3db_tables(const T3dbLayout& layout, c
   for (const T3dbLayout::Place& place : layout.tables) {
     auto bytes = table_bytes(place);
     if (!bytes) return std::unexpected(bytes.error());
-    auto table = parse_t3db_table(place.short_name, *bytes, metadata);
-    if (!table) return std::unexpected(table.error());
-    cells += std::uint64_t{table->n_valid} * table->fields.size();
-    if (cells > kDatabaseCellLimit) return std::unexpected(texts::database_cells_beyond_limit(kDatabaseCellLimit));
-    out.long_to_short.insert_or_assign(table->name, place.short_name);
-    if (!keep || keep(*table)) out.tables.insert_or_assign(place.short_name, std::move(*table));
+    if (auto ok = add_table(out, cells, place, parse_t3db_table(place.short_name, *bytes, metadata), keep); !ok) {
+      return std::unexpected(ok.error());
+    }
   }
   return out;
 }
@@ -190,10 +244,20 @@ std::expected<Database, SaveError> parse_t3db_in(ByteView bytes, std::shared_ptr
   auto layout = read_t3db_layout(bytes, bytes.size());
   if (!layout) return std::unexpected(layout.error());
   const ByteView db = bytes.first(layout->length);
-  auto out = parse_t3db_tables(
-      *layout, [&](const T3dbLayout::Place& p) { return std::expected<ByteView, SaveError>(db.subspan(p.start, p.end - p.start)); },
-      metadata, nullptr);
-  if (out) out->storage = std::move(storage);
+  const std::vector<T3dbLayout::Place>& places = layout->tables;
+  std::vector<std::vector<ParsedTable>> pieces = parse_in_pieces(db, places, tables_to_parse(db, places), metadata);
+  Database out;
+  out.short_names = layout->short_names;
+  std::uint64_t cells = 0;
+  std::size_t i = 0;
+  for (std::vector<ParsedTable>& piece : pieces) {
+    for (ParsedTable& table : piece) {
+      if (auto ok = add_table(out, cells, places[i++], std::move(table), nullptr); !ok) {
+        return std::unexpected(ok.error());
+      }
+    }
+  }
+  out.storage = std::move(storage);
   return out;
 }
 

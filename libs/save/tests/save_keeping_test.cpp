@@ -62,7 +62,7 @@ TEST(SaveKeeping, ForAnalysisKeepsTheReadTablesAndSectionsOnly) {
 }
 
 // Sections as find_section takes them: only the first of a name, absent when empty or past
-// the payload; sections that would add up to more than the payload leave it whole.
+// the payload; bytes that several sections share are kept once.
 TEST(SaveKeeping, SectionsKeepTheirBytesOrStayAbsent) {
   std::string payload(100, '\0');
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i);
@@ -70,20 +70,25 @@ TEST(SaveKeeping, SectionsKeepTheirBytesOrStayAbsent) {
     std::vector<SaveSection> sections;
     const char* name;
     std::size_t offset, size;  // size 0: absent
+    std::size_t kept;          // bytes the payload keeps
   };
   const Case cases[] = {
-      {{{"mecf", 90, 20}, {"mecf", 0, 50}}, "mecf", 0, 0},
-      {{{"mdlc", 10, 0}}, "mdlc", 0, 0},
-      {{{"mboc", 40, 60}, {"mtif", 0, 10}}, "mboc", 40, 60},
-      {{{"mboc", 40, 60}, {"mtif", 0, 10}}, "mtif", 0, 10},
-      {{{"mecf", 1ull << 63, 4}}, "mecf", 0, 0},
-      {{{"mecf", 0, 100}, {"mdlc", 0, 100}}, "mdlc", 0, 100},  // overlapping: kept whole
+      {{{"mecf", 90, 20}, {"mecf", 0, 50}}, "mecf", 0, 0, 0},
+      {{{"mdlc", 10, 0}}, "mdlc", 0, 0, 0},
+      {{{"mboc", 40, 60}, {"mtif", 0, 10}}, "mboc", 40, 60, 70},
+      {{{"mboc", 40, 60}, {"mtif", 0, 10}}, "mtif", 0, 10, 70},
+      {{{"mecf", 1ull << 63, 4}}, "mecf", 0, 0, 0},
+      {{{"mecf", 0, 100}, {"mdlc", 0, 100}}, "mdlc", 0, 100, 100},
+      {{{"mecf", 10, 30}, {"mdlc", 20, 30}}, "mecf", 10, 30, 40},
+      {{{"mecf", 10, 30}, {"mdlc", 20, 30}}, "mdlc", 20, 30, 40},
+      {{{"mecf", 10, 30}, {"mdlc", 40, 30}}, "mdlc", 40, 30, 60},
   };
   for (const Case& c : cases) {
     auto data = std::make_shared<SaveData>();
     data->payload.assign(payload.begin(), payload.end());
     data->sections = c.sections;
     keep_read_bytes(*data, payload.size());
+    EXPECT_EQ(data->payload.size(), c.kept) << c.name;
     CareerSave save;
     save.decompressed_len = payload.size();
     save.data = data;

@@ -4,7 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <vector>
+
 #include "bits.hpp"
+#include "error_texts.hpp"
 #include "huffman.hpp"
 #include "support/t3db_writer.hpp"
 #include "test_util.hpp"
@@ -80,6 +84,18 @@ TEST(T3dbStrings, InlineStrings) {
   // Unaligned: "a" shifted up by 4 bits.
   const std::string shifted("\x10\x06", 2);
   EXPECT_EQ(read_inline_string(bytes_of(shifted), 4, 8).value(), "a");
+  // Every unaligned start, with and without a 0 byte inside.
+  for (const std::string text : {std::string("ab\0cd", 5), std::string("\x01\xFE\x80\x7F\xFF", 5)}) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) value |= std::uint64_t{static_cast<std::uint8_t>(text[i])} << (8 * i);
+    for (unsigned shift = 1; shift < 8; ++shift) {
+      std::string shifted_rec(6, '\0');
+      for (std::size_t i = 0; i < 6; ++i) shifted_rec[i] = static_cast<char>((value << shift) >> (8 * i));
+      std::string scratch;
+      const std::string_view raw = inline_bytes(reinterpret_cast<const std::uint8_t*>(shifted_rec.data()), shift, 40, scratch);
+      EXPECT_EQ(raw, text.substr(0, text.find('\0'))) << shift;
+    }
+  }
   EXPECT_EQ(read_inline_string(bytes_of(rec), 0, 12).error().message(),
             "định dạng file không hợp lệ: chuỗi inline có depth không chia hết cho 8");
   EXPECT_EQ(read_inline_string(bytes_of(rec), 8, 48).error().message(),
@@ -401,6 +417,33 @@ TEST(T3dbReader, DecodedTextIsBoundedByTheTableSize) {
   t.records = std::string(255 * 30, 'q');
   EXPECT_EQ(parse_error(test::database_bytes({t})),
             "định dạng file không hợp lệ: văn bản của bảng OVER vượt quá dung lượng dữ liệu của nó");
+}
+
+// A large database is parsed on several threads, yet its error is the one of its first faulty
+// table, or the cells limit when a table takes it past that limit before any fault.
+TEST(T3dbReader, FirstFaultInLayoutOrderOfALargeDatabase) {
+  // Six tables of 2 MiB; the fifth (B004) takes the database past the cells limit.
+  const std::vector<RawTable> tables = test::one_bit_tables(6, "B");
+  const std::string good = test::database_bytes(tables);
+  const std::size_t table_len = test::table_bytes(tables[0]).size();
+  const std::size_t data_at = 28 + 8 * tables.size();
+  const auto table_error = [&](const std::string& db, std::size_t k) {
+    const ByteView bytes = bytes_of(db).subspan(data_at + k * table_len, table_len);
+    return parse_t3db_table(tables[k].short_name, bytes, nullptr).error().message();
+  };
+  const std::string limit = texts::database_cells_beyond_limit(kDatabaseCellLimit).message();
+  struct Case {
+    std::vector<std::size_t> broken;  // tables whose records are changed
+    std::optional<std::size_t> first;  // the table whose fault is reported; none: the limit
+  };
+  const Case cases[] = {
+      {{1, 3}, 1}, {{3, 0}, 0}, {{2, 5}, 2}, {{4}, 4}, {{5}, std::nullopt}, {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string db = good;
+    for (std::size_t k : c.broken) db[data_at + k * table_len + 5000] ^= 1;
+    EXPECT_EQ(parse_error(db), c.first ? table_error(db, *c.first) : limit) << ::testing::PrintToString(c.broken);
+  }
 }
 
 TEST(T3dbReader, RowPastTheEndIsAFault) {
