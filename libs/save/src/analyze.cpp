@@ -261,6 +261,10 @@ std::int64_t prospect_floor(std::int32_t option_floor, const std::optional<Civil
 
 CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& names, const AnalysisOptions& options) {
   CareerAnalysis out;
+  // Every player's name and facts, read once for the season summary and the directory.
+  auto indexing = std::async(std::launch::async, [&] {
+    return index_all_players(find_table(squad_db(save), "players"), names);
+  });
   AnalysisIndexes ix;
   ix.teams = read_teams_map(squad_db(save));
   ix.leagues = read_leagues_map(squad_db(save));
@@ -283,12 +287,13 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   const std::optional<SeasonSections> sections = read_season_sections(save);
   const SeasonSections* season_sections = sections ? &*sections : nullptr;
   const LiveCareerInput* live = live_for_summary(options, out.user_team);
+  const PlayerIndex players = indexing.get();
   // The season summary and the club view are built beside the player lists: both only read
   // the save, the names and the indexes, and the lists need no more of the summary than its date.
   auto season = std::async(std::launch::async, [&] {
     std::pair<std::optional<CareerSummary>, std::optional<ClubView>> built;
     built.first = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues,
-                                       out.nation_coefficients, ix.player_club, live);
+                                       out.nation_coefficients, ix.player_club, live, &players);
     built.second = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
                                    built.first ? &*built.first : nullptr);
     return built;
@@ -297,7 +302,7 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   const std::optional<CivilDate> date = summary_season_date(save, season_sections, live);
   const std::optional<std::int64_t> today = date ? std::optional(days_from_civil_date(*date)) : std::nullopt;
   add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, date));
-  add_directory(out, squad_db(save), ix, names);
+  add_directory(out, squad_db(save), ix, players);
   out.generated = build_generated(career_db(save), squad_db(save), ix, names, out.user_team, today);
   std::tie(out.career, out.club) = season.get();
 

@@ -21,14 +21,13 @@ namespace {
 // The six columns both walks over `players` need; none when one is missing.
 struct PlayerColumns {
   Column playerid, overall, potential, birthdate, position, nationality;
-  PlayerNameColumns name_columns;
 
   static std::optional<PlayerColumns> of(const Table& t) {
     const Column id = cells::column(t, "playerid"), overall = cells::column(t, "overallrating"),
                  potential = cells::column(t, "potential"), birth = cells::column(t, "birthdate"),
                  position = cells::column(t, "preferredposition1"), nation = cells::column(t, "nationality");
     if (!id || !overall || !potential || !birth || !position || !nation) return std::nullopt;
-    return PlayerColumns{id, overall, potential, birth, position, nation, PlayerNameColumns(t)};
+    return PlayerColumns{id, overall, potential, birth, position, nation};
   }
 };
 
@@ -118,11 +117,11 @@ void add_top_players_and_prospects(CareerAnalysis& out, const Database& squad_db
 }
 
 void add_directory(CareerAnalysis& out, const Database& squad_db, const AnalysisIndexes& ix,
-                   const NameResolver& names) {
+                   const PlayerIndex& players) {
   const Table* t = find_table(squad_db, "players");
   if (t == nullptr) return;
   const auto c = PlayerColumns::of(*t);
-  if (!c) return;
+  if (!c || players.rows.size() != t->row_count) return;
   std::vector<std::vector<DirectoryEntry>> pieces = in_row_pieces(t->row_count, 4096, [&](std::size_t begin, std::size_t end) {
     std::vector<DirectoryEntry> entries;
     entries.reserve(end - begin);
@@ -132,12 +131,13 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
       DirectoryEntry& e = entries.emplace_back();
       e.playerid = *playerid;
       e.teamid = team_of_player(ix, *playerid);
-      e.name = player_display_name(names, *t, row, c->name_columns);
+      const PlayerInfo& info = players.rows[row];
+      e.name = info.name;
       e.birth_date = format_day_number(int_of(*t, row, c->birthdate));
       e.overall = int_of(*t, row, c->overall);
       e.potential = int_of(*t, row, c->potential);
       e.position = int_of(*t, row, c->position);
-      e.nation = nation_name(names, int_of(*t, row, c->nationality));
+      e.nation = info.nation;
     }
     return entries;
   });

@@ -60,8 +60,8 @@ std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTo
     if (!award_eligible(t.official_matches, largest_official)) continue;
     RankedAward r;
     r.totals = &t;
-    if (const auto indexed = ctx.players->find(t.playerid); indexed != ctx.players->end()) {
-      const PlayerInfo& info = indexed->second;
+    if (const PlayerInfo* indexed = ctx.players->find(t.playerid)) {
+      const PlayerInfo& info = *indexed;
       r.overall = info.overall;
       r.under21 = info.birth && age_on(*info.birth, ctx.season_start) < 21;
     }
@@ -74,8 +74,8 @@ std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTo
 AwardRankingRow award_ranking_row(const RankedAward& ranked, const RankingContext& ctx) {
   const PlayerSeasonTotals& t = *ranked.totals;
   AwardRankingRow r;
-  if (const auto indexed = ctx.players->find(t.playerid); indexed != ctx.players->end()) {
-    const PlayerInfo& info = indexed->second;
+  if (const PlayerInfo* indexed = ctx.players->find(t.playerid)) {
+    const PlayerInfo& info = *indexed;
     r.position = std::string(position_label(info.position));
     r.nation = info.nation;
     if (info.birth) r.age = age_on(*info.birth, ctx.today);
@@ -95,8 +95,10 @@ AwardRankingRow award_ranking_row(const RankedAward& ranked, const RankingContex
   return r;
 }
 
-void sort_award_rankings(std::vector<RankedAward>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const RankedAward& x, const RankedAward& y) {
+void order_award_rankings(std::vector<RankedAward>& rows, std::size_t count) {
+  // A player has one entry, so the order is total and the first rows need no stable sort.
+  const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), count));
+  std::partial_sort(rows.begin(), end, rows.end(), [](const RankedAward& x, const RankedAward& y) {
     const PlayerSeasonTotals& a = *x.totals;
     const PlayerSeasonTotals& b = *y.totals;
     if (total_order_less(y.points, x.points)) return true;
@@ -125,13 +127,32 @@ std::vector<AwardRankingRow> kopa_rows(const std::vector<RankedAward>& rows, con
   return out;
 }
 
-std::vector<RankedGoldenShoe> collect_golden_shoe_rows(std::map<std::int64_t, GoldenShoeTally> tallies,
-                                                       const PlayerTeams& player_club, const TeamNames& teams) {
-  std::vector<RankedGoldenShoe> rows;
-  for (auto& [playerid, g] : tallies) {
-    if (g.goals <= 0) continue;
-    RankedGoldenShoe out;
-    GoldenShoeRow& r = out.row;
+std::vector<GoldenShoeRow> golden_shoe_rows(const std::map<std::int64_t, GoldenShoeTally>& tallies,
+                                            const PlayerTeams& player_club, const TeamNames& teams) {
+  // What the rows are ordered by; only the rows kept are built. A player has one tally, so
+  // the order is total.
+  struct Candidate {
+    const GoldenShoeTally* tally;
+    double points;  // one decimal
+  };
+  std::vector<Candidate> candidates;
+  for (const auto& [playerid, g] : tallies) {
+    if (g.goals > 0) candidates.push_back({&g, round_to(g.points, 10.0)});
+  }
+  const auto end =
+      candidates.begin() + static_cast<std::ptrdiff_t>(std::min(candidates.size(), kGoldenShoeLimit));
+  std::partial_sort(candidates.begin(), end, candidates.end(), [](const Candidate& x, const Candidate& y) {
+    if (total_order_less(y.points, x.points)) return true;
+    if (total_order_less(x.points, y.points)) return false;
+    if (x.tally->goals != y.tally->goals) return x.tally->goals > y.tally->goals;
+    if (x.tally->app != y.tally->app) return x.tally->app < y.tally->app;
+    return x.tally->playerid < y.tally->playerid;
+  });
+  std::vector<GoldenShoeRow> rows;
+  rows.reserve(static_cast<std::size_t>(end - candidates.begin()));
+  for (auto it = candidates.begin(); it != end; ++it) {
+    const GoldenShoeTally& g = *it->tally;
+    GoldenShoeRow& r = rows.emplace_back();
     const auto low_id = [](const GoldenShoeLeague& a, const GoldenShoeLeague& b) { return a.compobjid < b.compobjid; };
     if (const GoldenShoeLeague* league = best_entry(g.leagues, low_id)) {
       r.league = league->name;
@@ -147,35 +168,13 @@ std::vector<RankedGoldenShoe> collect_golden_shoe_rows(std::map<std::int64_t, Go
       r.teamid = team->teamid;
       r.team = cells::text_in(teams, team->teamid);
     }
-    r.points = round_to(g.points, 10.0);
-    r.name = std::move(g.name);
+    r.points = it->points;
+    r.name = g.name;
     r.playerid = g.playerid;
     r.goals = g.goals;
-    out.app = g.app;
-    rows.push_back(std::move(out));
   }
+  number_ranks(rows);
   return rows;
-}
-
-void sort_golden_shoe_rows_of_season(std::vector<RankedGoldenShoe>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const RankedGoldenShoe& x, const RankedGoldenShoe& y) {
-    if (total_order_less(y.row.points, x.row.points)) return true;
-    if (total_order_less(x.row.points, y.row.points)) return false;
-    if (x.row.goals != y.row.goals) return x.row.goals > y.row.goals;
-    if (x.app != y.app) return x.app < y.app;
-    return x.row.playerid < y.row.playerid;
-  });
-}
-
-std::vector<GoldenShoeRow> rank_golden_shoe_rows(std::vector<RankedGoldenShoe> rows) {
-  std::vector<GoldenShoeRow> out;
-  out.reserve(std::min(rows.size(), kGoldenShoeLimit));
-  for (RankedGoldenShoe& r : rows) {
-    if (out.size() == kGoldenShoeLimit) break;
-    out.push_back(std::move(r.row));
-  }
-  number_ranks(out);
-  return out;
 }
 
 }  // namespace vnk::save

@@ -80,7 +80,8 @@ class LineCompetitions {
 // A player's totals, added after those of every smaller id.
 PlayerSeasonTotals& new_totals(AwardPass& pass, const AwardInputs& in, std::int64_t playerid, const PlayerInfo* indexed) {
   PlayerSeasonTotals& t = pass.totals.rows.emplace_back();
-  t.name = indexed != nullptr ? indexed->name : player_name_by_id(*in.names, playerid);
+  t.name = indexed != nullptr ? std::string_view(indexed->name)
+                              : std::string_view(pass.unindexed_names.emplace_back(player_name_by_id(*in.names, playerid)));
   t.playerid = playerid;
   if (const auto club = in.player_club->find(playerid); club != in.player_club->end()) t.teamid = club->second;
   t.choose_team = t.teamid == 0;
@@ -170,8 +171,7 @@ void add_player(AwardPass& pass, const PlayerPass& p, std::span<const StatSlot* 
     const LineCompetition& c = p.comps.of(s.compobjid);
     if (c.friendly) continue;
     if (totals == nullptr) {
-      const auto indexed = p.in.players->find(playerid);
-      const PlayerInfo* info = indexed != p.in.players->end() ? &indexed->second : nullptr;
+      const PlayerInfo* info = p.in.players->find(playerid);
       totals = &new_totals(pass, p.in, playerid, info);
       // A goalkeeper or defender (positions 0..8) of the player index.
       clean_sheets_count = info != nullptr && info->position >= 0 && info->position <= 8;

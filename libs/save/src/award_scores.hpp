@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -23,8 +24,9 @@
 
 namespace vnk::save {
 
+// The names are views: of the player index, the pass's own names or the competitions.
 struct PlayerSeasonTotals {
-  std::string name;
+  std::string_view name;
   std::int64_t playerid = 0;
   std::int64_t teamid = 0;  // the team shown for the player; 0 while none is chosen
   std::int64_t club_team_app = 0;
@@ -46,7 +48,7 @@ struct GoldenShoeLeague {
   std::int64_t goals = 0;
   double points = 0;
   double factor = 0;
-  std::string name;
+  std::string_view name;
 };
 
 struct GoldenShoeTeam {
@@ -56,7 +58,7 @@ struct GoldenShoeTeam {
 };
 
 struct GoldenShoeTally {
-  std::string name;
+  std::string_view name;
   std::vector<GoldenShoeLeague> leagues;  // in the order first met
   std::vector<GoldenShoeTeam> teams;      // in the order first met
   std::int64_t playerid = 0;
@@ -100,6 +102,7 @@ struct RowsByPlayer {
 };
 
 struct AwardPass {
+  std::deque<std::string> unindexed_names;  // of the players the index does not know
   RowsByPlayer<PlayerSeasonTotals> totals;
   std::map<std::int64_t, GoldenShoeTally> tallies;    // by player id
   std::unordered_map<std::int64_t, double> place_bonus;  // team id -> largest league place bonus

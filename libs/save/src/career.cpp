@@ -1,6 +1,8 @@
 #include "career_summary.hpp"
 
+#include <algorithm>
 #include <future>
+#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -56,12 +58,13 @@ void add_award_lists(CareerSummary& out, AwardPass pass, const PlayerIndex& play
   out.leaders = build_season_leaders(totals, teams, players);
   const RankingContext ranking{&players, calendar.current, calendar.start, &pass.place_bonus, &teams};
   std::vector<RankedAward> ranked = collect_award_rankings(totals, largest_official_matches(totals), ranking);
-  sort_award_rankings(ranked);
+  std::vector<RankedAward> young;
+  std::copy_if(ranked.begin(), ranked.end(), std::back_inserter(young), [](const RankedAward& r) { return r.under21; });
+  order_award_rankings(ranked, kAwardRankingLimit);
+  order_award_rankings(young, kAwardRankingLimit);
   out.ballon_dor = take_ballon_dor_rows(ranked, ranking);
-  out.kopa = kopa_rows(ranked, ranking);
-  std::vector<RankedGoldenShoe> shoe = collect_golden_shoe_rows(std::move(pass.tallies), player_club, teams);
-  sort_golden_shoe_rows_of_season(shoe);
-  out.golden_shoe = rank_golden_shoe_rows(std::move(shoe));
+  out.kopa = kopa_rows(young, ranking);
+  out.golden_shoe = golden_shoe_rows(pass.tallies, player_club, teams);
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const PlayerTeams& player_club, const LiveCareerInput* live) {
   const std::optional<SeasonSections> sections = read_season_sections(save);
   return build_career_summary(save, sections ? &*sections : nullptr, names, user_teamid, teams, leagues,
-                              nation_coefficients, player_club, live);
+                              nation_coefficients, player_club, live, nullptr);
 }
 
 std::optional<CivilDate> summary_season_date(const CareerSave& save, const SeasonSections* sections,
@@ -88,7 +91,8 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const NameResolver& names, std::optional<std::int64_t> user_teamid,
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,
-                                                  const PlayerTeams& player_club, const LiveCareerInput* live) {
+                                                  const PlayerTeams& player_club, const LiveCareerInput* live,
+                                                  const PlayerIndex* indexed) {
   if (sections == nullptr || save.edition != core::GameEdition::Fc27) return std::nullopt;
   const std::optional<SeasonCalendar> calendar = season_calendar(save, live);
   if (!calendar) return std::nullopt;
@@ -103,7 +107,9 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
   const UefaRanks ranks = uefa_ranks(nation_coefficients);
   const SeasonLines lines =
       live != nullptr ? read_live_stat_lines(live->slots) : read_save_stat_lines(sections->mecf, sections->table_start);
-  const PlayerIndex players = index_players(find_table(squad_db(save), "players"), lines.players, names);
+  std::optional<PlayerIndex> own_index;
+  if (indexed == nullptr) indexed = &own_index.emplace(index_all_players(find_table(squad_db(save), "players"), names));
+  const PlayerIndex& players = *indexed;
   SeasonFixtures fixtures = group_fixtures(sections->fixtures, sections->tree);
   if (live != nullptr) fixtures.played = live_played_fixtures(live->fixtures);
 

@@ -15,6 +15,7 @@
 namespace vnk::save {
 
 struct SeasonSections;
+struct PlayerIndex;
 
 // The season summary of an FC 27 save, built with the analysis's working indexes; none when
 // the save cannot give one. `live` is the running game's data, handed over only for the
@@ -24,13 +25,15 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,
                                                   const PlayerTeams& player_club, const LiveCareerInput* live);
-// The same with the season sections already read from the save (none: no summary).
+// The same with the season sections already read from the save (none: no summary) and the
+// index of the save's players (none: built here).
 std::optional<CareerSummary> build_career_summary(const CareerSave& save, const SeasonSections* sections,
                                                   const NameResolver& names,
                                                   std::optional<std::int64_t> user_teamid,
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,
-                                                  const PlayerTeams& player_club, const LiveCareerInput* live);
+                                                  const PlayerTeams& player_club, const LiveCareerInput* live,
+                                                  const PlayerIndex* players);
 
 // The season date the summary of the same arguments carries (its `date`, read back), without
 // building the summary; none when there is no summary.

@@ -206,20 +206,24 @@ std::string player_name_by_id(const NameResolver& resolver, std::int64_t playeri
 }
 
 std::string nation_name(const NameResolver& resolver, std::int64_t nation_id) {
+  return std::string(nation_text(resolver, nation_id));
+}
+
+std::string_view nation_text(const NameResolver& resolver, std::int64_t nation_id) {
   if (resolver.names_table == nullptr) return {};
   auto it = resolver.names_table->nations.find(nation_id);
-  return it == resolver.names_table->nations.end() ? std::string() : it->second;
+  return it == resolver.names_table->nations.end() ? std::string_view() : std::string_view(it->second);
 }
 
 std::optional<UserSquadEntry> player_name_and_position(const PlayerIndex& index, std::int64_t playerid) {
-  auto it = index.find(playerid);
-  if (it == index.end()) return std::nullopt;
+  const PlayerInfo* info = index.find(playerid);
+  if (info == nullptr) return std::nullopt;
   UserSquadEntry e;
-  e.name = it->second.name;
-  e.position = std::string(position_label(it->second.position));
+  e.name = info->name;
+  e.position = std::string(position_label(info->position));
   e.playerid = playerid;
-  e.overall = it->second.overall;
-  e.potential = it->second.potential;
+  e.overall = info->overall;
+  e.potential = info->potential;
   return e;
 }
 

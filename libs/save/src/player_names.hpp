@@ -51,6 +51,8 @@ std::string player_display_name(const NameResolver& resolver, const Table& playe
 std::string player_name_by_id(const NameResolver& resolver, std::int64_t playerid, const Table* players = nullptr,
                               std::optional<std::size_t> row = std::nullopt);
 std::string nation_name(const NameResolver& resolver, std::int64_t nation_id);
+// The same text, kept in the names table; empty without one.
+std::string_view nation_text(const NameResolver& resolver, std::int64_t nation_id);
 std::optional<UserSquadEntry> player_name_and_position(const PlayerIndex& index, std::int64_t playerid);
 
 }  // namespace vnk::save

@@ -32,8 +32,7 @@ std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& s
   for (const std::size_t at : order) {
     const StatSlot& s = slots[at];
     PlayerStatRow r;
-    const auto indexed = ctx.players->find(s.playerid);
-    const PlayerInfo* info = indexed != ctx.players->end() ? &indexed->second : nullptr;
+    const PlayerInfo* info = ctx.players->find(s.playerid);
     if (info != nullptr) {
       r.name = info->name;
       r.position = std::string(position_label(info->position));

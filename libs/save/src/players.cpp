@@ -1,6 +1,8 @@
 #include "player_index.hpp"
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 #include <fmt/format.h>
@@ -21,6 +23,43 @@ constexpr std::array<std::string_view, 28> kPositionLabels{
     "GK",  "SW",  "RWB", "RB",  "RCB", "CB",  "LCB", "LB",  "LWB", "RDM",
     "CDM", "LDM", "RM",  "RCM", "CM",  "LCM", "LM",  "RAM", "CAM", "LAM",
     "RF",  "CF",  "LF",  "RW",  "RS",  "ST",  "LS",  "LW"};
+
+
+// The columns the facts of a player are read from.
+struct IndexColumns {
+  explicit IndexColumns(const Table& players)
+      : playerid(column_index(players, "playerid")),
+        overall(column_index(players, "overallrating")),
+        potential(column_index(players, "potential")),
+        birth(column_index(players, "birthdate")),
+        position(column_index(players, "preferredposition1")),
+        nation(column_index(players, "nationality")),
+        names(players) {}
+  std::optional<std::size_t> playerid, overall, potential, birth, position, nation;
+  PlayerNameColumns names;
+};
+
+PlayerInfo player_info(const Table& players, std::size_t row, const IndexColumns& c, const NameResolver& resolver) {
+  PlayerInfo info;
+  info.name = player_display_name(resolver, players, row, c.names);
+  info.nation = nation_text(resolver, int_cell(players, row, c.nation).value_or(0));
+  info.position = int_cell(players, row, c.position).value_or(-1);
+  info.overall = int_cell(players, row, c.overall).value_or(0);
+  info.potential = int_cell(players, row, c.potential).value_or(0);
+  if (const auto birth = int_cell(players, row, c.birth)) info.birth = civil_date_from_days(*birth);
+  return info;
+}
+
+// Sorts (id, row) pairs given in row order by id, keeping only the later row of an id.
+void keep_later_rows(std::vector<std::pair<std::int64_t, std::size_t>>& ids) {
+  std::stable_sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i + 1 < ids.size() && ids[i + 1].first == ids[i].first) continue;
+    ids[kept++] = ids[i];
+  }
+  ids.resize(kept);
+}
 
 }  // namespace
 
@@ -64,38 +103,62 @@ std::string_view position_label(std::int64_t id) {
   return index < kPositionLabels.size() ? kPositionLabels[index] : std::string_view();
 }
 
+PlayerIndex::PlayerIndex(std::initializer_list<std::pair<std::int64_t, PlayerInfo>> players) {
+  for (const auto& [id, info] : players) {
+    ids.emplace_back(id, rows.size());
+    rows.push_back(info);
+  }
+  keep_later_rows(ids);
+}
+
+const PlayerInfo* PlayerIndex::find(std::int64_t playerid) const {
+  const auto it = std::lower_bound(ids.begin(), ids.end(), playerid,
+                                   [](const std::pair<std::int64_t, std::size_t>& e, std::int64_t id) { return e.first < id; });
+  return it != ids.end() && it->first == playerid ? &rows[it->second] : nullptr;
+}
+
+const PlayerInfo& PlayerIndex::at(std::int64_t playerid) const {
+  if (const PlayerInfo* info = find(playerid)) return *info;
+  throw std::out_of_range("no player of this id");
+}
+
 PlayerIndex index_players(const Table* players, const std::set<std::int64_t>& ids,
                           const NameResolver& resolver) {
   PlayerIndex out;
   if (players == nullptr) return out;
-  const auto id_col = column_index(*players, "playerid");
-  if (!id_col) return out;
-  const auto overall_col = column_index(*players, "overallrating");
-  const auto potential_col = column_index(*players, "potential");
-  const auto birth_col = column_index(*players, "birthdate");
-  const auto position_col = column_index(*players, "preferredposition1");
-  const auto nation_col = column_index(*players, "nationality");
-  const PlayerNameColumns name_columns(*players);
-  using Found = std::vector<std::pair<std::int64_t, PlayerInfo>>;
-  std::vector<Found> pieces = in_row_pieces(players->row_count, 4096, [&](std::size_t begin, std::size_t end) {
-    Found found;
+  const IndexColumns c(*players);
+  if (!c.playerid) return out;
+  for (std::size_t row = 0; row < players->row_count; ++row) {
+    const auto id = int_cell(*players, row, c.playerid);
+    if (!id || !ids.contains(*id)) continue;
+    out.ids.emplace_back(*id, out.rows.size());
+    out.rows.push_back(player_info(*players, row, c, resolver));
+  }
+  keep_later_rows(out.ids);
+  return out;
+}
+
+PlayerIndex index_all_players(const Table* players, const NameResolver& resolver) {
+  PlayerIndex out;
+  if (players == nullptr) return out;
+  const IndexColumns c(*players);
+  if (!c.playerid) return out;
+  out.rows.resize(players->row_count);
+  using Ids = std::vector<std::pair<std::int64_t, std::size_t>>;
+  std::vector<Ids> pieces = in_row_pieces(players->row_count, 4096, [&](std::size_t begin, std::size_t end) {
+    Ids found;
+    found.reserve(end - begin);
     for (std::size_t row = begin; row < end; ++row) {
-      const auto id = int_cell(*players, row, id_col);
-      if (!id || !ids.contains(*id)) continue;
-      PlayerInfo& info = found.emplace_back(*id, PlayerInfo{}).second;
-      info.name = player_display_name(resolver, *players, row, name_columns);
-      info.nation = nation_name(resolver, int_cell(*players, row, nation_col).value_or(0));
-      info.position = int_cell(*players, row, position_col).value_or(-1);
-      info.overall = int_cell(*players, row, overall_col).value_or(0);
-      info.potential = int_cell(*players, row, potential_col).value_or(0);
-      if (const auto birth = int_cell(*players, row, birth_col)) info.birth = civil_date_from_days(*birth);
+      const auto id = int_cell(*players, row, c.playerid);
+      if (!id) continue;
+      found.emplace_back(*id, row);
+      out.rows[row] = player_info(*players, row, c, resolver);
     }
     return found;
   });
-  out.reserve(ids.size());
-  for (Found& found : pieces) {
-    for (auto& [id, info] : found) out.insert_or_assign(id, std::move(info));
-  }
+  out.ids.reserve(players->row_count);
+  for (const Ids& found : pieces) out.ids.insert(out.ids.end(), found.begin(), found.end());
+  keep_later_rows(out.ids);
   return out;
 }
 
@@ -120,7 +183,7 @@ std::vector<PlayerRow> build_player_rows(std::vector<PlayerPick> picks, const Ta
     row.potential = pick.potential;
     row.birth_date = format_civil_date(pick.birth);
     row.position = pick.position;
-    row.nation = nation_name(resolver, pick.nationality);
+    row.nation = nation_text(resolver, pick.nationality);
     rows.push_back(std::move(row));
   }
   return rows;

@@ -22,7 +22,7 @@ struct LeaderKey {
 
 template <class Value>
 LeaderRowOf<Value> leader_row(const PlayerSeasonTotals& t, const TeamNames& teams, Value value) {
-  return {t.playerid, t.name, cells::text_in(teams, t.teamid), t.teamid, value, t.app};
+  return {t.playerid, std::string(t.name), cells::text_in(teams, t.teamid), t.teamid, value, t.app};
 }
 
 // The first kLeaderLimit of `candidates` in the order `before`, as rows.
@@ -101,8 +101,8 @@ SeasonLeaders build_season_leaders(const std::vector<PlayerSeasonTotals>& totals
                                    const PlayerIndex& players) {
   const auto any = [](const PlayerSeasonTotals&) { return true; };
   const auto goalkeeper = [&](const PlayerSeasonTotals& t) {
-    const auto it = players.find(t.playerid);
-    return it != players.end() && it->second.position == 0;
+    const PlayerInfo* info = players.find(t.playerid);
+    return info != nullptr && info->position == 0;
   };
   SeasonLeaders out;
   out.goals = counting_leaders(totals, teams, [](const PlayerSeasonTotals& t) { return t.goals; }, any);

@@ -11,7 +11,6 @@ void add_stat_line(SeasonLines& lines, const StatSlot& slot) {
   if (slot.app <= 0) return;
   lines.competitions.insert(slot.compobjid);
   ++lines.competition_lines[slot.compobjid];
-  lines.players.insert(slot.playerid);
   lines.slots.push_back(slot);
 }
 

@@ -21,7 +21,6 @@ struct SeasonLines {
   IdCounts competition_matches;     // competition -> sum of `motm` over all its lines
   IdCounts competition_lines;       // competition -> lines with an appearance
   std::set<std::int64_t> competitions;  // with an appearance
-  std::set<std::int64_t> players;       // with an appearance
 };
 
 // Counts one used line: its `motm` always, the rest only with an appearance.

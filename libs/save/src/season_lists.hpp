@@ -71,23 +71,17 @@ std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTo
                                                 double largest_official, const RankingContext& ctx);
 // The row of a ranked player, `rank` 0.
 AwardRankingRow award_ranking_row(const RankedAward& ranked, const RankingContext& ctx);
-// Points, goals, man-of-the-match awards, overall descending; then player id.
-void sort_award_rankings(std::vector<RankedAward>& rows);
+// Puts the first `count` rows of the ranking order first, in that order (the others follow in
+// no order): points, goals, man-of-the-match awards, overall descending; then player id.
+void order_award_rankings(std::vector<RankedAward>& rows, std::size_t count);
 // The first kAwardRankingLimit rows, ranked.
 std::vector<AwardRankingRow> take_ballon_dor_rows(const std::vector<RankedAward>& rows, const RankingContext& ctx);
 // The first kAwardRankingLimit rows of players under 21, ranked.
 std::vector<AwardRankingRow> kopa_rows(const std::vector<RankedAward>& rows, const RankingContext& ctx);
 
-struct RankedGoldenShoe {
-  GoldenShoeRow row;
-  std::int64_t app = 0;
-};
-// One row per tally with goals, `rank` 0.
-std::vector<RankedGoldenShoe> collect_golden_shoe_rows(std::map<std::int64_t, GoldenShoeTally> tallies,
-                                                       const PlayerTeams& player_club, const TeamNames& teams);
-// Points, goals descending; appearances, player id ascending.
-void sort_golden_shoe_rows_of_season(std::vector<RankedGoldenShoe>& rows);
-// The first kGoldenShoeLimit rows, ranked 1, 2, ...
-std::vector<GoldenShoeRow> rank_golden_shoe_rows(std::vector<RankedGoldenShoe> rows);
+// The Golden Shoe: the tallies with goals by points (one decimal), goals descending, then
+// appearances, player id ascending; the first kGoldenShoeLimit, ranked 1, 2, ...
+std::vector<GoldenShoeRow> golden_shoe_rows(const std::map<std::int64_t, GoldenShoeTally>& tallies,
+                                            const PlayerTeams& player_club, const TeamNames& teams);
 
 }  // namespace vnk::save

@@ -369,7 +369,7 @@ TEST(Analysis, TopPlayersAndProspects) {
   Database bare = tables_db({players_table(players, false)});
   CareerAnalysis b;
   add_top_players_and_prospects(b, bare, ix, test_names(), 2005);
-  add_directory(b, bare, ix, test_names());
+  add_directory(b, bare, ix, index_all_players(find_table(bare, "players"), test_names()));
   EXPECT_TRUE(b.top_players.empty() && b.prospects.empty() && b.directory.empty() && b.directory_teams.empty());
 }
 

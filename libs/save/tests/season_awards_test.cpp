@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <string>
 
 #include "award_scores.hpp"
 #include "player_names.hpp"
@@ -191,8 +193,9 @@ TEST(SeasonAwards, TablesOrderProgressAndReference) {
 }
 
 PlayerSeasonTotals totals(I player, I app, I goals = 0) {
+  static std::deque<std::string> names;  // the totals only view their names
   PlayerSeasonTotals t;
-  t.name = "P" + std::to_string(player);
+  t.name = names.emplace_back("P" + std::to_string(player));
   t.playerid = player;
   t.teamid = 1;
   t.app = app;
@@ -288,7 +291,7 @@ TEST(SeasonAwards, AwardRankings) {
                                            candidate(7, 10, 30.0, 2, 1), candidate(2, 10, 24.0, 2, 1),
                                            candidate(6, 10, 30.0, 2, 1), candidate(1, 10, 40.0)};
   rows = collect_award_rankings(field, 10.0, c);
-  sort_award_rankings(rows);
+  order_award_rankings(rows, kAwardRankingLimit);
   std::vector<I> ids;
   for (const auto& r : rows) ids.push_back(r.totals->playerid);
   EXPECT_EQ(ids, (std::vector<I>{1, 2, 6, 7, 8, 9}));  // 2: 24 + 6.0 for overall 60
@@ -305,32 +308,30 @@ TEST(SeasonAwards, AwardRankings) {
 }
 
 TEST(SeasonAwards, GoldenShoeRows) {
-  EXPECT_TRUE(collect_golden_shoe_rows({}, {}, {}).empty());
+  EXPECT_TRUE(golden_shoe_rows({}, {}, {}).empty());
   std::map<I, GoldenShoeTally> tallies;
   tallies[1] = {"A", {{9, 10, 20.0, 2.0, "Liga 9"}, {4, 10, 20.0, 2.0, "Liga 4"}}, {{7, 10, 20.0}, {5, 10, 20.0}}, 1,
                 20, 30, 25.25};
   tallies[2] = {"B", {}, {}, 2, 12, 20, 25.24};
   tallies[3] = {"C", {}, {}, 3, 0, 5, 0.0};
   tallies[4] = {"D", {}, {{8, 10, 20.0}, {6, 10, 20.0}}, 4, 12, 25, 25.24};
-  auto rows = collect_golden_shoe_rows(tallies, {{1, 7}}, {{7, "Đội 7"}});
+  const std::vector<GoldenShoeRow> rows = golden_shoe_rows(tallies, {{1, 7}}, {{7, "Đội 7"}});
   ASSERT_EQ(rows.size(), 3u);
-  sort_golden_shoe_rows_of_season(rows);
-  EXPECT_EQ(rows[0].row.league, "Liga 4");
-  EXPECT_EQ(rows[0].row.teamid, 7);  // the player's club among equals
-  EXPECT_EQ(rows[0].row.team, "Đội 7");
-  EXPECT_DOUBLE_EQ(rows[0].row.points, 25.3);
-  EXPECT_EQ(rows[1].row.playerid, 2);  // equal points and goals: fewer matches first
-  EXPECT_EQ(rows[1].row.league, "");
-  EXPECT_EQ(rows[1].row.factor, 0.0);
-  EXPECT_EQ(rows[1].row.teamid, 0);
-  EXPECT_DOUBLE_EQ(rows[1].row.points, 25.2);
-  EXPECT_EQ(rows[2].row.teamid, 6);  // not his club's: the lower id
+  EXPECT_EQ(rows[0].league, "Liga 4");
+  EXPECT_EQ(rows[0].teamid, 7);  // the player's club among equals
+  EXPECT_EQ(rows[0].team, "Đội 7");
+  EXPECT_DOUBLE_EQ(rows[0].points, 25.3);
+  EXPECT_EQ(rows[1].playerid, 2);  // equal points and goals: fewer matches first
+  EXPECT_EQ(rows[1].league, "");
+  EXPECT_EQ(rows[1].factor, 0.0);
+  EXPECT_EQ(rows[1].teamid, 0);
+  EXPECT_DOUBLE_EQ(rows[1].points, 25.2);
+  EXPECT_EQ(rows[2].teamid, 6);  // not his club's: the lower id
+  EXPECT_EQ(rows[2].rank, 3u);
 
   std::map<I, GoldenShoeTally> many;
   for (I i = 1; i <= 31; ++i) many[i] = {"P", {}, {}, i, i, 1, static_cast<double>(i)};
-  auto ranked = collect_golden_shoe_rows(many, {}, {});
-  sort_golden_shoe_rows_of_season(ranked);
-  const std::vector<GoldenShoeRow> shoe = rank_golden_shoe_rows(std::move(ranked));
+  const std::vector<GoldenShoeRow> shoe = golden_shoe_rows(many, {}, {});
   ASSERT_EQ(shoe.size(), 30u);
   EXPECT_EQ(shoe.front().playerid, 31);
   EXPECT_EQ(shoe.back().rank, 30u);
