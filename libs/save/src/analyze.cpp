@@ -274,21 +274,14 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   LeagueStatLines lines = walk_team_player_links(squad_db(save), ix);
   out.user_team = pick_user_team(ix.growth_count, ix.team_league, ix.teams);
 
-  add_scorer_lists(out, std::move(lines.scorers), options.world_scorer_limit, ix, names);
-  out.discipline = build_discipline(std::move(lines.discipline), ix, names);
-  out.club_coefficients = club_coefficient_rows(career_db(save), ix.teams);
   out.nation_coefficients = nation_coefficient_rows(career_db(save), names);
-  out.user_growth = growth_rows(career_db(save), ix.player_rows, names);
-  out.awards = award_rows(career_db(save), ix.player_rows, names, ix.teams);
-  out.team_of_week = team_of_week_rows(career_db(save), ix.player_rows, names);
-
   const std::optional<std::int64_t> user_teamid =
       out.user_team ? std::optional(out.user_team->teamid) : std::nullopt;
   const std::optional<SeasonSections> sections = read_season_sections(save);
   const SeasonSections* season_sections = sections ? &*sections : nullptr;
   const LiveCareerInput* live = live_for_summary(options, out.user_team);
   const PlayerIndex players = indexing.get();
-  // The season summary and the club view are built beside the player lists: both only read
+  // The season summary and the club view are built beside the other lists: both only read
   // the save, the names and the indexes, and the lists need no more of the summary than its date.
   auto season = std::async(std::launch::async, [&] {
     std::pair<std::optional<CareerSummary>, std::optional<ClubView>> built;
@@ -299,6 +292,12 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
     return built;
   });
 
+  add_scorer_lists(out, std::move(lines.scorers), options.world_scorer_limit, ix, names);
+  out.discipline = build_discipline(std::move(lines.discipline), ix, names);
+  out.club_coefficients = club_coefficient_rows(career_db(save), ix.teams);
+  out.user_growth = growth_rows(career_db(save), ix.player_rows, names);
+  out.awards = award_rows(career_db(save), ix.player_rows, names, ix.teams);
+  out.team_of_week = team_of_week_rows(career_db(save), ix.player_rows, names);
   const std::optional<CivilDate> date = summary_season_date(save, season_sections, live);
   const std::optional<std::int64_t> today = date ? std::optional(days_from_civil_date(*date)) : std::nullopt;
   add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, date));
