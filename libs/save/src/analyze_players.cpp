@@ -122,16 +122,17 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
   if (t == nullptr) return;
   const auto c = PlayerColumns::of(*t);
   if (!c || players.rows.size() != t->row_count) return;
-  std::vector<std::vector<DirectoryEntry>> pieces = in_row_pieces(t->row_count, 4096, [&](std::size_t begin, std::size_t end) {
-    std::vector<DirectoryEntry> entries;
-    entries.reserve(end - begin);
+  // Each row's entry is written in place, in pieces; rows without a player id >= 1 are
+  // dropped afterwards (their entries keep player id 0).
+  std::vector<DirectoryEntry> entries(t->row_count);
+  in_row_pieces(t->row_count, 4096, [&](std::size_t begin, std::size_t end) {
     for (std::size_t row = begin; row < end; ++row) {
       const auto playerid = cells::int_opt(*t, row, c->playerid);
       if (!playerid || *playerid < 1) continue;
-      DirectoryEntry& e = entries.emplace_back();
+      const PlayerInfo& info = players.rows[row];
+      DirectoryEntry& e = entries[row];
       e.playerid = *playerid;
       e.teamid = team_of_player(ix, *playerid);
-      const PlayerInfo& info = players.rows[row];
       e.name = info.name;
       e.birth_date = format_day_number(int_of(*t, row, c->birthdate));
       e.overall = int_of(*t, row, c->overall);
@@ -139,15 +140,13 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
       e.position = int_of(*t, row, c->position);
       e.nation = info.nation;
     }
-    return entries;
+    return 0;
   });
-  out.directory.reserve(t->row_count);
-  for (std::vector<DirectoryEntry>& entries : pieces) {
-    for (DirectoryEntry& e : entries) {
-      if (!out.directory_teams.contains(e.teamid)) {
-        out.directory_teams.emplace(e.teamid, team_label("other", e.teamid, std::nullopt, ix.teams));
-      }
-      out.directory.push_back(std::move(e));
+  std::erase_if(entries, [](const DirectoryEntry& e) { return e.playerid < 1; });
+  out.directory = std::move(entries);
+  for (const DirectoryEntry& e : out.directory) {
+    if (!out.directory_teams.contains(e.teamid)) {
+      out.directory_teams.emplace(e.teamid, team_label("other", e.teamid, std::nullopt, ix.teams));
     }
   }
 }
