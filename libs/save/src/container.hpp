@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,9 +88,15 @@ std::expected<Database, SaveError> read_squad_names_table(const std::filesystem:
 // for a payload of `payload_len` bytes; empty when none is usable.
 std::vector<SaveSection> find_save_sections(ByteView header, std::uint64_t payload_len);
 
+// For a payload still being decoded: waits until its first `n` bytes are final and gives how
+// many are, fewer only when decoding ended before them.
+using PayloadReady = std::function<std::size_t(std::size_t n)>;
+
 // Every t3db database of `payload`, in order, each checked and decoded; the first `keep` are
-// returned. A magic inside a database's own bytes is never taken for another database.
+// returned. A magic inside a database's own bytes is never taken for another database. With
+// `ready`, each byte is read once it is final; a payload whose decoding ends early is scanned
+// as if it ended there.
 std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload, const TableMetaSet* metadata,
-                                                               std::size_t keep);
+                                                               std::size_t keep, const PayloadReady& ready = nullptr);
 
 }  // namespace vnk::save

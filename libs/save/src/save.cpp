@@ -103,14 +103,31 @@ std::vector<SaveSection> find_save_sections(ByteView header, std::uint64_t paylo
 
 std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
                                                                const TableMetaSet* metadata,
-                                                               std::size_t keep) {
+                                                               std::size_t keep, const PayloadReady& ready) {
+  // How many of the first bytes are final; a payload whose decoding ended early is scanned
+  // as far as it got.
+  std::size_t have = ready ? 0 : payload.size();
+  const auto need = [&](std::size_t n) {
+    n = std::min(n, payload.size());
+    if (have >= n) return;
+    have = std::min(ready(n), payload.size());
+    if (have < n) payload = payload.first(have);
+  };
   std::vector<Database> out;
   std::size_t pos = 0;
   while (payload.size() - pos >= 4) {
-    const auto p = find_db_magic(payload, pos);
+    std::optional<std::size_t> p;
+    for (std::size_t from = pos;;) {
+      need(from + 4);
+      p = find_db_magic(payload.first(have), from);
+      if (p || have >= payload.size()) break;
+      from = have - 3;  // a magic may begin in the last 3 bytes at hand
+    }
     if (!p) break;
+    need(*p + kT3dbLengthAt + 4);
     if (*p + kT3dbLengthAt + 4 > payload.size()) return std::unexpected(texts::database_size_truncated(*p));
     const std::uint64_t len = read_u32le(payload, *p + kT3dbLengthAt);
+    need(static_cast<std::size_t>(std::min<std::uint64_t>(*p + len, payload.size())));
     if (len < 24 || *p + len > payload.size()) {
       return std::unexpected(texts::database_length_invalid(*p, len, payload.size()));
     }

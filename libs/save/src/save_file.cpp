@@ -1,9 +1,14 @@
 // Reading a career save file and a squad file from disk.
 #include <algorithm>
+#include <condition_variable>
+#include <future>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "buffer_pool.hpp"
 #include "container.hpp"
@@ -48,14 +53,68 @@ class FileFrame : public FrameSource {
   std::size_t from_;
 };
 
+using Databases = std::expected<std::vector<Database>, SaveError>;
+
+// The databases of a payload scanned on a thread of their own while the payload decodes, each
+// parsed as soon as its bytes are decoded.
+class ScanWhileDecoding : public DecodeWatch {
+ public:
+  explicit ScanWhileDecoding(const TableMetaSet* metadata) : metadata_(metadata) {}
+
+  void started(ByteView out) override {
+    out_ = out;
+    scan_ = std::async(std::launch::async, [this] {
+      return scan_databases(out_, metadata_, 2, [this](std::size_t n) { return wait_for(n); });
+    });
+  }
+  void decoded(std::size_t done) override {
+    const std::lock_guard hold(lock_);
+    done_ = done;
+    more_.notify_all();
+  }
+  void ended() override {
+    {
+      const std::lock_guard hold(lock_);
+      ended_ = true;
+      more_.notify_all();
+    }
+    if (scan_.valid()) scan_.wait();
+  }
+
+  // Drops the scan of a frame that did not decode.
+  void discard() { scan_ = {}; }
+  // The scan's result when `payload` is the buffer it scanned, decoded whole.
+  std::optional<Databases> result_for(ByteView payload) {
+    if (!scan_.valid() || payload.data() != out_.data() || payload.size() != out_.size()) return std::nullopt;
+    return scan_.get();
+  }
+
+ private:
+  std::size_t wait_for(std::size_t n) {
+    std::unique_lock hold(lock_);
+    more_.wait(hold, [&] { return done_ >= n || ended_; });
+    return done_;
+  }
+
+  const TableMetaSet* metadata_;
+  ByteView out_;
+  std::future<Databases> scan_;
+  std::mutex lock_;
+  std::condition_variable more_;
+  std::size_t done_ = 0;
+  bool ended_ = false;
+};
+
 // The payload of a compressed save, decoded as the file is read. A frame that does not
 // decode so is decoded again from the whole file, which gives its error the text that the
 // whole frame at hand gives it (the same for one past the ceiling).
-std::expected<Bytes, SaveError> compressed_payload(const std::filesystem::path& path, FileReader& file, Bytes& first) {
+std::expected<Bytes, SaveError> compressed_payload(const std::filesystem::path& path, FileReader& file, Bytes& first,
+                                                   ScanWhileDecoding& scan) {
   FileFrame frame(file, first, PAYLOAD_OFFSET);
-  auto payload = decode_zstd_stream(frame, SAVE_PAYLOAD_CAPACITY);
+  auto payload = decode_zstd_stream(frame, SAVE_PAYLOAD_CAPACITY, kZstdOutputCeiling, &scan);
   // A frame past the ceiling is refused alike either way: it is not decoded twice.
   if (payload || payload.error() == texts::zstd_ceiling_exceeded(kZstdOutputCeiling)) return payload;
+  scan.discard();
   auto whole = read_file_bytes(path);
   if (!whole) return std::unexpected(whole.error());
   payload = whole->size() > PAYLOAD_OFFSET ? decode_zstd_all(ByteView(*whole).subspan(PAYLOAD_OFFSET), SAVE_PAYLOAD_CAPACITY)
@@ -74,8 +133,10 @@ std::expected<Bytes, SaveError> raw_payload(FileReader& file, Bytes& first) {
   return payload;
 }
 
-std::expected<void, SaveError> read_databases(SaveData& data, core::GameEdition edition) {
-  auto dbs = scan_databases(data.payload, &select_metadata(edition), 2);
+// The first two databases of the payload: those scanned while it decoded, else scanned now.
+std::expected<void, SaveError> read_databases(SaveData& data, core::GameEdition edition, ScanWhileDecoding& scan) {
+  std::optional<Databases> scanned = scan.result_for(data.payload);
+  Databases& dbs = scanned ? *scanned : scanned.emplace(scan_databases(data.payload, &select_metadata(edition), 2));
   if (!dbs) return std::unexpected(dbs.error());
   if (dbs->size() < 2) return std::unexpected(texts::too_few_databases());
   data.career_db = std::move((*dbs)[0]);
@@ -162,13 +223,14 @@ std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::pat
   CareerSave save;
   save.edition = edition;
   auto data = std::make_shared<SaveData>();
+  ScanWhileDecoding scan(&select_metadata(edition));
   auto payload = [&]() -> std::expected<Bytes, SaveError> {
     if (first.size() < SAVE_HEADER_LEN) return std::unexpected(texts::save_header_truncated());
     if (!starts_with_chunks(first)) return std::unexpected(texts::save_not_chunked());
     read_header_fields(save, first);
     const std::string header(as_text(ByteView(first).first(PAYLOAD_OFFSET)));
     if (read_u32le(first, PAYLOAD_OFFSET) != ZSTD_MAGIC) return raw_payload(*file, first);
-    auto decoded = compressed_payload(path, *file, first);
+    auto decoded = compressed_payload(path, *file, first, scan);
     if (decoded) data->sections = find_save_sections(as_bytes(header), decoded->size());
     return decoded;
   }();
@@ -176,7 +238,7 @@ std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::pat
   if (!payload) return std::unexpected(payload.error());
   data->payload = std::move(*payload);
   save.decompressed_len = data->payload.size();
-  if (auto ok = read_databases(*data, edition); !ok) return std::unexpected(ok.error());
+  if (auto ok = read_databases(*data, edition, scan); !ok) return std::unexpected(ok.error());
   if (keeping == SaveKeeping::ForAnalysis) keep_read_bytes(*data, save.decompressed_len);
   save.data = std::move(data);
   return save;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,12 +92,13 @@ std::expected<bool, SaveError> step(ZSTD_DCtx* dctx, Input& input, std::uint8_t*
 }
 
 // A frame of declared size, decoded straight into a buffer of that size.
-std::expected<void, SaveError> decode_declared_stream(ZSTD_DCtx* dctx, Input& input, Bytes& out) {
+std::expected<void, SaveError> decode_declared_stream(ZSTD_DCtx* dctx, Input& input, Bytes& out, DecodeWatch* watch) {
   ZSTD_DCtx_setParameter(dctx, ZSTD_d_stableOutBuffer, 1);
   std::size_t pos = 0;
   for (;;) {
     auto more = step(dctx, input, out.data(), out.size(), pos);
     if (!more) return std::unexpected(more.error());
+    if (watch != nullptr) watch->decoded(pos);
     if (!*more) break;
   }
   out.resize(pos);
@@ -164,16 +166,38 @@ std::expected<Dctx, SaveError> new_dctx() {
   return dctx;
 }
 
-// The output when the frame's checksum, if it has one, matches it.
-std::expected<Bytes, SaveError> checked(Bytes out, const ZSTD_frameHeader& header, std::uint32_t stored) {
+// Why the output does not match the frame's checksum, if it has one.
+std::optional<SaveError> checksum_fault(ByteView out, const ZSTD_frameHeader& header, std::uint32_t stored) {
   if (header.frameType == ZSTD_frame && header.checksumFlag) {
     const std::uint32_t computed = static_cast<std::uint32_t>(XXH64(out.data(), out.size(), 0));
-    if (stored != computed) {
-      keep_buffer(std::move(out));
-      return std::unexpected(texts::zstd_checksum_mismatch(stored, computed));
-    }
+    if (stored != computed) return texts::zstd_checksum_mismatch(stored, computed);
+  }
+  return std::nullopt;
+}
+
+// The output when the frame's checksum, if it has one, matches it.
+std::expected<Bytes, SaveError> checked(Bytes out, const ZSTD_frameHeader& header, std::uint32_t stored) {
+  if (auto fault = checksum_fault(out, header, stored)) {
+    keep_buffer(std::move(out));
+    return std::unexpected(std::move(*fault));
   }
   return out;
+}
+
+// A frame of declared size decoded into `out` and its checksum verified, `watch` (when given)
+// following it from start to end.
+std::expected<void, SaveError> decode_declared_checked(ZSTD_DCtx* dctx, Input& input, const ZSTD_frameHeader& header,
+                                                       Bytes& out, DecodeWatch* watch) {
+  struct Ending {
+    DecodeWatch* watch;
+    ~Ending() {
+      if (watch != nullptr) watch->ended();
+    }
+  } ending{watch};
+  if (watch != nullptr) watch->started(out);
+  if (auto ok = decode_declared_stream(dctx, input, out, watch); !ok) return ok;
+  if (auto fault = checksum_fault(out, header, input.last_u32())) return std::unexpected(std::move(*fault));
+  return {};
 }
 
 }  // namespace
@@ -200,7 +224,7 @@ std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initi
 }
 
 std::expected<Bytes, SaveError> decode_zstd_stream(FrameSource& source, std::size_t initial_capacity,
-                                                   std::size_t ceiling) {
+                                                   std::size_t ceiling, DecodeWatch* watch) {
   auto first = source.next();
   if (!first) return std::unexpected(first.error());
   auto header = frame_header(*first, ceiling);
@@ -210,11 +234,11 @@ std::expected<Bytes, SaveError> decode_zstd_stream(FrameSource& source, std::siz
   Input input(source, *first);
   if (declares_size(*header)) {
     Bytes out = take_buffer(static_cast<std::size_t>(header->frameContentSize));
-    if (auto ok = decode_declared_stream(dctx->get(), input, out); !ok) {
+    if (auto ok = decode_declared_checked(dctx->get(), input, *header, out, watch); !ok) {
       keep_buffer(std::move(out));
       return std::unexpected(ok.error());
     }
-    return checked(std::move(out), *header, input.last_u32());
+    return out;
   }
   auto out = decode_undeclared(dctx->get(), input, initial_capacity, ceiling);
   if (!out) return std::unexpected(out.error());

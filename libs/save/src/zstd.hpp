@@ -31,10 +31,25 @@ class FrameSource {
   virtual std::expected<ByteView, SaveError> next() = 0;
 };
 
+// Follows the output of a frame that declares its size as it is decoded into a buffer of that
+// size, which stays put: `started` gives the whole buffer before any of it is written,
+// `decoded` how many of its first bytes are final after each step, and `ended` comes last,
+// however decoding ends, before the buffer is let go or handed back. Once `ended` returns,
+// the buffer may be read only through what the decoding returns.
+class DecodeWatch {
+ public:
+  virtual ~DecodeWatch() = default;
+  virtual void started(ByteView out) = 0;
+  virtual void decoded(std::size_t done) = 0;
+  virtual void ended() = 0;
+};
+
 // decode_zstd_all over bytes that arrive piece by piece, so that they need not all be held
 // at once. Its result is the same for a frame that decodes; a frame that does not may fail
-// with another text than decode_zstd_all gives it.
+// with another text than decode_zstd_all gives it. `watch`, when given, follows a frame that
+// declares its size.
 std::expected<Bytes, SaveError> decode_zstd_stream(FrameSource& source, std::size_t initial_capacity,
-                                                   std::size_t ceiling = kZstdOutputCeiling);
+                                                   std::size_t ceiling = kZstdOutputCeiling,
+                                                   DecodeWatch* watch = nullptr);
 
 }  // namespace vnk::save

@@ -225,6 +225,80 @@ TEST(CareerSave, DatabaseOfTooManyCellsIsRefused) {
   EXPECT_EQ(find_table(save->data->squad_db, "BG02")->row_count, 65535u);
 }
 
+// What a scan found, for comparing scans: each database's tables and first cell, or the error.
+std::string scanned(const std::expected<std::vector<Database>, SaveError>& dbs) {
+  if (!dbs) return dbs.error().message();
+  std::string out;
+  for (const Database& db : *dbs) {
+    for (const std::string& name : db.short_names) out += fmt::format("{}={} ", name, db.tables.at(name).cell(0, 0).as_int().value());
+    out += ';';
+  }
+  return out;
+}
+
+// A payload scanned while it decodes gives what the whole payload gives, whatever the steps
+// its bytes come in; one whose decoding ends early, what the bytes up to there give.
+TEST(CareerSave, ScanOfAPayloadStillDecoding) {
+  CareerSaveDef damaged = two_db_save();
+  damaged.parts[2].bytes.back() ^= 0x55;
+  CareerSaveDef magic_at_end = two_db_save();
+  magic_at_end.parts.push_back({"", std::string("xxDB\0\x08\x01", 7)});
+  const std::string payloads[] = {test::payload_bytes(two_db_save()), test::payload_bytes(damaged),
+                                  test::payload_bytes(magic_at_end)};
+  for (const std::string& payload : payloads) {
+    const ByteView bytes = bytes_of(payload);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{60}, payload.size() / 2, payload.size() - 2, payload.size()}) {
+      const std::string whole = scanned(scan_databases(bytes.first(cut), nullptr, 2));
+      for (std::size_t step : {1, 7, 64, 1 << 20}) {
+        std::size_t given = 0;
+        const auto ready = [&](std::size_t n) {
+          given = std::min(cut, std::max(given, (n + step - 1) / step * step));
+          return given;
+        };
+        EXPECT_EQ(scanned(scan_databases(bytes, nullptr, 2, ready)), whole) << cut << " in steps of " << step;
+      }
+    }
+  }
+}
+
+// The databases are parsed while a long payload decodes, yet a fault of the frame is the one
+// reported, and a database's fault only when the frame decodes whole.
+TEST(CareerSave, FrameFaultsComeBeforeDatabaseFaults) {
+  std::string filler(std::size_t{3} << 20, '\0');  // incompressible: the file is read in several pieces
+  std::uint32_t x = 12345;
+  for (char& c : filler) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  CareerSaveDef def = two_db_save();
+  def.checksum = true;
+  def.parts.insert(def.parts.begin() + 1, {"", filler});
+  CareerSaveDef damaged_first = def, damaged_second = def;
+  damaged_first.parts[0].bytes.back() ^= 0x55;
+  damaged_second.parts[3].bytes.back() ^= 0x55;
+  const std::string good = test::write_career_save(def);
+  std::string bad_checksum = test::write_career_save(damaged_first);
+  bad_checksum.back() ^= 0x01;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string error_start;  // empty: read
+  };
+  const Case cases[] = {
+      {"whole", good, ""},
+      {"first database damaged", test::write_career_save(damaged_first), "sai CRC (TblA data CRC)"},
+      {"second database damaged", test::write_career_save(damaged_second), "sai CRC (TblA data CRC)"},
+      {"checksum", bad_checksum, "lỗi giải nén zstd: sai checksum zstd"},
+      {"frame cut short", good.substr(0, good.size() - (std::size_t{1} << 20)), "lỗi giải nén zstd"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string got = read_error(dir, c.file);
+    if (c.error_start.empty()) EXPECT_EQ(got, "read") << c.name;
+    else EXPECT_TRUE(got.starts_with(c.error_start)) << c.name << ": " << got;
+  }
+  auto save = read_career_save(dir.write("good", good), core::GameEdition::Fc27);
+  ASSERT_TRUE(save.has_value());
+  EXPECT_EQ(find_table(save->data->squad_db, "TblA")->cell(0, 0), Value::integer(2));
+}
+
 TEST(CareerSave, MissingFileIsAnIoError) {
   TempDir dir;
   auto r = read_career_save(dir.path() / "none", core::GameEdition::Fc27);
