@@ -117,26 +117,28 @@ void put_rows(std::string& out, const std::vector<T>& rows, const std::array<Fie
 
 // The same text as put_rows. A long list is written a run of rows at a time, each run in
 // pieces on several threads joined in order, so that at most one run's pieces are held beside
-// the text.
+// the text. The first piece of a run is written on this thread straight into `out`; the
+// others are given room for their rows at the length of the rows written before them.
 inline constexpr std::size_t kRowsPerPiece = 2048;
 inline constexpr std::size_t kRowsPerRun = kRowsPerPiece * kMostRowPieces;
 template <class T, std::size_t N>
 void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
   out.push_back('[');
+  const std::size_t list_start = out.size();
   for (std::size_t run = 0; run < rows.size(); run += kRowsPerRun) {
     const std::size_t run_end = std::min(rows.size(), run + kRowsPerRun);
+    const std::size_t row_bytes = run == 0 ? 0 : (out.size() - list_start) / run * 9 / 8 + 1;
     const std::vector<std::string> texts = in_row_pieces(run_end - run, kRowsPerPiece, [&](std::size_t begin, std::size_t end) {
-      std::string text;
+      std::string own;
+      std::string& text = begin == 0 ? out : own;
+      if (begin != 0) text.reserve((end - begin) * row_bytes);
       for (std::size_t i = run + begin; i < run + end; ++i) {
-        if (i > run + begin) text.push_back(',');
+        if (i > 0) text.push_back(',');
         put_record<T>(text, rows[i], fields);
       }
-      return text;
+      return own;
     });
-    for (std::size_t piece = 0; piece < texts.size(); ++piece) {
-      if ((run > 0 || piece > 0) && !texts[piece].empty()) out.push_back(',');
-      out += texts[piece];
-    }
+    for (std::size_t piece = 1; piece < texts.size(); ++piece) out += texts[piece];
   }
   out.push_back(']');
 }
