@@ -25,55 +25,63 @@ LeaderRowOf<Value> leader_row(const PlayerSeasonTotals& t, const TeamNames& team
   return {t.playerid, std::string(t.name), cells::text_in(teams, t.teamid), t.teamid, value, t.app};
 }
 
-// The first kLeaderLimit of `candidates` in the order `before`, as rows.
-// Only the rows kept are built: a season has tens of thousands of candidates.
-template <class Value, class Before>
-std::vector<LeaderRowOf<Value>> top_rows(std::vector<std::pair<const PlayerSeasonTotals*, Value>>& candidates,
-                                         const TeamNames& teams, Before before) {
-  const auto end = candidates.begin() + static_cast<std::ptrdiff_t>(std::min(candidates.size(), kLeaderLimit));
-  std::partial_sort(candidates.begin(), end, candidates.end(), [&](const auto& a, const auto& b) {
+// The first kLeaderLimit of the players offered, in the order `before`, as rows. Only the rows kept
+// are built, and only as many candidates are held: a season has tens of thousands of players.
+template <class Value>
+class TopRows {
+ public:
+  using Candidate = std::pair<const PlayerSeasonTotals*, Value>;
+  using Before = bool (*)(const LeaderKey<Value>&, const LeaderKey<Value>&);
+
+  explicit TopRows(Before before) : before_(before) { kept_.reserve(kLeaderLimit); }
+
+  void offer(const PlayerSeasonTotals& t, Value value) {
+    const Candidate c{&t, value};
+    const auto worse = [this](const Candidate& a, const Candidate& b) { return first(a, b); };
+    if (kept_.size() < kLeaderLimit) {
+      kept_.push_back(c);
+      std::push_heap(kept_.begin(), kept_.end(), worse);
+    } else if (first(c, kept_.front())) {
+      std::pop_heap(kept_.begin(), kept_.end(), worse);
+      kept_.back() = c;
+      std::push_heap(kept_.begin(), kept_.end(), worse);
+    }
+  }
+
+  std::vector<LeaderRowOf<Value>> rows(const TeamNames& teams) {
+    std::sort_heap(kept_.begin(), kept_.end(), [this](const Candidate& a, const Candidate& b) { return first(a, b); });
+    std::vector<LeaderRowOf<Value>> out;
+    out.reserve(kept_.size());
+    for (const Candidate& c : kept_) out.push_back(leader_row(*c.first, teams, c.second));
+    return out;
+  }
+
+ private:
+  // Equal keys keep the totals' order, so the order is total.
+  bool first(const Candidate& a, const Candidate& b) const {
     const LeaderKey<Value> x{a.second, a.first->app, a.first->playerid};
     const LeaderKey<Value> y{b.second, b.first->app, b.first->playerid};
-    if (before(x, y)) return true;
-    return !before(y, x) && a.first < b.first;  // equal keys keep the totals' order
-  });
-  std::vector<LeaderRowOf<Value>> rows;
-  rows.reserve(static_cast<std::size_t>(end - candidates.begin()));
-  for (auto it = candidates.begin(); it != end; ++it) rows.push_back(leader_row(*it->first, teams, it->second));
-  return rows;
+    if (before_(x, y)) return true;
+    return !before_(y, x) && a.first < b.first;
+  }
+
+  Before before_;
+  std::vector<Candidate> kept_;  // a heap whose front is the last kept
+};
+
+// Figure descending, then fewer appearances, then player id.
+bool counting_before(const LeaderKey<std::int64_t>& a, const LeaderKey<std::int64_t>& b) {
+  if (a.value != b.value) return a.value > b.value;
+  if (a.app != b.app) return a.app < b.app;
+  return a.playerid < b.playerid;
 }
 
-// The players whose figure is above 0 and who `qualify`, by figure descending, then fewer
-// appearances, then player id; cut to kLeaderLimit.
-template <class Figure, class Qualify>
-std::vector<LeaderRow> counting_leaders(const std::vector<PlayerSeasonTotals>& totals, const TeamNames& teams,
-                                        Figure figure, Qualify qualify) {
-  std::vector<std::pair<const PlayerSeasonTotals*, std::int64_t>> candidates;
-  for (const PlayerSeasonTotals& t : totals) {
-    if (figure(t) > 0 && qualify(t)) candidates.emplace_back(&t, figure(t));
-  }
-  return top_rows(candidates, teams, [](const LeaderKey<std::int64_t>& a, const LeaderKey<std::int64_t>& b) {
-    if (a.value != b.value) return a.value > b.value;
-    if (a.app != b.app) return a.app < b.app;
-    return a.playerid < b.playerid;
-  });
-}
-
-std::vector<RatingLeaderRow> rating_leaders(const std::vector<PlayerSeasonTotals>& totals, const TeamNames& teams,
-                                            std::int64_t largest_app) {
-  std::vector<std::pair<const PlayerSeasonTotals*, double>> candidates;
-  for (const PlayerSeasonTotals& t : totals) {
-    // Compared wider than 64 bits: appearances read from the game can be any value.
-    const bool enough = t.app >= 5 && static_cast<__int128>(t.app) * 100 >= static_cast<__int128>(largest_app) * 30;
-    if (t.rated_app <= 0 || !enough) continue;
-    candidates.emplace_back(&t, round_to(average_rating(t.rating_sum_x10, t.rated_app), 100.0));
-  }
-  return top_rows(candidates, teams, [](const LeaderKey<double>& a, const LeaderKey<double>& b) {
-    if (total_order_less(b.value, a.value)) return true;
-    if (total_order_less(a.value, b.value)) return false;
-    if (a.app != b.app) return a.app > b.app;
-    return a.playerid < b.playerid;
-  });
+// Rating descending, then more appearances, then player id.
+bool rating_before(const LeaderKey<double>& a, const LeaderKey<double>& b) {
+  if (total_order_less(b.value, a.value)) return true;
+  if (total_order_less(a.value, b.value)) return false;
+  if (a.app != b.app) return a.app > b.app;
+  return a.playerid < b.playerid;
 }
 
 }  // namespace
@@ -99,18 +107,32 @@ double largest_official_matches(const std::vector<PlayerSeasonTotals>& totals) {
 
 SeasonLeaders build_season_leaders(const std::vector<PlayerSeasonTotals>& totals, const TeamNames& teams,
                                    const PlayerIndex& players) {
-  const auto any = [](const PlayerSeasonTotals&) { return true; };
   const auto goalkeeper = [&](const PlayerSeasonTotals& t) {
     const PlayerInfo* info = players.find(t.playerid);
     return info != nullptr && info->position == 0;
   };
+  const std::int64_t largest_app = largest_appearances(totals);
+  // The five lists in one walk over the totals: the players whose figure is above 0 (for clean
+  // sheets, goalkeepers of the index), and for the rating those with a rated appearance and at
+  // least 5 appearances and 30% of the most.
+  TopRows<std::int64_t> goals(counting_before), assists(counting_before), motm(counting_before),
+      clean_sheets(counting_before);
+  TopRows<double> rating(rating_before);
+  for (const PlayerSeasonTotals& t : totals) {
+    if (t.goals > 0) goals.offer(t, t.goals);
+    if (t.assists > 0) assists.offer(t, t.assists);
+    if (t.motm > 0) motm.offer(t, t.motm);
+    if (t.clean_sheets > 0 && goalkeeper(t)) clean_sheets.offer(t, t.clean_sheets);
+    // Compared wider than 64 bits: appearances read from the game can be any value.
+    const bool enough = t.app >= 5 && static_cast<__int128>(t.app) * 100 >= static_cast<__int128>(largest_app) * 30;
+    if (t.rated_app > 0 && enough) rating.offer(t, round_to(average_rating(t.rating_sum_x10, t.rated_app), 100.0));
+  }
   SeasonLeaders out;
-  out.goals = counting_leaders(totals, teams, [](const PlayerSeasonTotals& t) { return t.goals; }, any);
-  out.assists = counting_leaders(totals, teams, [](const PlayerSeasonTotals& t) { return t.assists; }, any);
-  out.motm = counting_leaders(totals, teams, [](const PlayerSeasonTotals& t) { return t.motm; }, any);
-  out.clean_sheets =
-      counting_leaders(totals, teams, [](const PlayerSeasonTotals& t) { return t.clean_sheets; }, goalkeeper);
-  out.avg_rating = rating_leaders(totals, teams, largest_appearances(totals));
+  out.goals = goals.rows(teams);
+  out.assists = assists.rows(teams);
+  out.motm = motm.rows(teams);
+  out.clean_sheets = clean_sheets.rows(teams);
+  out.avg_rating = rating.rows(teams);
   return out;
 }
 
