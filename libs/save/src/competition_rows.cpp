@@ -20,7 +20,7 @@ std::vector<CompetitionRow> collect_competitions(const SeasonLines& lines, const
     row.code = std::move(info.code);
     row.name = std::move(info.name);
     row.kind = std::move(info.kind);
-    row.region = std::move(info.region);
+    row.region = info.region;
     row.countryid = info.countryid;
     row.level = info.level;
     const std::optional<std::int64_t> played = count(played_fixtures, id);

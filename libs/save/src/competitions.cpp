@@ -38,7 +38,7 @@ std::string_view region_of_country(std::int64_t countryid) {
 
 CompetitionInfo make_info(std::string code, std::string name, std::string_view kind, std::string_view region,
                           std::int64_t countryid = 0, std::int64_t level = 0) {
-  return {std::move(code), std::move(name), std::string(kind), std::string(region), countryid, level};
+  return {std::move(code), std::move(name), std::string(kind), region, countryid, level};
 }
 
 // A number found in the save's leagues.

@@ -32,7 +32,7 @@ struct CompetitionInfo {
   std::string code;
   std::string name;
   std::string kind;
-  std::string region;
+  std::string_view region;  // one of the kRegion texts
   std::int64_t countryid = 0;
   std::int64_t level = 0;  // league level; 0 for everything that is not a league
   friend bool operator==(const CompetitionInfo&, const CompetitionInfo&) = default;

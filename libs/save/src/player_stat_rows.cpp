@@ -35,7 +35,7 @@ std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& s
     const PlayerInfo* info = ctx.players->find(s.playerid);
     if (info != nullptr) {
       r.name = info->name;
-      r.position = std::string(position_label(info->position));
+      r.position = position_label(info->position);
       if (info->birth) r.age = age_on(*info->birth, ctx.today);
       r.overall = info->overall;
     } else {
@@ -43,7 +43,7 @@ std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& s
     }
     if (s.rated_app > 0) r.avg_rating = round_to(average_rating(s.rating_sum_x10, s.rated_app), 100.0);
     const auto comp = ctx.known->find(s.compobjid);
-    r.region = comp != ctx.known->end() ? comp->second.region : std::string(kRegionWorld);
+    r.region = comp != ctx.known->end() ? comp->second.region : kRegionWorld;
     r.team = cells::text_in(*ctx.teams, s.teamid);
     r.is_user_team = ctx.user_teamid == s.teamid;
     r.teamid = s.teamid;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vnk::save {
@@ -24,13 +25,14 @@ struct CompetitionRow {
   friend bool operator==(const CompetitionRow&, const CompetitionRow&) = default;
 };
 
-// One player's figures for one team in one competition.
+// One player's figures for one team in one competition. A season has tens of thousands: the
+// region and the position are views of the analysis's own constant texts.
 struct PlayerStatRow {
   std::string name;
   std::int64_t teamid = 0;
   std::string team;
   std::int64_t compobjid = 0;
-  std::string region;
+  std::string_view region;
   std::int64_t app = 0;
   std::int64_t rated_app = 0;
   std::int64_t mins = 0;
@@ -43,10 +45,10 @@ struct PlayerStatRow {
   std::int64_t clean_sheets = 0;
   std::int64_t saves = 0;
   std::int64_t goals_conceded = 0;
-  std::string position;
+  std::string_view position;
   std::int32_t age = 0;
-  std::int64_t overall = 0;
   bool is_user_team = false;
+  std::int64_t overall = 0;
   std::int64_t playerid = 0;
   friend bool operator==(const PlayerStatRow&, const PlayerStatRow&) = default;
 };
