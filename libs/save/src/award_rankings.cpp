@@ -60,7 +60,7 @@ std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTo
     if (!award_eligible(t.official_matches, largest_official)) continue;
     RankedAward r;
     r.totals = &t;
-    if (const PlayerInfo* indexed = ctx.players->find(t.playerid)) {
+    if (const PlayerInfo* indexed = indexed_player(t, *ctx.players)) {
       const PlayerInfo& info = *indexed;
       r.overall = info.overall;
       r.under21 = info.birth && age_on(*info.birth, ctx.season_start) < 21;
@@ -74,7 +74,7 @@ std::vector<RankedAward> collect_award_rankings(const std::vector<PlayerSeasonTo
 AwardRankingRow award_ranking_row(const RankedAward& ranked, const RankingContext& ctx) {
   const PlayerSeasonTotals& t = *ranked.totals;
   AwardRankingRow r;
-  if (const PlayerInfo* indexed = ctx.players->find(t.playerid)) {
+  if (const PlayerInfo* indexed = indexed_player(t, *ctx.players)) {
     const PlayerInfo& info = *indexed;
     r.position = std::string(position_label(info.position));
     r.nation = info.nation;

@@ -83,6 +83,7 @@ PlayerSeasonTotals& new_totals(AwardPass& pass, const AwardInputs& in, std::int6
   t.name = indexed != nullptr ? std::string_view(indexed->name)
                               : std::string_view(pass.unindexed_names.emplace_back(player_name_by_id(*in.names, playerid)));
   t.playerid = playerid;
+  t.indexed = indexed;
   if (const auto club = in.player_club->find(playerid); club != in.player_club->end()) t.teamid = club->second;
   t.choose_team = t.teamid == 0;
   return t;

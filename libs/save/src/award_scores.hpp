@@ -27,6 +27,7 @@ namespace vnk::save {
 // The names are views: of the player index, the pass's own names or the competitions.
 struct PlayerSeasonTotals {
   std::string_view name;
+  const PlayerInfo* indexed = nullptr;  // the player's entry of the index, found once by the pass
   std::int64_t playerid = 0;
   std::int64_t teamid = 0;  // the team shown for the player; 0 while none is chosen
   std::int64_t club_team_app = 0;
@@ -81,6 +82,11 @@ struct AwardInputs {
   const NameResolver* names = nullptr;
   const PlayerTeams* player_club = nullptr;
 };
+
+// The player's entry of `players`: the one the pass found, else looked up.
+inline const PlayerInfo* indexed_player(const PlayerSeasonTotals& t, const PlayerIndex& players) {
+  return t.indexed != nullptr ? t.indexed : players.find(t.playerid);
+}
 
 // Rows of distinct players, by ascending player id.
 template <class Row>

@@ -108,7 +108,7 @@ double largest_official_matches(const std::vector<PlayerSeasonTotals>& totals) {
 SeasonLeaders build_season_leaders(const std::vector<PlayerSeasonTotals>& totals, const TeamNames& teams,
                                    const PlayerIndex& players) {
   const auto goalkeeper = [&](const PlayerSeasonTotals& t) {
-    const PlayerInfo* info = players.find(t.playerid);
+    const PlayerInfo* info = indexed_player(t, players);
     return info != nullptr && info->position == 0;
   };
   const std::int64_t largest_app = largest_appearances(totals);
