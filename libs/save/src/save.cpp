@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -114,6 +115,19 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
     if (have < n) payload = payload.first(have);
   };
   std::vector<Database> out;
+  // The database found last is parsed beside the search for the next; its fault comes first.
+  std::future<std::expected<Database, SaveError>> parsing;
+  const auto parsed_fault = [&]() -> std::optional<SaveError> {
+    if (!parsing.valid()) return std::nullopt;
+    auto db = parsing.get();
+    if (!db) return std::move(db.error());
+    if (out.size() < keep) out.push_back(std::move(*db));
+    return std::nullopt;
+  };
+  const auto fail = [&](SaveError error) {
+    if (auto fault = parsed_fault()) return std::unexpected(std::move(*fault));
+    return std::unexpected(std::move(error));
+  };
   std::size_t pos = 0;
   while (payload.size() - pos >= 4) {
     std::optional<std::size_t> p;
@@ -125,17 +139,17 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
     }
     if (!p) break;
     need(*p + kT3dbLengthAt + 4);
-    if (*p + kT3dbLengthAt + 4 > payload.size()) return std::unexpected(texts::database_size_truncated(*p));
+    if (*p + kT3dbLengthAt + 4 > payload.size()) return fail(texts::database_size_truncated(*p));
     const std::uint64_t len = read_u32le(payload, *p + kT3dbLengthAt);
     need(static_cast<std::size_t>(std::min<std::uint64_t>(*p + len, payload.size())));
-    if (len < 24 || *p + len > payload.size()) {
-      return std::unexpected(texts::database_length_invalid(*p, len, payload.size()));
-    }
-    auto db = parse_t3db_in(payload.subspan(*p, len), nullptr, metadata);
-    if (!db) return std::unexpected(db.error());
-    if (out.size() < keep) out.push_back(std::move(*db));
+    if (len < 24 || *p + len > payload.size()) return fail(texts::database_length_invalid(*p, len, payload.size()));
+    if (auto fault = parsed_fault()) return std::unexpected(std::move(*fault));
+    parsing = std::async(std::launch::async, [db = payload.subspan(*p, len), metadata] {
+      return parse_t3db_in(db, nullptr, metadata);
+    });
     pos = *p + len;
   }
+  if (auto fault = parsed_fault()) return std::unexpected(std::move(*fault));
   return out;
 }
 

@@ -163,6 +163,9 @@ TEST(CareerSave, DatabaseFramingInThePayload) {
   def.parts.push_back({"", std::string("DB\0\x08\x01\x02", 6)});
   EXPECT_EQ(read_error(dir, test::write_career_save(def)),
             fmt::format("dữ liệu bị cắt cụt (t3db size tại offset {})", test::payload_bytes(def).size() - 6));
+  // A fault of a database comes before one of the framing after it.
+  def.parts[2].bytes.back() ^= 0x55;
+  EXPECT_TRUE(read_error(dir, test::write_career_save(def)).starts_with("sai CRC (TblA data CRC)"));
 }
 
 // Section tables are searched at 1174 first, then from 512 upwards.
@@ -243,8 +246,10 @@ TEST(CareerSave, ScanOfAPayloadStillDecoding) {
   damaged.parts[2].bytes.back() ^= 0x55;
   CareerSaveDef magic_at_end = two_db_save();
   magic_at_end.parts.push_back({"", std::string("xxDB\0\x08\x01", 7)});
+  CareerSaveDef damaged_then_magic = magic_at_end;
+  damaged_then_magic.parts[2] = damaged.parts[2];
   const std::string payloads[] = {test::payload_bytes(two_db_save()), test::payload_bytes(damaged),
-                                  test::payload_bytes(magic_at_end)};
+                                  test::payload_bytes(magic_at_end), test::payload_bytes(damaged_then_magic)};
   for (const std::string& payload : payloads) {
     const ByteView bytes = bytes_of(payload);
     for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{60}, payload.size() / 2, payload.size() - 2, payload.size()}) {
