@@ -1,10 +1,13 @@
 #include "player_names.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <charconv>
 #include <expected>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
@@ -27,10 +30,11 @@ using core::Json;
 
 constexpr std::size_t kNamesCapacity = 0x100000;  // 1 MiB
 
-std::expected<std::unordered_map<std::int64_t, std::string>, std::string> read_id_map(const Json& v) {
+// Reads a map of decimal ids to texts into `out`, a later entry of an id replacing an
+// earlier one.
+template <class Add>
+std::expected<void, std::string> read_id_map(const Json& v, Add add) {
   if (!v.is_object()) return std::unexpected(core::invalid_type_text(v, "a map"));
-  std::unordered_map<std::int64_t, std::string> out;
-  out.reserve(v.size());
   for (const auto& [key, text] : v.items()) {
     std::int64_t id = 0;
     const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
@@ -39,9 +43,9 @@ std::expected<std::unordered_map<std::int64_t, std::string>, std::string> read_i
     }
     auto s = core::json_as_string(text);
     if (!s) return std::unexpected(s.error());
-    out.insert_or_assign(id, std::move(*s));
+    add(id, std::move(*s));
   }
-  return out;
+  return {};
 }
 
 // The tables read entry by entry, without the whole document; none when the text holds
@@ -50,15 +54,13 @@ std::expected<std::unordered_map<std::int64_t, std::string>, std::string> read_i
 std::optional<RawNamesJson> quick_names(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   RawNamesJson out;
-  std::unordered_map<std::int64_t, std::string>* map = nullptr;
+  int which = -1;
   bool seen[2] = {false, false};
   JsonWalk walk;
   walk.open = [&](std::span<const std::string> keys) {
     if (keys.empty()) return true;
-    const int which = keys.size() != 1 ? -1 : keys[0] == "names" ? 0 : keys[0] == "nations" ? 1 : -1;
-    if (which < 0 || std::exchange(seen[which], true)) return false;
-    map = which == 0 ? &out.names : &out.nations;
-    return true;
+    which = keys.size() != 1 ? -1 : keys[0] == "names" ? 0 : keys[0] == "nations" ? 1 : -1;
+    return which >= 0 && !std::exchange(seen[which], true);
   };
   walk.leaf = [&](std::span<const std::string> keys, JsonLeaf leaf) {
     const auto* text_leaf = std::get_if<std::string_view>(&leaf);
@@ -67,9 +69,12 @@ std::optional<RawNamesJson> quick_names(std::string_view text) {
     const std::string& key = keys[1];
     const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
     if (ec != std::errc() || end != key.data() + key.size()) return false;
-    return map->emplace(id, std::string(*text_leaf)).second;
+    if (which == 1) return out.nations.emplace(id, std::string(*text_leaf)).second;
+    out.names.add(id, *text_leaf);
+    return true;
   };
   if (!walk_json(text, walk)) return std::nullopt;
+  if (out.names.seal()) return std::nullopt;
   return out;
 }
 
@@ -81,18 +86,20 @@ std::expected<RawNamesJson, std::string> read_names(std::string_view text) {
   RawNamesJson out;
   auto ok = core::read_record(*doc, "RawNamesJson", kFields,
                               [&](std::size_t i, const Json& x) -> std::expected<void, std::string> {
-                                auto m = read_id_map(x);
-                                if (!m) return std::unexpected(m.error());
-                                (i == 0 ? out.names : out.nations) = std::move(*m);
-                                return {};
+                                if (i == 0) {
+                                  return read_id_map(x, [&](std::int64_t id, std::string t) { out.names.add(id, t); });
+                                }
+                                return read_id_map(x, [&](std::int64_t id, std::string t) {
+                                  out.nations.insert_or_assign(id, std::move(t));
+                                });
                               });
   if (!ok) return std::unexpected(ok.error());
+  out.names.seal();
   return out;
 }
 
 std::string_view names_text(const RawNamesJson& table, std::int64_t id) {
-  auto it = table.names.find(id);
-  return it == table.names.end() ? std::string_view() : std::string_view(it->second);
+  return table.names.find(id).value_or(std::string_view());
 }
 
 std::string trimmed_text(const Table& t, std::size_t row, std::size_t col) {
@@ -101,6 +108,47 @@ std::string trimmed_text(const Table& t, std::size_t row, std::size_t col) {
 }
 
 }  // namespace
+
+IdTexts::IdTexts(std::initializer_list<std::pair<std::int64_t, std::string_view>> entries) {
+  for (const auto& [id, text] : entries) add(id, text);
+  seal();
+}
+
+void IdTexts::add(std::int64_t id, std::string_view text) {
+  if (text_.size() + text.size() > UINT32_MAX) throw std::length_error("names table past 4 GiB");
+  entries_.push_back({id, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text.size())});
+  text_.append(text);
+}
+
+bool IdTexts::seal() {
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+  // Of equal ids the last added stays: keep each run's last entry.
+  std::size_t kept = 0;
+  bool repeated = false;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i + 1 < entries_.size() && entries_[i + 1].id == entries_[i].id) {
+      repeated = true;
+      continue;
+    }
+    entries_[kept++] = entries_[i];
+  }
+  entries_.resize(kept);
+  entries_.shrink_to_fit();
+  text_.shrink_to_fit();
+  return repeated;
+}
+
+std::optional<std::string_view> IdTexts::find(std::int64_t id) const {
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const Entry& e, std::int64_t wanted) { return e.id < wanted; });
+  if (it == entries_.end() || it->id != id) return std::nullopt;
+  return std::string_view(text_).substr(it->at, it->size);
+}
+
+std::string_view IdTexts::at(std::int64_t id) const {
+  if (auto text = find(id)) return *text;
+  throw std::out_of_range("no text under this id");
+}
 
 RawNamesJson parse_names_json(ByteView compressed, std::string_view file_name) {
   auto json = decode_zstd_all(compressed, kNamesCapacity);

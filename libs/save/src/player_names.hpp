@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "bytes.hpp"
 #include "player_index.hpp"
@@ -17,9 +20,38 @@
 
 namespace vnk::save {
 
-// Looked up by id for every player shown, so hashed.
+// Texts by id in one block, found by binary search: a names table holds tens of thousands
+// of short texts, which a hashed entry each would spread over megabytes.
+class IdTexts {
+ public:
+  IdTexts() = default;
+  IdTexts(std::initializer_list<std::pair<std::int64_t, std::string_view>> entries);
+
+  // Adds `text` under `id`; seal() must follow before any lookup.
+  void add(std::int64_t id, std::string_view text);
+  // Orders the entries for lookup; of the texts added under one id the last stays. Answers
+  // whether an id was added more than once.
+  bool seal();
+
+  std::optional<std::string_view> find(std::int64_t id) const;
+  bool contains(std::int64_t id) const { return find(id).has_value(); }
+  // The text under `id`; throws std::out_of_range when there is none.
+  std::string_view at(std::int64_t id) const;
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::int64_t id;
+    std::uint32_t at;
+    std::uint32_t size;
+  };
+  std::vector<Entry> entries_;
+  std::string text_;
+};
+
+// Looked up by id for every player shown.
 struct RawNamesJson {
-  std::unordered_map<std::int64_t, std::string> names;    // name-string id -> text
+  IdTexts names;                                          // name-string id -> text
   std::unordered_map<std::int64_t, std::string> nations;  // nation id -> name
 };
 

@@ -31,7 +31,8 @@ TEST(EmbeddedNames, LoadedOncePerEditionWithEmptyIdZeroAndNations) {
     ASSERT_TRUE(t->names.contains(0));
     EXPECT_EQ(t->names.at(0), "");
     EXPECT_GT(t->names.size(), 40000u);
-    EXPECT_EQ(std::ranges::max(t->names | std::views::keys) + 1, static_cast<std::int64_t>(t->names.size()));  // ids without gaps
+    const auto ids = static_cast<std::int64_t>(t->names.size());  // ids without gaps
+    for (std::int64_t id = 0; id < ids; ++id) ASSERT_TRUE(t->names.contains(id)) << id;
     EXPECT_EQ(t->nations.size(), 118u);
   }
   // Nations named where the id is known, empty otherwise.
@@ -52,16 +53,33 @@ TEST(NamesJson, EmbeddedTablesAgreeWithTheWholeDocument) {
     const auto text = decode_zstd_all(as_bytes(embedded_file(file)), 0);
     ASSERT_TRUE(text.has_value());
     const core::Json doc = core::Json::parse(as_text(*text));
-    for (const auto& [member, map] : {std::pair{"names", &t.names}, std::pair{"nations", &t.nations}}) {
-      ASSERT_EQ(map->size(), doc.at(member).size()) << file;
-      for (const auto& [id, name] : doc.at(member).items()) ASSERT_EQ(map->at(std::stoll(id)), name.get<std::string>()) << id;
-    }
+    const auto agree = [&](const char* member, const auto& map) {
+      ASSERT_EQ(map.size(), doc.at(member).size()) << file;
+      for (const auto& [id, name] : doc.at(member).items()) ASSERT_EQ(map.at(std::stoll(id)), name.template get<std::string>()) << id;
+    };
+    agree("names", t.names);
+    agree("nations", t.nations);
   }
   // Text the quick reading does not take is read whole, with the same result.
   const std::string odd = R"({"names":{"1":"A"},"nations":{"2":"B"},"other":[1.5,null]})";
   const RawNamesJson t = parse_names_json(as_bytes(test::zstd_frame(odd)), "f");
   EXPECT_EQ(t.names.at(1), "A");
   EXPECT_EQ(t.nations.at(2), "B");
+  // Out of order ids are found; an id given twice is the whole document's fault.
+  const RawNamesJson u = parse_names_json(as_bytes(test::zstd_frame(R"({"names":{"3":"C","1":"A"},"nations":{}})")), "f");
+  EXPECT_EQ(u.names.size(), 2u);
+  EXPECT_EQ(u.names.at(1), "A");
+  EXPECT_EQ(u.names.at(3), "C");
+  EXPECT_FALSE(u.names.find(2).has_value());
+  EXPECT_THROW((void)u.names.at(2), std::out_of_range);
+  const std::string twice = R"({"names":{"3":"C","1":"A","1":"B"},"nations":{}})";
+  EXPECT_NE(fault_message_of([&] { (void)parse_names_json(as_bytes(test::zstd_frame(twice)), "f"); }).find("duplicate field `1`"),
+            std::string::npos);
+  IdTexts added;
+  for (const auto& [id, text] : {std::pair{9, "x"}, std::pair{-4, "y"}, std::pair{9, ""}}) added.add(id, text);
+  EXPECT_TRUE(added.seal());
+  EXPECT_EQ(added.at(9), "");
+  EXPECT_EQ(added.at(-4), "y");
 }
 
 TEST(NamesJson, Faults) {
