@@ -52,7 +52,9 @@ function runProbe(probe, args, extraEnv) {
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   return new Promise((resolve, reject) => {
-    execFile('xvfb-run', ['-a', '-s', '-screen 0 1366x768x24', 'sh', script, ...args], { env, timeout: 180000 },
+    // Its own range of display numbers: xvfb-run -a started at the same moment as the one of
+    // desktop.test.js could pick the same free number, and one would end the other's server.
+    execFile('xvfb-run', ['-a', '-n', '140', '-s', '-screen 0 1366x768x24', 'sh', script, ...args], { env, timeout: 180000 },
       (err, stdout, stderr) => (err ? reject(new Error(err.message + '\n' + stdout + '\n' + stderr)) : resolve(stdout)));
   }).finally(() => fs.rmSync(dir, { recursive: true, force: true }));
 }
