@@ -117,8 +117,10 @@ int ThreadQueues::wait_descriptor(std::uint32_t id) {
 }
 
 ThreadQueues& thread_queues() {
-  static ThreadQueues queues;
-  return queues;
+  // Never destroyed: the program's watcher threads are not joined and may still read their
+  // queues while the process exits.
+  static ThreadQueues* const queues = new ThreadQueues;
+  return *queues;
 }
 
 }  // namespace vnk::platform
