@@ -214,7 +214,9 @@ struct Floor {
 std::size_t in_process_command(app::AppState& state, const Fixture& f) {
   auto answer = app::analyze_save_answer(state, app::Services{}, core::path_text(f.save));
   if (!answer) fail(answer.error());
-  return answer->size();
+  std::size_t size = answer->size();
+  for (const std::string& piece : answer->more) size += piece.size();
+  return size;
 }
 
 void BM_InProcessCommand(benchmark::State& st) {

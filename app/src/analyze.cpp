@@ -159,27 +159,32 @@ std::expected<SaveAnalysis, std::string> analyze_career_save(AppState& state, co
   return std::move(a->result);
 }
 
-std::expected<std::string, std::string> analyze_save_answer(AppState& state, const Services& services,
-                                                            std::string_view path) {
+shell::CommandAnswer analyze_save_answer(AppState& state, const Services& services, std::string_view path) {
   auto a = analyse(state, services, path);
   if (!a) return std::unexpected(std::move(a.error()));
   const std::vector<save::JsonMember> members = answer_members(a->result);
   const std::size_t history_at = static_cast<std::size_t>(
       std::find_if(members.begin(), members.end(), [](const save::JsonMember& m) { return m.key == "history"; }) -
       members.begin());
-  std::string out;
-  out.reserve(a->result.payload_size);
+  // The text is kept in the pieces the writer hands over, in order.
+  std::vector<std::string> pieces;
+  const auto write = [&](std::size_t begin, std::size_t end) {
+    const save::TextHandOver hand_over([&pieces](std::string&& piece) { pieces.push_back(std::move(piece)); });
+    std::string out;
+    save::append_json_members(out, members, begin, end);
+    save::TextHandOver::hand_over(out);
+  };
   // The members before `history`, nearly all of the answer, are written beside the history
   // update: both only read the analysis. Without a thread they are written first.
   std::exception_ptr fault;
   auto head = core::spawn_thread(std::string("answer-head"), core::kDefaultThreadStack, [&] {
     try {
-      save::append_json_members(out, members, 0, history_at);
+      write(0, history_at);
     } catch (...) {
       fault = std::current_exception();
     }
   });
-  if (!head) save::append_json_members(out, members, 0, history_at);
+  if (!head) write(0, history_at);
   try {
     record_history(state, services, *a);
   } catch (...) {
@@ -188,13 +193,15 @@ std::expected<std::string, std::string> analyze_save_answer(AppState& state, con
   }
   if (head) head->join();
   if (fault) std::rethrow_exception(fault);
-  save::append_json_members(out, members, history_at, members.size());
+  write(history_at, members.size());
   // The analysis holds tens of thousands of rows: they are let go on a thread of their own,
   // so the answer goes out without waiting for that.
   auto held = std::make_shared<Analysed>(std::move(*a));
   (void)core::spawn_thread(std::string("analysis-free"), core::kDefaultThreadStack,
                            [held = std::move(held)]() mutable { held.reset(); });
-  return out;
+  shell::AnswerText text(pieces.empty() ? std::string() : std::move(pieces.front()));
+  if (pieces.size() > 1) text.more.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
+  return text;
 }
 
 }  // namespace vnk::app

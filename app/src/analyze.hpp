@@ -16,6 +16,7 @@
 #include "vnk/core/json.hpp"
 #include "vnk/save/analyze.hpp"
 #include "vnk/save/names.hpp"
+#include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
 
@@ -51,9 +52,9 @@ save::AnalysisOptions analysis_options(AppState& state, const Services& services
                                        const std::filesystem::path& save_path, core::GameEdition edition);
 
 // The analyze_save answer for the save at `path`, as analyze_career_save and
-// save_analysis_text give it; the answer's text is written while the history is updated.
-std::expected<std::string, std::string> analyze_save_answer(AppState& state, const Services& services,
-                                                            std::string_view path);
+// save_analysis_text give it; the answer's text is written while the history is updated, and
+// kept in pieces of a few dozen KiB.
+shell::CommandAnswer analyze_save_answer(AppState& state, const Services& services, std::string_view path);
 
 // The answer as compact JSON text: an object of 19 members in byte order of their keys, the
 // analysis lists, `career`, `club` and `history` (null when absent).

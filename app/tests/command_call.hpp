@@ -20,7 +20,7 @@ inline app::Answer call_command(app::App& app, const std::string& name, core::Js
   bool handled = app::app_invoke_handler(
       app, shell::CommandCall{name, std::move(args), "main", [p](app::Answer a) { p->set_value(std::move(a)); }});
   if (!handled) return std::unexpected(std::string("<not handled>"));
-  return f.get();
+  return shell::whole_answer(f.get());
 }
 
 // The error text of an answer, or "<ok …>" for a value.

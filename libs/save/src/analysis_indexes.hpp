@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "id_map.hpp"
 #include "t3db.hpp"
 
 namespace vnk::save {
@@ -29,11 +30,11 @@ using IdSet = std::unordered_set<std::int64_t>;
 // playerid -> row of the `players` table, with that table (null when the save has none).
 struct PlayerRowIndex {
   const Table* players = nullptr;
-  std::unordered_map<std::int64_t, std::size_t> rows;
+  IdMap<std::size_t> rows;
 };
 
 // Player id -> team id, and team id -> team name.
-using PlayerTeams = std::unordered_map<std::int64_t, std::int64_t>;
+using PlayerTeams = IdMap<std::int64_t>;
 using TeamNames = std::unordered_map<std::int64_t, std::string>;
 
 // A player's league figures for one team of a domestic league (one `teamplayerlinks` row).

@@ -211,6 +211,26 @@ void put_directory(std::string& out, const std::vector<DirectoryEntry>& entries)
 
 }  // namespace
 
+namespace {
+thread_local TextHandOver* t_hand_over = nullptr;
+}  // namespace
+
+TextHandOver::TextHandOver(std::function<void(std::string&&)> take) : take_(std::move(take)), outer_(t_hand_over) {
+  t_hand_over = this;
+}
+
+TextHandOver::~TextHandOver() { t_hand_over = outer_; }
+
+bool TextHandOver::active() { return t_hand_over != nullptr; }
+
+bool TextHandOver::hand_over(std::string& out, std::size_t at_least) {
+  if (t_hand_over == nullptr || out.empty() || out.size() < at_least) return false;
+  std::string piece = std::move(out);
+  out = std::string();
+  t_hand_over->take_(std::move(piece));
+  return true;
+}
+
 void append_json_value(std::string& out, const Json& value) { out += core::json_compact(value); }
 
 void sort_json_members(std::vector<JsonMember>& members) {
@@ -222,6 +242,7 @@ void append_json_members(std::string& out, const std::vector<JsonMember>& member
   for (std::size_t i = begin; i < end; ++i) {
     put_key(out, members[i].key, i == 0);
     members[i].write(out);
+    TextHandOver::hand_over(out, TextHandOver::kPieceBytes);
   }
   if (end == members.size()) out.push_back('}');
 }

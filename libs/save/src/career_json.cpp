@@ -150,7 +150,7 @@ const auto kCareerFields = by_key<CareerSummary, 13>({{
     {"competitions", [](std::string& o, const CareerSummary& r) { put_rows(o, r.competitions, kCompetitionFields); }},
     {"player_stats",
      [](std::string& o, const CareerSummary& r) {
-       o.reserve(o.size() + r.player_stats.size() * 400);
+       if (!TextHandOver::active()) o.reserve(o.size() + r.player_stats.size() * 400);
        json_out::put_many_rows(o, r.player_stats, kPlayerStatFields);
      }},
     {"leaders",

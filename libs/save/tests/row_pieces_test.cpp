@@ -1,5 +1,5 @@
 // Long lists done in pieces on several threads: the pieces cover every row once, in order, and
-// a list written in pieces is the same text as one written at once.
+// a list written in pieces, or handed over in pieces, is the same text as one written at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "json_writer.hpp"
+#include "vnk/save/analysis_json.hpp"
 #include "row_pieces.hpp"
 
 namespace vnk::save {
@@ -58,6 +59,40 @@ TEST(RowPieces, ListWrittenInPiecesAsAtOnce) {
   std::string one;
   json_out::put_many_rows(one, std::vector<Row>{{7, "A", 6.77}}, kRowFields);
   EXPECT_EQ(one, R"([{"id":7,"name":"A","value":6.77}])");
+}
+
+// With a hand-over alive, long lists and long arrays leave the text in pieces of about the
+// hand-over's size; the pieces in order are the text written at once.
+TEST(RowPieces, TextHandedOverInPiecesAsAtOnce) {
+  for (const std::size_t count : {0u, 1u, 2047u, 9001u, 30000u}) {
+    std::vector<Row> rows(count);
+    for (std::size_t i = 0; i < count; ++i) rows[i] = {static_cast<std::int64_t>(i), std::string(i % 40, 'n'), 0.25};
+    const std::vector<JsonMember> members = {
+        {"array", [&](std::string& o) { json_out::put_rows(o, rows, kRowFields); }},
+        {"list", [&](std::string& o) { json_out::put_many_rows(o, rows, kRowFields); }},
+        {"small", [](std::string& o) { o += "1"; }},
+    };
+    std::string at_once;
+    append_json_members(at_once, members, 0, members.size());
+
+    std::vector<std::string> pieces;
+    {
+      const TextHandOver hand_over([&](std::string&& piece) { pieces.push_back(std::move(piece)); });
+      std::string out;
+      append_json_members(out, members, 0, members.size());
+      TextHandOver::hand_over(out);
+      EXPECT_TRUE(out.empty());
+    }
+    EXPECT_FALSE(TextHandOver::active());
+    std::string joined;
+    for (const std::string& piece : pieces) {
+      EXPECT_FALSE(piece.empty());
+      EXPECT_LT(piece.size(), TextHandOver::kPieceBytes + 512) << count;
+      joined += piece;
+    }
+    EXPECT_EQ(joined, at_once) << count;
+    if (at_once.size() > 4 * TextHandOver::kPieceBytes) EXPECT_GT(pieces.size(), 4u) << count;
+  }
 }
 
 }  // namespace

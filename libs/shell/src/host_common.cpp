@@ -12,11 +12,23 @@ std::string label_or_main(const std::optional<std::string>& named) {
 }
 
 void dispatch_command(const CommandHandler& handler, std::string name, core::Json args, std::string window_label,
-                      CallAnswer answer) {
+                      CallAnswer answer, AnswerPieces pieces) {
   auto once = once_only<std::optional<CommandAnswer>>(std::move(answer));
-  Responder respond = [once](CommandAnswer a) { once(std::move(a)); };
+  Responder respond = [once, pieces](CommandAnswer a) {
+    once(pieces == AnswerPieces::Sent ? std::move(a) : whole_answer(std::move(a)));
+  };
   bool handled = handler && handler(CommandCall{std::move(name), std::move(args), std::move(window_label), respond});
   if (!handled) once(std::nullopt);
+}
+
+CommandAnswer whole_answer(CommandAnswer answer) {
+  if (!answer || answer->more.empty()) return answer;
+  std::size_t size = answer->size();
+  for (const std::string& piece : answer->more) size += piece.size();
+  answer->reserve(size);
+  for (const std::string& piece : answer->more) answer->append(piece);
+  answer->more.clear();
+  return answer;
 }
 
 void dispatch_scheme(const SchemeHandler& handler, SchemeRequest request, SchemeResponder respond) {

@@ -32,10 +32,12 @@ std::function<void(T)> once_only(std::function<void(T)> fn) {
 }
 
 // Hands one call to the handler. `answer` is called once: with the handler's answer, or with
-// nothing when the handler does not know the name (or there is no handler).
+// nothing when the handler does not know the name (or there is no handler). A text in pieces
+// is joined first unless the host sends the pieces as they are.
 using CallAnswer = std::function<void(std::optional<CommandAnswer>)>;
+enum class AnswerPieces { Joined, Sent };
 void dispatch_command(const CommandHandler& handler, std::string name, core::Json args, std::string window_label,
-                      CallAnswer answer);
+                      CallAnswer answer, AnswerPieces pieces = AnswerPieces::Joined);
 
 // Hands one image request to the handler; `respond` is called once, with not-found when there
 // is no handler.

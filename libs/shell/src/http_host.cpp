@@ -45,19 +45,37 @@ std::string random_token() {
   return out;
 }
 
-// Sets an answer's body, sent as it is from its one buffer. Over the loopback compressing an
-// answer costs far more than sending it: a browser accepts br and gzip, and an answer of
+// Sets an answer's body, sent as it is from its pieces in order. Over the loopback compressing
+// an answer costs far more than sending it: a browser accepts br and gzip, and an answer of
 // megabytes took seconds to compress; a body given by length is never compressed.
-void set_plain_body(httplib::Response& res, std::string body, const std::string& content_type) {
-  if (body.empty()) {
-    res.set_content(std::move(body), content_type);
+void set_plain_body(httplib::Response& res, AnswerText body, const std::string& content_type) {
+  if (body.empty() && body.more.empty()) {
+    res.set_content(std::string(), content_type);
     return;
   }
-  auto held = std::make_shared<const std::string>(std::move(body));
-  res.set_content_provider(held->size(), content_type,
-                           [held](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             return sink.write(held->data() + offset, length);
-                           });
+  struct Pieces {
+    std::vector<std::string> list;
+    std::size_t at = 0;     // the piece holding the next byte to send
+    std::size_t start = 0;  // that piece's offset in the body
+  };
+  auto held = std::make_shared<Pieces>();
+  held->list.reserve(body.more.size() + 1);
+  std::vector<std::string> more = std::move(body.more);
+  held->list.push_back(std::move(body));
+  for (std::string& piece : more) held->list.push_back(std::move(piece));
+  std::size_t size = 0;
+  for (const std::string& piece : held->list) size += piece.size();
+  res.set_content_provider(size, content_type, [held](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    // The server asks for the bytes in order, from where the last write ended.
+    while (held->at < held->list.size() && offset >= held->start + held->list[held->at].size()) {
+      held->start += held->list[held->at].size();
+      ++held->at;
+    }
+    if (held->at == held->list.size() || offset < held->start) return false;
+    const std::string& piece = held->list[held->at];
+    const std::size_t from = offset - held->start;
+    return sink.write(piece.data() + from, std::min(length, piece.size() - from));
+  });
 }
 
 struct WindowRecord {
@@ -318,6 +336,8 @@ class HttpHost final : public Host {
   }
 
   void setup_routes() {
+    // A long answer goes out as several writes: none waits for the peer's acknowledgement.
+    server_.set_tcp_nodelay(true);
     server_.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
     // A body announced with 100-continue is asked for only once the request passes.
@@ -366,7 +386,8 @@ class HttpHost final : public Host {
     auto future = answer->get_future();
     bool posted = post_to_main([this, name, args = std::move(args), label = window_of(req), answer]() mutable {
       dispatch_command(config_.on_command, name, std::move(args), std::move(label),
-                       [answer](std::optional<CommandAnswer> a) { answer->set_value(std::move(a)); });
+                       [answer](std::optional<CommandAnswer> a) { answer->set_value(std::move(a)); },
+                       AnswerPieces::Sent);
     });
     if (!posted) {
       reply_error(res, 503, std::string(texts::kClosing));

@@ -79,6 +79,7 @@ TEST(LoopbackHost, AnswersGoOutUncompressed) {
     std::string body;  // POSTed when not empty
   } cases[] = {
       {"command answer", "/ipc/echo", big},
+      {"command answer in pieces", "/ipc/pieces", big},
       {"command error", "/ipc/fail", "{}"},
       {"page", "/", ""},
       {"shell script", "/__vnk/shell.js", ""},
@@ -92,6 +93,16 @@ TEST(LoopbackHost, AnswersGoOutUncompressed) {
     EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(r->body.size())) << cs.name;
     if (cs.body == big) EXPECT_TRUE(r->body == big) << "the answer's body differs";
   }
+}
+
+TEST(CommandAnswers, PiecesJoinedWhole) {
+  AnswerText pieces("{\"a\":");
+  pieces.more = {"", "[1,", "2]", "}"};
+  const CommandAnswer whole = whole_answer(pieces);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, "{\"a\":[1,2]}");
+  EXPECT_TRUE(whole->more.empty());
+  EXPECT_EQ(whole_answer(std::unexpected(std::string("Lỗi"))).error(), "Lỗi");
 }
 
 // Pages and images need no token, and no answer ever sets a cookie.

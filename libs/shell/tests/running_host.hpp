@@ -35,6 +35,17 @@ struct RunningHost {
         call.respond(core::json_compact(call.args));
         return true;
       }
+      if (call.name == "pieces") {
+        // The echo in pieces of uneven sizes, one of them empty.
+        const std::string text = core::json_compact(call.args);
+        AnswerText answer(text.substr(0, 1));
+        for (std::size_t at = 1, step = 1; at < text.size(); at += step, step = step * 3 + 1) {
+          answer.more.push_back(text.substr(at, step));
+          if (answer.more.size() == 2) answer.more.emplace_back();
+        }
+        call.respond(std::move(answer));
+        return true;
+      }
       if (call.name == "fail") {
         call.respond(std::unexpected(std::string("Lỗi rồi")));
         return true;

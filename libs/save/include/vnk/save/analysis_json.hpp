@@ -28,6 +28,28 @@ void append_json_object(std::string& out, std::vector<JsonMember> members);
 // the range starting at 0 opening the object and the one ending at the last closing it.
 void sort_json_members(std::vector<JsonMember>& members);
 void append_json_members(std::string& out, const std::vector<JsonMember>& members, std::size_t begin, std::size_t end);
+// While one is alive on a thread, the text written on that thread is handed over in pieces of
+// about `kPieceBytes` as it grows (between members, array elements and rows), so that a long
+// text never needs one block of memory as large as itself: small pieces are made from memory
+// the process already holds. Each hand-over takes the whole of `out` and leaves it empty;
+// the pieces in order are the text.
+class TextHandOver {
+ public:
+  static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+  explicit TextHandOver(std::function<void(std::string&& piece)> take);
+  ~TextHandOver();
+  TextHandOver(const TextHandOver&) = delete;
+  TextHandOver& operator=(const TextHandOver&) = delete;
+  static bool active();
+  // Hands `out` over when a hand-over is alive on this thread and `out` holds at least
+  // `at_least` bytes; true when it did.
+  static bool hand_over(std::string& out, std::size_t at_least = 0);
+
+ private:
+  std::function<void(std::string&&)> take_;
+  TextHandOver* outer_;
+};
+
 // Appends a value as core::json_compact writes it.
 void append_json_value(std::string& out, const core::Json& value);
 

@@ -17,8 +17,19 @@
 
 namespace vnk::shell {
 
+// The JSON text of a command's value. A long one can come as this string followed by the
+// pieces of `more`, sent one after the other: the text then needs no single block of memory
+// as large as itself.
+struct AnswerText : std::string {
+  AnswerText() = default;
+  AnswerText(std::string text) : std::string(std::move(text)) {}
+  AnswerText(const char* text) : std::string(text) {}
+  std::vector<std::string> more;
+};
 // The answer of one command: the JSON text of the value, or the error text.
-using CommandAnswer = std::expected<std::string, std::string>;
+using CommandAnswer = std::expected<AnswerText, std::string>;
+// The answer with its text in one string.
+CommandAnswer whole_answer(CommandAnswer answer);
 // One-shot answer channel; may be called from any thread, later calls are ignored.
 using Responder = std::function<void(CommandAnswer)>;
 
