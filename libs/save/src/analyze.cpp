@@ -261,15 +261,16 @@ std::int64_t prospect_floor(std::int32_t option_floor, const std::optional<Civil
 
 CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& names, const AnalysisOptions& options) {
   CareerAnalysis out;
-  // Every player's name and facts, read once for the season summary and the directory.
-  auto indexing = std::async(std::launch::async, [&] {
+  // Every player's name and facts, read once for the season summary and the directory, while
+  // the other lists and the summary's first steps go on.
+  const std::shared_future<PlayerIndex> indexing = std::async(std::launch::async, [&] {
     return index_all_players(find_table(squad_db(save), "players"), names);
-  });
+  }).share();
+  auto player_rows = std::async(std::launch::async, [&] { return read_player_rows(squad_db(save)); });
   AnalysisIndexes ix;
   ix.teams = read_teams_map(squad_db(save));
   ix.leagues = read_leagues_map(squad_db(save));
   out.leagues = build_league_tables(squad_db(save), ix.leagues, ix.teams, names, ix.team_league);
-  ix.player_rows = read_player_rows(squad_db(save));
   ix.growth_set = read_id_set(career_db(save), "career_playergrowthuserseason");
   LeagueStatLines lines = walk_team_player_links(squad_db(save), ix);
   out.user_team = pick_user_team(ix.growth_count, ix.team_league, ix.teams);
@@ -280,18 +281,19 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   const std::optional<SeasonSections> sections = read_season_sections(save);
   const SeasonSections* season_sections = sections ? &*sections : nullptr;
   const LiveCareerInput* live = live_for_summary(options, out.user_team);
-  const PlayerIndex players = indexing.get();
   // The season summary and the club view are built beside the other lists: both only read
   // the save, the names and the indexes, and the lists need no more of the summary than its date.
   auto season = std::async(std::launch::async, [&] {
     std::pair<std::optional<CareerSummary>, std::optional<ClubView>> built;
     built.first = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues,
-                                       out.nation_coefficients, ix.player_club, live, &players);
+                                       out.nation_coefficients, ix.player_club, live,
+                                       [&indexing]() -> const PlayerIndex& { return indexing.get(); });
     built.second = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
                                    built.first ? &*built.first : nullptr);
     return built;
   });
 
+  ix.player_rows = player_rows.get();
   add_scorer_lists(out, std::move(lines.scorers), options.world_scorer_limit, ix, names);
   out.discipline = build_discipline(std::move(lines.discipline), ix, names);
   out.club_coefficients = club_coefficient_rows(career_db(save), ix.teams);
@@ -301,7 +303,7 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   const std::optional<CivilDate> date = summary_season_date(save, season_sections, live);
   const std::optional<std::int64_t> today = date ? std::optional(days_from_civil_date(*date)) : std::nullopt;
   add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, date));
-  add_directory(out, squad_db(save), ix, players);
+  add_directory(out, squad_db(save), ix, indexing.get());
   out.generated = build_generated(career_db(save), squad_db(save), ix, names, out.user_team, today);
   std::tie(out.career, out.club) = season.get();
 

@@ -76,7 +76,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const PlayerTeams& player_club, const LiveCareerInput* live) {
   const std::optional<SeasonSections> sections = read_season_sections(save);
   return build_career_summary(save, sections ? &*sections : nullptr, names, user_teamid, teams, leagues,
-                              nation_coefficients, player_club, live, nullptr);
+                              nation_coefficients, player_club, live, {});
 }
 
 std::optional<CivilDate> summary_season_date(const CareerSave& save, const SeasonSections* sections,
@@ -92,7 +92,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,
                                                   const PlayerTeams& player_club, const LiveCareerInput* live,
-                                                  const PlayerIndex* indexed) {
+                                                  const PlayerIndexWhenNeeded& indexed) {
   if (sections == nullptr || save.edition != core::GameEdition::Fc27) return std::nullopt;
   const std::optional<SeasonCalendar> calendar = season_calendar(save, live);
   if (!calendar) return std::nullopt;
@@ -108,19 +108,21 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
   const SeasonLines lines =
       live != nullptr ? read_live_stat_lines(live->slots) : read_save_stat_lines(sections->mecf, sections->table_start);
   std::optional<PlayerIndex> own_index;
-  if (indexed == nullptr) indexed = &own_index.emplace(index_all_players(find_table(squad_db(save), "players"), names));
-  const PlayerIndex& players = *indexed;
+  if (!indexed) own_index.emplace(index_all_players(find_table(squad_db(save), "players"), names));
+  const auto players = [&]() -> const PlayerIndex& { return own_index ? *own_index : indexed(); };
   SeasonFixtures fixtures = group_fixtures(sections->fixtures, sections->tree);
   if (live != nullptr) fixtures.played = live_played_fixtures(live->fixtures);
 
   out.competitions = collect_competitions(lines, fixtures.played, competitions);
   sort_competitions(out.competitions);
   // The statistics rows are built beside the standings and award races, which read the same
-  // descriptions and players but none of the rows.
+  // descriptions and players but none of the rows. Both wait for the players only once the
+  // rest of their work is done.
   auto player_stats = std::async(std::launch::async, [&] {
+    std::vector<std::size_t> order = player_stat_order(lines.slots);
     return build_player_stat_rows(
-        lines.slots, player_stat_order(lines.slots),
-        PlayerStatContext{&players, &names, &competitions.known, &teams, calendar->current, user_teamid});
+        lines.slots, order,
+        PlayerStatContext{&players(), &names, &competitions.known, &teams, calendar->current, user_teamid});
   });
   if (live != nullptr) {
     apply_live_standings(*live, user_teamid, teams, competitions, out.standings);
@@ -131,8 +133,8 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
   sort_standings_tables(out.standings);
 
   AwardPass pass = accumulate_awards(
-      AwardInputs{&out.standings, &lines.slots, &competitions, &ranks, &players, &names, &player_club});
-  add_award_lists(out, std::move(pass), players, *calendar, teams, player_club);
+      AwardInputs{&out.standings, &lines.slots, &competitions, &ranks, &players(), &names, &player_club});
+  add_award_lists(out, std::move(pass), players(), *calendar, teams, player_club);
   out.player_stats = player_stats.get();
   out.formula = std::string(texts::kAwardFormula);
   return out;

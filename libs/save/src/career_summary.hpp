@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,
                                                   const PlayerTeams& player_club, const LiveCareerInput* live);
+// The index of the save's players, given when it is first needed: the summary's work that
+// does not read players is done before (the index may still be being built). Callable from
+// several threads.
+using PlayerIndexWhenNeeded = std::function<const PlayerIndex&()>;
 // The same with the season sections already read from the save (none: no summary) and the
 // index of the save's players (none: built here).
 std::optional<CareerSummary> build_career_summary(const CareerSave& save, const SeasonSections* sections,
@@ -33,7 +38,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
                                                   const TeamNames& teams, const LeagueMap& leagues,
                                                   const std::vector<CoefficientRow>& nation_coefficients,
                                                   const PlayerTeams& player_club, const LiveCareerInput* live,
-                                                  const PlayerIndex* players);
+                                                  const PlayerIndexWhenNeeded& players);
 
 // The season date the summary of the same arguments carries (its `date`, read back), without
 // building the summary; none when there is no summary.

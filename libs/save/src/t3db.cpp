@@ -69,9 +69,16 @@ void read_descriptors(Table& t, ByteView bytes, std::uint64_t field_count, const
         d.rangelow = f->second.rangelow;
       }
     }
-    t.columns.insert_or_assign(d.name, t.fields.size());
     t.fields.push_back(std::move(d));
   }
+  // Made once the fields are all in place (reserved above, so none moved).
+  t.columns.reserve(t.fields.size());
+  for (std::size_t i = 0; i < t.fields.size(); ++i) t.columns.emplace_back(t.fields[i].name, i);
+  std::stable_sort(t.columns.begin(), t.columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Of equal names the last, the later descriptor, is kept.
+  const auto kept = std::unique(t.columns.rbegin(), t.columns.rend(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; });
+  t.columns.erase(t.columns.begin(), kept.base());
 }
 
 }  // namespace

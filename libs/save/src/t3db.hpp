@@ -89,7 +89,9 @@ struct Table {
   std::string name;        // long name from the metadata, else the short name
   std::string short_name;
   std::vector<FieldDesc> fields;
-  StringMap<std::size_t> columns;  // long field name -> column; the later descriptor wins
+  // (long field name, column) in byte order of the names, one entry per name: the later
+  // descriptor wins. The names are views of `fields`, whose entries never move.
+  std::vector<std::pair<std::string_view, std::size_t>> columns;
   std::size_t row_count = 0;
   std::uint32_t flags = 0;
   std::uint32_t record_size = 0;

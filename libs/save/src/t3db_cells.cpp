@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 
 #include <fmt/format.h>
@@ -114,8 +115,9 @@ const Table* find_table(const Database& db, std::string_view name) {
 
 std::optional<std::size_t> column_index(const Table& table, std::string_view field) {
   if (table.let_go) core::panic(fmt::format("table {} was let go after its save was read", table.name));
-  auto it = table.columns.find(field);
-  if (it == table.columns.end()) return std::nullopt;
+  const auto it = std::lower_bound(table.columns.begin(), table.columns.end(), field,
+                                   [](const auto& entry, std::string_view name) { return entry.first < name; });
+  if (it == table.columns.end() || it->first != field) return std::nullopt;
   return it->second;
 }
 
