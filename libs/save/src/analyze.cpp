@@ -303,9 +303,11 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   const std::optional<CivilDate> date = summary_season_date(save, season_sections, live);
   const std::optional<std::int64_t> today = date ? std::optional(days_from_civil_date(*date)) : std::nullopt;
   add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, date));
-  add_directory(out, squad_db(save), ix, indexing.get());
   out.generated = build_generated(career_db(save), squad_db(save), ix, names, out.user_team, today);
   std::tie(out.career, out.club) = season.get();
+  // The directory, a row for every player, is made once the summary's working data is gone:
+  // the two are never held together.
+  add_directory(out, squad_db(save), ix, indexing.get());
 
   out.save.title = save.title;
   out.save.decompressed_len = save.decompressed_len;
