@@ -116,33 +116,36 @@ void put_rows(std::string& out, const std::vector<T>& rows, const std::array<Fie
   put_array(out, rows, [&fields](std::string& o, const T& r) { put_record<T>(o, r, fields); });
 }
 
-// The same text as put_rows. A long list is written in pieces on several threads joined in
+// The same text as put_array. A long list is written in pieces on several threads joined in
 // order. Without a hand-over, a run of rows at a time, so that at most one run's pieces are
 // held beside the text: the first piece of a run is written on this thread straight into
 // `out`, the others are given room for their rows at the length of the rows written before
-// them. With one, the rows at once, each thread cutting its text at about the hand-over's
-// piece size, and all the pieces handed over in order.
+// them. With one, the rows at once (nothing else is held: the text is all kept in its
+// pieces), each thread cutting its text at about the hand-over's piece size, and all the
+// pieces handed over in order.
 inline constexpr std::size_t kRowsPerPiece = 2048;
 inline constexpr std::size_t kRowsPerRun = kRowsPerPiece * kMostRowPieces;
-template <class T, std::size_t N>
-void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
+template <class T, class F>
+void put_many(std::string& out, const std::vector<T>& rows, F one) {
   out.push_back('[');
   if (TextHandOver::active()) {
-    std::vector<std::vector<std::string>> cuts = in_row_pieces(rows.size(), kRowsPerPiece, [&](std::size_t begin, std::size_t end) {
-      std::vector<std::string> cut;
-      std::string text;
-      for (std::size_t i = begin; i < end; ++i) {
-        if (text.empty()) text.reserve(TextHandOver::kPieceBytes + TextHandOver::kPieceBytes / 16);
-        if (i > 0) text.push_back(',');
-        put_record<T>(text, rows[i], fields);
-        if (text.size() >= TextHandOver::kPieceBytes) {
-          cut.push_back(std::move(text));
-          text = std::string();
-        }
-      }
-      if (!text.empty()) cut.push_back(std::move(text));
-      return cut;
-    });
+    std::vector<std::vector<std::string>> cuts = in_row_pieces(
+        rows.size(), kRowsPerPiece,
+        [&](std::size_t begin, std::size_t end) {
+          std::vector<std::string> cut;
+          std::string text;
+          for (std::size_t i = begin; i < end; ++i) {
+            if (text.empty()) text.reserve(TextHandOver::kPieceBytes + TextHandOver::kPieceBytes / 16);
+            if (i > 0) text.push_back(',');
+            one(text, rows[i]);
+            if (text.size() >= TextHandOver::kPieceBytes) {
+              cut.push_back(std::move(text));
+              text = std::string();
+            }
+          }
+          if (!text.empty()) cut.push_back(std::move(text));
+          return cut;
+        });
     TextHandOver::hand_over(out);
     for (std::vector<std::string>& cut : cuts) {
       for (std::string& piece : cut) TextHandOver::hand_over(piece);
@@ -160,13 +163,19 @@ void put_many_rows(std::string& out, const std::vector<T>& rows, const std::arra
       if (begin != 0) text.reserve((end - begin) * row_bytes);
       for (std::size_t i = run + begin; i < run + end; ++i) {
         if (i > 0) text.push_back(',');
-        put_record<T>(text, rows[i], fields);
+        one(text, rows[i]);
       }
       return own;
     });
     for (std::size_t piece = 1; piece < texts.size(); ++piece) out += texts[piece];
   }
   out.push_back(']');
+}
+
+// The same text as put_rows, written as put_many writes.
+template <class T, std::size_t N>
+void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
+  put_many(out, rows, [&fields](std::string& o, const T& r) { put_record<T>(o, r, fields); });
 }
 
 // An optional value: null when absent.
