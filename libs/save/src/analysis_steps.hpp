@@ -86,9 +86,10 @@ std::int64_t prospect_floor(std::int32_t option_floor, const std::optional<Civil
 // `top_players` and `prospects` (players born in `floor` or later).
 void add_top_players_and_prospects(CareerAnalysis& out, const Database& squad_db, const AnalysisIndexes& indexes,
                                    const NameResolver& names, std::int64_t floor);
-// `directory` and `directory_teams`; `players` indexes every row of the squad's `players`.
+// `directory` and `directory_teams`; `players` indexes every row of the squad's `players`
+// (the names are taken from it).
 void add_directory(CareerAnalysis& out, const Database& squad_db, const AnalysisIndexes& indexes,
-                   const PlayerIndex& players);
+                   PlayerIndex&& players);
 
 // The label of a player's team: for "academy" "Học viện {user team}" (or "Học viện của bạn"),
 // otherwise "Tự do" for 0 and 111592, "Tự do (nữ)" for 131368, else the team's name or "".

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <future>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -263,8 +264,9 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   CareerAnalysis out;
   // Every player's name and facts, read once for the season summary and the directory, while
   // the other lists and the summary's first steps go on.
-  const std::shared_future<PlayerIndex> indexing = std::async(std::launch::async, [&] {
-    return index_all_players(find_table(squad_db(save), "players"), names);
+  std::optional<PlayerIndex> players;
+  const std::shared_future<void> indexed = std::async(std::launch::async, [&] {
+    players.emplace(index_all_players(find_table(squad_db(save), "players"), names));
   }).share();
   auto player_rows = std::async(std::launch::async, [&] { return read_player_rows(squad_db(save)); });
   AnalysisIndexes ix;
@@ -287,7 +289,10 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
     std::pair<std::optional<CareerSummary>, std::optional<ClubView>> built;
     built.first = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues,
                                        out.nation_coefficients, ix.player_club, live,
-                                       [&indexing]() -> const PlayerIndex& { return indexing.get(); });
+                                       [&]() -> const PlayerIndex& {
+                                         indexed.get();
+                                         return *players;
+                                       });
     built.second = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
                                    built.first ? &*built.first : nullptr);
     return built;
@@ -306,8 +311,10 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   out.generated = build_generated(career_db(save), squad_db(save), ix, names, out.user_team, today);
   std::tie(out.career, out.club) = season.get();
   // The directory, a row for every player, is made once the summary's working data is gone:
-  // the two are never held together.
-  add_directory(out, squad_db(save), ix, indexing.get());
+  // the two are never held together. Nothing else reads the index any more: the directory
+  // takes the players' names from it.
+  indexed.get();
+  add_directory(out, squad_db(save), ix, std::move(*players));
 
   out.save.title = save.title;
   out.save.decompressed_len = save.decompressed_len;

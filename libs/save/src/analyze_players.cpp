@@ -117,7 +117,7 @@ void add_top_players_and_prospects(CareerAnalysis& out, const Database& squad_db
 }
 
 void add_directory(CareerAnalysis& out, const Database& squad_db, const AnalysisIndexes& ix,
-                   const PlayerIndex& players) {
+                   PlayerIndex&& players) {
   const Table* t = find_table(squad_db, "players");
   if (t == nullptr) return;
   const auto c = PlayerColumns::of(*t);
@@ -129,11 +129,11 @@ void add_directory(CareerAnalysis& out, const Database& squad_db, const Analysis
     for (std::size_t row = begin; row < end; ++row) {
       const auto playerid = cells::int_opt(*t, row, c->playerid);
       if (!playerid || *playerid < 1) continue;
-      const PlayerInfo& info = players.rows[row];
+      PlayerInfo& info = players.rows[row];
       DirectoryEntry& e = entries[row];
       e.playerid = *playerid;
       e.teamid = team_of_player(ix, *playerid);
-      e.name = info.name;
+      e.name = std::move(info.name);
       e.birth_date = format_day_number(int_of(*t, row, c->birthdate));
       e.overall = int_of(*t, row, c->overall);
       e.potential = int_of(*t, row, c->potential);
