@@ -127,7 +127,7 @@ std::vector<AwardRankingRow> kopa_rows(const std::vector<RankedAward>& rows, con
   return out;
 }
 
-std::vector<GoldenShoeRow> golden_shoe_rows(const std::map<std::int64_t, GoldenShoeTally>& tallies,
+std::vector<GoldenShoeRow> golden_shoe_rows(const RowsByPlayer<GoldenShoeTally>& tallies,
                                             const PlayerTeams& player_club, const TeamNames& teams) {
   // What the rows are ordered by; only the rows kept are built. A player has one tally, so
   // the order is total.
@@ -136,7 +136,7 @@ std::vector<GoldenShoeRow> golden_shoe_rows(const std::map<std::int64_t, GoldenS
     double points;  // one decimal
   };
   std::vector<Candidate> candidates;
-  for (const auto& [playerid, g] : tallies) {
+  for (const GoldenShoeTally& g : tallies.rows) {
     if (g.goals > 0) candidates.push_back({&g, round_to(g.points, 10.0)});
   }
   const auto end =

@@ -189,7 +189,7 @@ void add_player(AwardPass& pass, const PlayerPass& p, std::span<const StatSlot* 
     add_line(*totals, s, contribution, factor);
     if (!c.golden_shoe_factor) continue;
     if (tally == nullptr) {
-      tally = &pass.tallies.try_emplace(pass.tallies.end(), playerid)->second;
+      tally = &pass.tallies.rows.emplace_back();
       tally->name = totals->name;
       tally->playerid = playerid;
     }

@@ -110,7 +110,7 @@ struct RowsByPlayer {
 struct AwardPass {
   std::deque<std::string> unindexed_names;  // of the players the index does not know
   RowsByPlayer<PlayerSeasonTotals> totals;
-  std::map<std::int64_t, GoldenShoeTally> tallies;    // by player id
+  RowsByPlayer<GoldenShoeTally> tallies;  // added by ascending player id, as the totals
   std::unordered_map<std::int64_t, double> place_bonus;  // team id -> largest league place bonus
 };
 

@@ -81,7 +81,7 @@ std::vector<AwardRankingRow> kopa_rows(const std::vector<RankedAward>& rows, con
 
 // The Golden Shoe: the tallies with goals by points (one decimal), goals descending, then
 // appearances, player id ascending; the first kGoldenShoeLimit, ranked 1, 2, ...
-std::vector<GoldenShoeRow> golden_shoe_rows(const std::map<std::int64_t, GoldenShoeTally>& tallies,
+std::vector<GoldenShoeRow> golden_shoe_rows(const RowsByPlayer<GoldenShoeTally>& tallies,
                                             const PlayerTeams& player_club, const TeamNames& teams);
 
 }  // namespace vnk::save

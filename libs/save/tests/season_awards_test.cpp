@@ -309,12 +309,14 @@ TEST(SeasonAwards, AwardRankings) {
 
 TEST(SeasonAwards, GoldenShoeRows) {
   EXPECT_TRUE(golden_shoe_rows({}, {}, {}).empty());
-  std::map<I, GoldenShoeTally> tallies;
-  tallies[1] = {"A", {{9, 10, 20.0, 2.0, "Liga 9"}, {4, 10, 20.0, 2.0, "Liga 4"}}, {{7, 10, 20.0}, {5, 10, 20.0}}, 1,
-                20, 30, 25.25};
-  tallies[2] = {"B", {}, {}, 2, 12, 20, 25.24};
-  tallies[3] = {"C", {}, {}, 3, 0, 5, 0.0};
-  tallies[4] = {"D", {}, {{8, 10, 20.0}, {6, 10, 20.0}}, 4, 12, 25, 25.24};
+  RowsByPlayer<GoldenShoeTally> tallies;
+  tallies.rows = {
+      {"A", {{9, 10, 20.0, 2.0, "Liga 9"}, {4, 10, 20.0, 2.0, "Liga 4"}}, {{7, 10, 20.0}, {5, 10, 20.0}}, 1, 20, 30,
+       25.25},
+      {"B", {}, {}, 2, 12, 20, 25.24},
+      {"C", {}, {}, 3, 0, 5, 0.0},
+      {"D", {}, {{8, 10, 20.0}, {6, 10, 20.0}}, 4, 12, 25, 25.24},
+  };
   const std::vector<GoldenShoeRow> rows = golden_shoe_rows(tallies, {{1, 7}}, {{7, "Đội 7"}});
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].league, "Liga 4");
@@ -329,8 +331,8 @@ TEST(SeasonAwards, GoldenShoeRows) {
   EXPECT_EQ(rows[2].teamid, 6);  // not his club's: the lower id
   EXPECT_EQ(rows[2].rank, 3u);
 
-  std::map<I, GoldenShoeTally> many;
-  for (I i = 1; i <= 31; ++i) many[i] = {"P", {}, {}, i, i, 1, static_cast<double>(i)};
+  RowsByPlayer<GoldenShoeTally> many;
+  for (I i = 1; i <= 31; ++i) many.rows.push_back({"P", {}, {}, i, i, 1, static_cast<double>(i)});
   const std::vector<GoldenShoeRow> shoe = golden_shoe_rows(many, {}, {});
   ASSERT_EQ(shoe.size(), 30u);
   EXPECT_EQ(shoe.front().playerid, 31);
