@@ -53,7 +53,7 @@ save::AnalysisOptions analysis_options(AppState& state, const Services& services
 
 // The analyze_save answer for the save at `path`, as analyze_career_save and
 // save_analysis_text give it; the answer's text is written while the history is updated, and
-// kept in pieces of a few dozen KiB.
+// kept in the pieces it is handed over in (about 256 KiB each).
 shell::CommandAnswer analyze_save_answer(AppState& state, const Services& services, std::string_view path);
 
 // The answer as compact JSON text: an object of 19 members in byte order of their keys, the
