@@ -167,9 +167,9 @@ shell::CommandAnswer analyze_save_answer(AppState& state, const Services& servic
       std::find_if(members.begin(), members.end(), [](const save::JsonMember& m) { return m.key == "history"; }) -
       members.begin());
   // The text is kept in the pieces the writer hands over, in order.
-  std::vector<std::string> pieces;
+  shell::AnswerText text;
   const auto write = [&](std::size_t begin, std::size_t end) {
-    const save::TextHandOver hand_over([&pieces](std::string&& piece) { pieces.push_back(std::move(piece)); });
+    const save::TextHandOver hand_over([&text](std::string&& piece) { text.more.push_back(std::move(piece)); });
     std::string out;
     save::append_json_members(out, members, begin, end);
     save::TextHandOver::hand_over(out);
@@ -199,8 +199,6 @@ shell::CommandAnswer analyze_save_answer(AppState& state, const Services& servic
   auto held = std::make_shared<Analysed>(std::move(*a));
   (void)core::spawn_thread(std::string("analysis-free"), core::kDefaultThreadStack,
                            [held = std::move(held)]() mutable { held.reset(); });
-  shell::AnswerText text(pieces.empty() ? std::string() : std::move(pieces.front()));
-  if (pieces.size() > 1) text.more.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
   return text;
 }
 

@@ -187,8 +187,7 @@ void put_by_id(std::string& out, const std::map<std::int64_t, V>& m, F one) {
 }
 
 void put_directory(std::string& out, const std::vector<DirectoryEntry>& entries) {
-  if (!TextHandOver::active()) out.reserve(out.size() + entries.size() * 72);
-  json_out::put_many(out, entries, [](std::string& o, const DirectoryEntry& e) {
+  const auto entry = [](std::string& o, const DirectoryEntry& e) {
     o.push_back('[');
     put(o, e.playerid);
     o.push_back(',');
@@ -206,7 +205,8 @@ void put_directory(std::string& out, const std::vector<DirectoryEntry>& entries)
     o.push_back(',');
     put(o, e.nation);
     o.push_back(']');
-  });
+  };
+  json_out::put_many(out, entries, entry, 72);
 }
 
 }  // namespace

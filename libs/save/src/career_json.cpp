@@ -149,10 +149,7 @@ const auto kCareerFields = by_key<CareerSummary, 13>({{
     {"user_teamid", [](std::string& o, const CareerSummary& r) { put(o, r.user_teamid); }},
     {"competitions", [](std::string& o, const CareerSummary& r) { put_rows(o, r.competitions, kCompetitionFields); }},
     {"player_stats",
-     [](std::string& o, const CareerSummary& r) {
-       if (!TextHandOver::active()) o.reserve(o.size() + r.player_stats.size() * 400);
-       json_out::put_many_rows(o, r.player_stats, kPlayerStatFields);
-     }},
+     [](std::string& o, const CareerSummary& r) { json_out::put_many_rows(o, r.player_stats, kPlayerStatFields, 400); }},
     {"leaders",
      [](std::string& o, const CareerSummary& r) { put_record<SeasonLeaders>(o, r.leaders, kSeasonLeaderFields); }},
     {"standings", [](std::string& o, const CareerSummary& r) { put_rows(o, r.standings, kStandingsTableFields); }},

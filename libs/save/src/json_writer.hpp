@@ -125,8 +125,10 @@ void put_rows(std::string& out, const std::vector<T>& rows, const std::array<Fie
 // pieces handed over in order.
 inline constexpr std::size_t kRowsPerPiece = 2048;
 inline constexpr std::size_t kRowsPerRun = kRowsPerPiece * kMostRowPieces;
+// `row_bytes` guesses a row's length: without a hand-over, `out` is given room for the list
+// at once.
 template <class T, class F>
-void put_many(std::string& out, const std::vector<T>& rows, F one) {
+void put_many(std::string& out, const std::vector<T>& rows, F one, std::size_t row_bytes = 0) {
   out.push_back('[');
   if (TextHandOver::active()) {
     std::vector<std::vector<std::string>> cuts = in_row_pieces(
@@ -153,6 +155,7 @@ void put_many(std::string& out, const std::vector<T>& rows, F one) {
     out.push_back(']');
     return;
   }
+  if (row_bytes != 0) out.reserve(out.size() + rows.size() * row_bytes);
   const std::size_t list_start = out.size();
   for (std::size_t run = 0; run < rows.size(); run += kRowsPerRun) {
     const std::size_t run_end = std::min(rows.size(), run + kRowsPerRun);
@@ -174,8 +177,9 @@ void put_many(std::string& out, const std::vector<T>& rows, F one) {
 
 // The same text as put_rows, written as put_many writes.
 template <class T, std::size_t N>
-void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields) {
-  put_many(out, rows, [&fields](std::string& o, const T& r) { put_record<T>(o, r, fields); });
+void put_many_rows(std::string& out, const std::vector<T>& rows, const std::array<Field<T>, N>& fields,
+                   std::size_t row_bytes = 0) {
+  put_many(out, rows, [&fields](std::string& o, const T& r) { put_record<T>(o, r, fields); }, row_bytes);
 }
 
 // An optional value: null when absent.
