@@ -15,11 +15,35 @@ const { ROOT, PROGRAM, programEnv } = require('../lib/harness');
 
 const GAME = process.env.VNK_OVERLAY_GAME || path.join(ROOT, 'build', 'test', 'tests', 'support', 'overlay_game');
 
+// The shell function that starts the program (its path first) in the probe's folder with the
+// demo switch and waits for its main window; \`pid\` is the program's. Now and then the web
+// toolkit does not get the virtual display at once and the program serves its pages over HTTP
+// instead, or its window does not come: it is started once more, noted on a "#" line.
+const START = `
+cd "$(dirname "$0")" || exit 1
+start_program() {
+  for attempt in 1 2; do
+    "$1" --thu-lop-phu >program.out 2>program.err &
+    pid=$!
+    n=450
+    while [ $n -gt 0 ]; do
+      xdotool search --onlyvisible --name '^Vantora$' >/dev/null 2>&1 && return 0
+      grep -q '^http://' program.out 2>/dev/null && break
+      sleep 0.1
+      n=$((n - 1))
+    done
+    echo "# attempt $attempt: no main window$(grep -q '^http://' program.out && echo ', served over HTTP')"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  return 1
+}
+`;
+
 // Starts the program in the virtual display, waits for the hint window and reports what
 // xdotool sees of it, as KEY=VALUE lines.
-const PROBE = `
-"$1" --thu-lop-phu >/dev/null 2>&1 &
-pid=$!
+const PROBE = START + `
+start_program "$1" || echo MAIN=missing
 w=
 g=
 for i in $(seq 1 900); do
@@ -54,12 +78,12 @@ function runProbe(probe, args, extraEnv) {
   return new Promise((resolve, reject) => {
     // Its own range of display numbers: xvfb-run -a started at the same moment as the one of
     // desktop.test.js could pick the same free number, and one would end the other's server.
-    execFile('xvfb-run', ['-a', '-n', '140', '-s', '-screen 0 1366x768x24', 'sh', script, ...args], { env, timeout: 180000 },
+    execFile('xvfb-run', ['-a', '-n', '140', '-s', '-screen 0 1366x768x24', 'sh', script, ...args], { env, timeout: 250000 },
       (err, stdout, stderr) => (err ? reject(new Error(err.message + '\n' + stdout + '\n' + stderr)) : resolve(stdout)));
   }).finally(() => fs.rmSync(dir, { recursive: true, force: true }));
 }
 
-test('the desktop host maps the hint at the top right without focus', { timeout: 200000 }, async () => {
+test('the desktop host maps the hint at the top right without focus', { timeout: 270000 }, async () => {
   const out = await runProbe(PROBE, [PROGRAM]);
   const seen = Object.fromEntries(out.split('\n').filter((l) => l.includes('=')).map((l) => l.split('=')));
   assert.deepEqual([seen.X, seen.Y, seen.WIDTH, seen.HEIGHT, seen.FOCUSED], ['942', '24', '400', '64', 'no'], out);
@@ -73,9 +97,8 @@ test('the desktop host maps the hint at the top right without focus', { timeout:
 // the main thread in one go. After the key the hiding waits for the main thread, and on a
 // loaded machine the watcher may hide the stuck panel first; with no window manager here
 // nobody then takes the focus, so the focus is not looked at after the key.
-const PANEL_PROBE = `
+const PANEL_PROBE = START + `
 prog=$1; game=$2; log=$3
-cd "$(dirname "$log")" || exit 1
 wait_for() { n=$(($1 * 10)); shift; while [ $n -gt 0 ]; do "$@" && return 0; sleep 0.1; n=$((n - 1)); done; return 1; }
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ { printf "%s%s", s, $2; s = "," }'; }
@@ -86,15 +109,13 @@ logged() { tail -n +$(($1 + 1)) "$log" 2>/dev/null | grep -q "$2"; }
 lines() { if [ -f "$log" ]; then wc -l < "$log"; else echo 0; fi; }
 hint='^Vantora Overlay$'
 panel='^Vantora – Thống kê Career Mode$'
-"$prog" --thu-lop-phu >/dev/null 2>program.err &
-pid=$!
 finish() {
   if kill -0 "$pid" 2>/dev/null; then echo ALIVE=yes; else echo ALIVE=no; sed 's/^/ERR=/' program.err; fi
   kill -KILL "$pid" "$gpid" 2>/dev/null
   exit 0
 }
 gpid=
-wait_for 60 sh -c "xdotool search --onlyvisible --name '^Vantora$' >/dev/null 2>&1" || { echo MAIN=missing; finish; }
+start_program "$prog" || { echo MAIN=missing; finish; }
 "$game" > game.out 2>&1 &
 gpid=$!
 wait_for 10 grep -q ready game.out || { echo GAME=missing; finish; }
@@ -122,7 +143,7 @@ tail -n +$((mark + 1)) "$log" | sed 's/^/LOG=/'
 finish
 `;
 
-test('the overlay key opens and closes the career panel over the game, which hears each showing', { timeout: 200000 }, async () => {
+test('the overlay key opens and closes the career panel over the game, which hears each showing', { timeout: 270000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-overlay-game-'));
   // The game is found by its process name, as any process of that name would be.
   const game = path.join(dir, 'fc27.exe');
