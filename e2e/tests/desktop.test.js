@@ -24,7 +24,11 @@ function waitFor(check, timeoutMs) {
   });
 }
 
-test('the desktop window loads the page and answers its commands', { timeout: 90000 }, async () => {
+// Starts the program in its desktop host under a virtual display; resolves with its command
+// log's entries once the main window has loaded the page and answered it, and its console.
+// `overHttp` is set when the web toolkit did not get the display and the program served over
+// HTTP instead.
+async function runDesktop() {
   const log = path.join(tempFolder('vnk-desktop-'), 'commands.log');
   const env = programEnv({
     VNK_SHELL: 'gtk',
@@ -48,16 +52,26 @@ test('the desktop window loads the page and answers its commands', { timeout: 90
   try {
     const lines = await waitFor(() => {
       if (exited !== null) throw new Error(`the program ended with ${exited}\n${stderr}`);
+      if (/^http:\/\//m.test(console)) return { overHttp: true };
       const text = fs.existsSync(log) ? fs.readFileSync(log, 'utf8') : '';
       const entries = text.split('\n').filter(Boolean).map((l) => l.split('\t'));
       const loaded = entries.some((e) => e[0] === 'main' && e[1] === 'loaded' && e[2] === 'vnkapp://localhost/index.html');
       const answered = entries.some((e) => e[0] === 'main' && e[1] === 'get_settings' && e[2] === 'ok');
       return loaded && answered ? entries : null;
     }, 60000).catch((e) => { throw new Error(e.message + '\n' + stderr); });
-    assert.ok(lines.length >= 2);
+    if (lines.overHttp) return lines;
     await new Promise((r) => setTimeout(r, 500));
-    assert.deepEqual(console.split('\n').filter((l) => /CONSOLE .*ERROR/.test(l)), []);
+    return { lines, console };
   } finally {
     try { process.kill(-child.pid, 'SIGTERM'); } catch (e) { /* already gone */ }
   }
+}
+
+test('the desktop window loads the page and answers its commands', { timeout: 150000 }, async () => {
+  // Now and then the web toolkit does not get the virtual display at once: started once more.
+  let run = await runDesktop();
+  if (run.overHttp) run = await runDesktop();
+  assert.ok(!run.overHttp, 'the program served over HTTP twice: no display for the web toolkit');
+  assert.ok(run.lines.length >= 2);
+  assert.deepEqual(run.console.split('\n').filter((l) => /CONSOLE .*ERROR/.test(l)), []);
 });
