@@ -115,15 +115,8 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
 
   out.competitions = collect_competitions(lines, fixtures.played, competitions);
   sort_competitions(out.competitions);
-  // The statistics rows are built beside the standings and award races, which read the same
-  // descriptions and players but none of the rows. Both wait for the players only once the
-  // rest of their work is done.
-  auto player_stats = std::async(std::launch::async, [&] {
-    std::vector<std::size_t> order = player_stat_order(lines.slots);
-    return build_player_stat_rows(
-        lines.slots, order,
-        PlayerStatContext{&players(), &names, &competitions.known, &teams, calendar->current, user_teamid});
-  });
+  // The order of the statistics rows is found beside the standings and award races.
+  auto stat_order = std::async(std::launch::async, [&] { return player_stat_order(lines.slots); });
   if (live != nullptr) {
     apply_live_standings(*live, user_teamid, teams, competitions, out.standings);
   } else {
@@ -135,7 +128,11 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
   AwardPass pass = accumulate_awards(
       AwardInputs{&out.standings, &lines.slots, &competitions, &ranks, &players(), &names, &player_club});
   add_award_lists(out, std::move(pass), players(), *calendar, teams, player_club);
-  out.player_stats = player_stats.get();
+  // The rows are built once the award pass is let go: the two are the summary's largest
+  // working data, and the rows are built on several threads at once.
+  out.player_stats = build_player_stat_rows(
+      lines.slots, stat_order.get(),
+      PlayerStatContext{&players(), &names, &competitions.known, &teams, calendar->current, user_teamid});
   out.formula = std::string(texts::kAwardFormula);
   return out;
 }
