@@ -129,7 +129,8 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
       AwardInputs{&out.standings, &lines.slots, &competitions, &ranks, &players(), &names, &player_club});
   add_award_lists(out, std::move(pass), players(), *calendar, teams, player_club);
   // The rows are built once the award pass is let go: the two are the summary's largest
-  // working data, and the rows are built on several threads at once.
+  // working data. (On one thread: built on several, their names' and teams' copies wait on
+  // each other in the allocator.)
   out.player_stats = build_player_stat_rows(
       lines.slots, stat_order.get(),
       PlayerStatContext{&players(), &names, &competitions.known, &teams, calendar->current, user_teamid});

@@ -5,7 +5,6 @@
 
 #include "cells.hpp"
 #include "player_names.hpp"
-#include "row_pieces.hpp"
 #include "season_lists.hpp"
 #include "season_math.hpp"
 
@@ -26,54 +25,43 @@ std::vector<std::size_t> player_stat_order(const std::vector<StatSlot>& slots) {
   return order;
 }
 
-namespace {
-
-// Rows built on one thread at least; a season's statistics hold tens of thousands.
-constexpr std::size_t kStatRowsPerPiece = 4096;
-
-PlayerStatRow player_stat_row(const StatSlot& s, const PlayerStatContext& ctx) {
-  PlayerStatRow r;
-  const PlayerInfo* info = ctx.players->find(s.playerid);
-  if (info != nullptr) {
-    r.name = info->name;
-    r.position = position_label(info->position);
-    if (info->birth) r.age = age_on(*info->birth, ctx.today);
-    r.overall = info->overall;
-  } else {
-    r.name = player_name_by_id(*ctx.names, s.playerid);
-  }
-  if (s.rated_app > 0) r.avg_rating = round_to(average_rating(s.rating_sum_x10, s.rated_app), 100.0);
-  const auto comp = ctx.known->find(s.compobjid);
-  r.region = comp != ctx.known->end() ? comp->second.region : kRegionWorld;
-  r.team = cells::text_in(*ctx.teams, s.teamid);
-  r.is_user_team = ctx.user_teamid == s.teamid;
-  r.teamid = s.teamid;
-  r.compobjid = s.compobjid;
-  r.playerid = s.playerid;
-  r.app = s.app;
-  r.rated_app = s.rated_app;
-  r.mins = s.mins;
-  r.goals = s.goals;
-  r.assists = s.assists;
-  r.motm = s.motm;
-  r.yellow = s.yellow;
-  r.red = s.red;
-  r.clean_sheets = s.clean_sheets;
-  r.saves = s.saves;
-  r.goals_conceded = s.goals_conceded;
-  return r;
-}
-
-}  // namespace
-
 std::vector<PlayerStatRow> build_player_stat_rows(const std::vector<StatSlot>& slots, std::span<const std::size_t> order,
                                                   const PlayerStatContext& ctx) {
-  // Each piece fills its own rows of the list in place: the list is never copied.
-  std::vector<PlayerStatRow> rows(order.size());
-  (void)in_row_pieces(order.size(), kStatRowsPerPiece, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) rows[i] = player_stat_row(slots[order[i]], ctx);
-    return end - begin;
-  });
+  std::vector<PlayerStatRow> rows;
+  rows.reserve(order.size());
+  for (const std::size_t at : order) {
+    const StatSlot& s = slots[at];
+    PlayerStatRow r;
+    const PlayerInfo* info = ctx.players->find(s.playerid);
+    if (info != nullptr) {
+      r.name = info->name;
+      r.position = position_label(info->position);
+      if (info->birth) r.age = age_on(*info->birth, ctx.today);
+      r.overall = info->overall;
+    } else {
+      r.name = player_name_by_id(*ctx.names, s.playerid);
+    }
+    if (s.rated_app > 0) r.avg_rating = round_to(average_rating(s.rating_sum_x10, s.rated_app), 100.0);
+    const auto comp = ctx.known->find(s.compobjid);
+    r.region = comp != ctx.known->end() ? comp->second.region : kRegionWorld;
+    r.team = cells::text_in(*ctx.teams, s.teamid);
+    r.is_user_team = ctx.user_teamid == s.teamid;
+    r.teamid = s.teamid;
+    r.compobjid = s.compobjid;
+    r.playerid = s.playerid;
+    r.app = s.app;
+    r.rated_app = s.rated_app;
+    r.mins = s.mins;
+    r.goals = s.goals;
+    r.assists = s.assists;
+    r.motm = s.motm;
+    r.yellow = s.yellow;
+    r.red = s.red;
+    r.clean_sheets = s.clean_sheets;
+    r.saves = s.saves;
+    r.goals_conceded = s.goals_conceded;
+    rows.push_back(std::move(r));
+  }
   return rows;
 }
 
