@@ -3,7 +3,8 @@
 // a squad file of the whole squad database, and the season sections: about 20,000 statistics
 // lines, 6,000 team slots and the season's fixtures) as the user runs it: the program started
 // with its loopback host and the command called over HTTP as the page calls it, accepting
-// compressed answers. Beside it, the same command in this process, and the floor: the save
+// compressed answers. Beside it, the same command in this process (with the program's allocator
+// settings), and the floor: the save
 // and the squad file read into warm buffers, the frame decoded and the payload and squad file
 // CRC'd. Figures are medians of 7 runs after one warm-up. The program's first call is also
 // measured for its peak memory over idle and the memory it keeps, and three crafted saves
@@ -36,6 +37,7 @@
 #include "bench_app.hpp"
 #include "bench_process.hpp"
 #include "bench_save.hpp"
+#include "startup.hpp"
 #include "support/loopback_program.hpp"
 #include "support/save_writer.hpp"
 #include "support/t3db_writer.hpp"
@@ -389,6 +391,7 @@ std::string error_of(const std::string& body) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--make-fixture") return make_fixture_child(argv[2]);
+  app::set_up_allocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RecordingReporter reporter;

@@ -5,6 +5,10 @@
 
 #include <fmt/format.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app.hpp"
 #include "app_config.hpp"
 #include "background.hpp"
@@ -91,6 +95,20 @@ void carry_over_old_files(const platform::ProgramFolders& folders) {
     std::filesystem::create_directories(dir, ec);
     std::filesystem::copy_file(old_dir / name, dir / name, std::filesystem::copy_options::none, ec);
   }
+}
+
+void set_up_allocator() {
+#if defined(__GLIBC__)
+  // A save's analysis allocates tens of MiB on a few threads: they share two arenas, so that
+  // what one thread frees serves the next rather than staying in an arena of its own.
+  mallopt(M_ARENA_MAX, 2);
+  // What a command frees stays with the process for the next one rather than going back to the
+  // system and being faulted in again (a third of a command's time otherwise): blocks up to
+  // 32 MiB come from the arenas, whose free tops are handed back only past 64 MiB. The large
+  // byte buffers of a save are mapped apart and go back when let go.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 int run_app(const std::vector<std::string>& args, shell::Host& host) {

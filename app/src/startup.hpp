@@ -20,6 +20,9 @@ PackPtr find_pack_dir(const std::optional<std::string>& given, const platform::E
 // Copies settings.json and packs.json from the older app-data folder when only it has them.
 void carry_over_old_files(const platform::ProgramFolders& folders);
 
+// The allocator's settings for the program's commands; called first thing in the process.
+void set_up_allocator();
+
 // Runs the program with `host`; returns the process's exit code.
 int run_app(const std::vector<std::string>& args, shell::Host& host);
 
