@@ -1,16 +1,15 @@
-// The analyze_save command on a big synthetic career (a payload near 18 MiB: 20,000 players of
-// 152 fields, 25,000 team links, 700 teams in 50 leagues, every column of every table filled,
-// a squad file of the whole squad database, and the season sections: about 20,000 statistics
-// lines, 6,000 team slots and the season's fixtures) as the user runs it: the program started
-// with its loopback host and the command called over HTTP as the page calls it, accepting
-// compressed answers. Beside it, the same command in this process (with the program's allocator
-// settings), and the floor: the save and the squad file read into warm buffers, the frame
-// decoded and the payload and squad file CRC'd. Figures are medians of 7 runs after one
-// warm-up. The program's first call is also measured for its peak memory over idle and the
-// memory it keeps, and three crafted saves (tables of many one-bit cells, a frame expanding to
-// 300 MiB with and without a declared size) for their time and peak. The stages alone show where the time goes: reading the save,
-// the squad file's names, the analysis passes (with and without the season), and the
-// answer's serialisation.
+// The analyze_save command on a big synthetic career (a payload near 18 MiB: 20,000 players of 152
+// fields, 25,000 team links, 700 teams in 50 leagues, every column of every table filled, a squad
+// file of the whole squad database, and the season sections: about 20,000 statistics lines, 6,000
+// team slots and the season's fixtures) as the user runs it: the program started with its loopback
+// host and the command called over HTTP as the page calls it, accepting compressed answers. Beside
+// it, the same command in this process (with the program's allocator settings), and the floor: the
+// save and the squad file read into warm buffers, the frame decoded and the payload and squad file
+// CRC'd. Figures are medians of 7 runs after one warm-up. The program's first call is also measured
+// for its peak memory over idle and the memory it keeps, and three crafted saves (tables of many
+// one-bit cells, a frame expanding to 300 MiB with and without a declared size) for their time and
+// peak. The stages alone show where the time goes: reading the save, the squad file's names, the
+// analysis passes (with and without the season), and the answer's serialisation.
 #include <fcntl.h>
 #include <unistd.h>
 
