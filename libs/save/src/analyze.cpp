@@ -285,14 +285,23 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   const LiveCareerInput* live = live_for_summary(options, out.user_team);
   // The season summary and the club view are built beside the other lists: both only read
   // the save, the names and the indexes, and the lists need no more of the summary than its date.
+  // Once the summary is made (or has failed), its working data is gone: `summary_made` says so.
+  std::promise<void> summary_done;
+  const std::future<void> summary_made = summary_done.get_future();
   auto season = std::async(std::launch::async, [&] {
     std::pair<std::optional<CareerSummary>, std::optional<ClubView>> built;
-    built.first = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues,
-                                       out.nation_coefficients, ix.player_club, live,
-                                       [&]() -> const PlayerIndex& {
-                                         indexed.get();
-                                         return *players;
-                                       });
+    {
+      const struct Made {
+        std::promise<void>& done;
+        ~Made() { done.set_value(); }
+      } made{summary_done};
+      built.first = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues,
+                                         out.nation_coefficients, ix.player_club, live,
+                                         [&]() -> const PlayerIndex& {
+                                           indexed.get();
+                                           return *players;
+                                         });
+    }
     built.second = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
                                    built.first ? &*built.first : nullptr);
     return built;
@@ -309,12 +318,14 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   const std::optional<std::int64_t> today = date ? std::optional(days_from_civil_date(*date)) : std::nullopt;
   add_top_players_and_prospects(out, squad_db(save), ix, names, prospect_floor(options.prospect_birth_year_floor, date));
   out.generated = build_generated(career_db(save), squad_db(save), ix, names, out.user_team, today);
-  std::tie(out.career, out.club) = season.get();
   // The directory, a row for every player, is made once the summary's working data is gone:
-  // the two are never held together. Nothing else reads the index any more: the directory
-  // takes the players' names from it.
+  // the two are never held together. It is made beside the club view, which reads neither the
+  // index nor the directory. Nothing else reads the index any more: the directory takes the
+  // players' names from it.
+  summary_made.wait();
   indexed.get();
   add_directory(out, squad_db(save), ix, std::move(*players));
+  std::tie(out.career, out.club) = season.get();
 
   out.save.title = save.title;
   out.save.decompressed_len = save.decompressed_len;
