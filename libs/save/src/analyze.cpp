@@ -269,6 +269,8 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
     players.emplace(index_all_players(find_table(squad_db(save), "players"), names));
   }).share();
   auto player_rows = std::async(std::launch::async, [&] { return read_player_rows(squad_db(save)); });
+  // The season's sections need nothing of the indexes: they are read meanwhile.
+  auto sections_read = std::async(std::launch::async, [&] { return read_season_sections(save); });
   AnalysisIndexes ix;
   ix.teams = read_teams_map(squad_db(save));
   ix.leagues = read_leagues_map(squad_db(save));
@@ -280,7 +282,7 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   out.nation_coefficients = nation_coefficient_rows(career_db(save), names);
   const std::optional<std::int64_t> user_teamid =
       out.user_team ? std::optional(out.user_team->teamid) : std::nullopt;
-  const std::optional<SeasonSections> sections = read_season_sections(save);
+  const std::optional<SeasonSections> sections = sections_read.get();
   const SeasonSections* season_sections = sections ? &*sections : nullptr;
   const LiveCareerInput* live = live_for_summary(options, out.user_team);
   // The season summary and the club view are built beside the other lists: both only read
