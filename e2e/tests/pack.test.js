@@ -344,8 +344,12 @@ describe('program', () => {
     m.answerDialogs([volumes[0]]);
     await openConfirm(page);
     assert.match(await text(page, '.rar-summary'), /^Ngôi Sao FC 27FC 27RAR nhiều phần\d+ fileSau giải nén0,0 GB$/);
-    await page.evaluate(() => {
+    // The page paints at most every 100 ms, so a quick extraction may never paint past 0%:
+    // the events the program sent are checked for the progress, the dialog for its showing it.
+    await page.evaluate(async () => {
       window.__pcts = [];
+      window.__progress = [];
+      await window.VNKApi.listen('import-progress', (p) => window.__progress.push(p));
       new MutationObserver(() => {
         const pct = document.querySelector('.import-pct');
         if (pct) window.__pcts.push(pct.textContent);
@@ -354,7 +358,10 @@ describe('program', () => {
     await page.click('#btn-start-extract');
     await page.waitForSelector('#btn-done-close', { timeout: 30000 });
     const pcts = await page.evaluate(() => window.__pcts);
-    assert.ok(pcts.some((p) => p !== '0%'), JSON.stringify(pcts));
+    assert.ok(pcts.length > 0 && pcts.every((p) => /^\d+%$/.test(p)), JSON.stringify(pcts));
+    await page.waitForFunction(() => window.__progress.some((p) => p.total_bytes > 0 && p.done_bytes === p.total_bytes));
+    const progress = await page.evaluate(() => window.__progress);
+    assert.ok(progress.every((p, i) => i === 0 || p.done_bytes >= progress[i - 1].done_bytes), JSON.stringify(progress));
     assert.equal(await modalTitle(page), 'Đã thêm bản Mod Ngôi Sao FC 27');
     assert.equal(await text(page, '#sidebar-pack-name'), 'Ngôi Sao FC 27');
     await page.click('#btn-done-delete-archive');
