@@ -135,10 +135,30 @@ bool IdTexts::seal() {
   entries_.resize(kept);
   entries_.shrink_to_fit();
   text_.shrink_to_fit();
+  // A table by id where it costs at most two slots per entry.
+  by_id_.clear();
+  if (!entries_.empty() && entries_.size() < UINT32_MAX) {
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(entries_.back().id) - static_cast<std::uint64_t>(entries_.front().id);
+    if (span < 2 * static_cast<std::uint64_t>(entries_.size())) {
+      first_id_ = entries_.front().id;
+      by_id_.assign(static_cast<std::size_t>(span) + 1, 0);
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        by_id_[static_cast<std::size_t>(static_cast<std::uint64_t>(entries_[i].id) - static_cast<std::uint64_t>(first_id_))] =
+            static_cast<std::uint32_t>(i + 1);
+      }
+    }
+  }
   return repeated;
 }
 
 std::optional<std::string_view> IdTexts::find(std::int64_t id) const {
+  if (!by_id_.empty()) {
+    const std::uint64_t at = static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(first_id_);
+    if (id < first_id_ || at >= by_id_.size() || by_id_[at] == 0) return std::nullopt;
+    const Entry& e = entries_[by_id_[at] - 1];
+    return std::string_view(text_).substr(e.at, e.size);
+  }
   const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                    [](const Entry& e, std::int64_t wanted) { return e.id < wanted; });
   if (it == entries_.end() || it->id != id) return std::nullopt;

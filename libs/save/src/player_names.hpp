@@ -20,8 +20,10 @@
 
 namespace vnk::save {
 
-// Texts by id in one block, found by binary search: a names table holds tens of thousands
-// of short texts, which a hashed entry each would spread over megabytes.
+// Texts by id in one block: a names table holds tens of thousands of short texts, which a
+// hashed entry each would spread over megabytes. Found by binary search, or straight by id
+// where the ids lie close together (a names table's run from 0 up), as every player shown
+// looks up two or three.
 class IdTexts {
  public:
   IdTexts() = default;
@@ -47,6 +49,9 @@ class IdTexts {
   };
   std::vector<Entry> entries_;
   std::string text_;
+  // With close ids: for each id from `first_id_` on, its entry's index + 1 (0: none).
+  std::int64_t first_id_ = 0;
+  std::vector<std::uint32_t> by_id_;
 };
 
 // Looked up by id for every player shown.

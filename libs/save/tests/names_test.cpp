@@ -1,5 +1,6 @@
 #include "vnk/save/names.hpp"
 
+#include <limits>
 #include <algorithm>
 #include <ranges>
 
@@ -80,6 +81,34 @@ TEST(NamesJson, EmbeddedTablesAgreeWithTheWholeDocument) {
   EXPECT_TRUE(added.seal());
   EXPECT_EQ(added.at(9), "");
   EXPECT_EQ(added.at(-4), "y");
+}
+
+// Close ids (a names table's) and far ones are found alike, as are the ids around them.
+TEST(NamesJson, LookupsOfCloseAndFarIds) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::vector<std::vector<std::int64_t>> tables = {
+      {-3, -1, 0, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 7}, {5, 7, 9}, {kMax - 1, kMax}, {kMin, kMin + 2}, {kMin, 0, kMax}, {42}};
+  for (const std::vector<std::int64_t>& ids : tables) {
+    IdTexts t;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) t.add(*it, "n" + std::to_string(*it));
+    EXPECT_FALSE(t.seal());
+    for (const std::int64_t id : ids) {
+      EXPECT_EQ(t.find(id), std::optional<std::string_view>("n" + std::to_string(id))) << id;
+      for (const std::int64_t step : {-2, -1, 1, 2}) {
+        std::int64_t near = 0;
+        if (__builtin_add_overflow(id, step, &near)) continue;
+        if (std::find(ids.begin(), ids.end(), near) == ids.end()) {
+          EXPECT_FALSE(t.find(near).has_value()) << near;
+        }
+      }
+    }
+    for (const std::int64_t far : {kMin, kMax, std::int64_t{-100}, std::int64_t{100}}) {
+      if (std::find(ids.begin(), ids.end(), far) == ids.end()) {
+        EXPECT_FALSE(t.find(far).has_value()) << far;
+      }
+    }
+  }
 }
 
 TEST(NamesJson, Faults) {
