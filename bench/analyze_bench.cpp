@@ -5,11 +5,12 @@
 // host and the command called over HTTP as the page calls it, accepting compressed answers. Beside
 // it, the same command in this process (with the program's allocator settings), and the floor: the
 // save and the squad file read into warm buffers, the frame decoded and the payload and squad file
-// CRC'd. Figures are medians of 7 runs after one warm-up. The program's first call is also measured
-// for its peak memory over idle and the memory it keeps, and three crafted saves (tables of many
-// one-bit cells, a frame expanding to 300 MiB with and without a declared size) for their time and
-// peak. The stages alone show where the time goes: reading the save, the squad file's names, the
-// analysis passes (with and without the season), and the answer's serialisation.
+// CRC'd, timed in turns with each. Figures are medians of 7 runs after one warm-up. The program's
+// first call is also measured for its peak memory over idle and the memory it keeps, and three
+// crafted saves (tables of many one-bit cells, a frame expanding to 300 MiB with and without a
+// declared size) for their time and peak. The stages alone show where the time goes: reading the
+// save, the squad file's names, the analysis passes (with and without the season), and the answer's
+// serialisation.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -159,17 +160,28 @@ Fixture& fixture() {
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-// One warm-up, then the median of kRuns timed runs.
-template <class F>
-double median_of_runs(F run) {
-  run();
-  std::vector<double> ms;
+struct TwoMedians {
+  double first_ms = 0;
+  double second_ms = 0;
+};
+
+// The medians of two things timed in turns (one warm-up each, then kRuns of each), so that a
+// figure and its floor are measured in the same state of the machine.
+template <class F, class G>
+TwoMedians medians_in_turns(F first, G second) {
+  first();
+  second();
+  std::vector<double> a;
+  std::vector<double> b;
   for (int i = 0; i < kRuns; ++i) {
-    const auto t0 = Clock::now();
-    run();
-    ms.push_back(ms_since(t0));
+    auto t0 = Clock::now();
+    first();
+    a.push_back(ms_since(t0));
+    t0 = Clock::now();
+    second();
+    b.push_back(ms_since(t0));
   }
-  return bench::median(ms);
+  return {bench::median(a), bench::median(b)};
 }
 
 // ---- the floor ----
@@ -351,6 +363,7 @@ Call measured_call(test::LoopbackProgram& p, const fs::path& save) {
 }
 
 struct Shipped {
+  double floor_ms = 0;  // measured in turns with the command
   double first_peak_mib = 0;
   double retained_mib = 0;  // resident growth over idle after the first call
   double median_ms = 0;
@@ -358,7 +371,7 @@ struct Shipped {
   std::vector<std::pair<std::string, Call>> crafted;
 };
 
-Shipped run_shipped(const Fixture& f) {
+Shipped run_shipped(const Fixture& f, Floor& floor) {
   test::LoopbackProgram p(kProgram, f.root, {{"VNK_PACK", ""}});
   if (!p.started()) fail("the program did not start: " + p.address());
   if (p.call("list_saves").status != 200) fail("list_saves failed");
@@ -370,9 +383,11 @@ Shipped run_shipped(const Fixture& f) {
   s.first_peak_mib = first.peak_mib;
   s.retained_mib = (static_cast<double>(process_kib(p.pid(), "VmRSS:")) - static_cast<double>(idle)) / 1024.0;
   s.answer_bytes = first.body.size();
-  s.median_ms = median_of_runs([&] {
+  const TwoMedians timed = medians_in_turns([&] { benchmark::DoNotOptimize(floor.run(f)); }, [&] {
     if (p.call("analyze_save", analyze_body(f.save), kBrowserHeaders).status != 200) fail("analyze_save failed");
   });
+  s.floor_ms = timed.first_ms;
+  s.median_ms = timed.second_ms;
   for (const auto& [name, what] : crafted_names()) s.crafted.emplace_back(what, measured_call(p, f.settings / name));
   p.call("exit_app");
   p.wait_exit();
@@ -398,23 +413,26 @@ int main(int argc, char** argv) {
   const Fixture& f = fixture();
   const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
   Floor floor;
-  const double floor_ms = median_of_runs([&] { benchmark::DoNotOptimize(floor.run(f)); });
   app::AppState state{bench::app_folders_under(f.root)};
-  const double in_process_ms = median_of_runs([&] { benchmark::DoNotOptimize(in_process_command(state, f)); });
-  const Shipped shipped = run_shipped(f);
+  const TwoMedians in_process = medians_in_turns([&] { benchmark::DoNotOptimize(floor.run(f)); },
+                                                 [&] { benchmark::DoNotOptimize(in_process_command(state, f)); });
+  const Shipped shipped = run_shipped(f, floor);
+  const double floor_ms = shipped.floor_ms;
 
   std::cout << fmt::format("\npayload {:.2f} MiB (save file {:.2f} MiB, squad file {:.2f} MiB), 20,000 players; "
                            "medians of {} runs after one warm-up\n",
                            payload_mib, static_cast<double>(fs::file_size(f.save)) / (1 << 20),
                            static_cast<double>(fs::file_size(f.squad)) / (1 << 20), kRuns)
-            << fmt::format("floor (read into warm buffers, decode the frame, CRC payload and squad file): {:.1f} ms\n",
+            << fmt::format("floor (read into warm buffers, decode the frame, CRC payload and squad file), measured "
+                           "in turns with the command: {:.1f} ms\n",
                            floor_ms)
             << fmt::format("analyze_save over the loopback host: {:.1f} ms = {:.2f} x floor (target at most 3); "
                            "answer {:.2f} MiB\n",
                            shipped.median_ms, shipped.median_ms / floor_ms,
                            static_cast<double>(shipped.answer_bytes) / (1 << 20))
-            << fmt::format("the same command in this process: {:.1f} ms = {:.2f} x floor\n", in_process_ms,
-                           in_process_ms / floor_ms)
+            << fmt::format("the same command in this process: {:.1f} ms = {:.2f} x the floor measured in turns with it "
+                           "({:.1f} ms)\n",
+                           in_process.second_ms, in_process.second_ms / in_process.first_ms, in_process.first_ms)
             << fmt::format("first call's peak memory over idle: {:.1f} MiB = {:.2f} x payload (target at most 2); "
                            "kept after it: {:.1f} MiB\n",
                            shipped.first_peak_mib, shipped.first_peak_mib / payload_mib, shipped.retained_mib);
