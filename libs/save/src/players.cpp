@@ -143,6 +143,17 @@ PlayerIndex index_all_players(const Table* players, const NameResolver& resolver
   if (players == nullptr) return out;
   const IndexColumns c(*players);
   if (!c.playerid) return out;
+  // The columns are decoded first, several at a time: each is decoded whole on first use, and
+  // the pieces below would otherwise wait for them one after the other.
+  std::vector<std::size_t> columns;
+  for (const auto column : {c.playerid, c.overall, c.potential, c.birth, c.position, c.nation, c.names.common_name,
+                            c.names.first_name, c.names.last_name}) {
+    if (column) columns.push_back(*column);
+  }
+  in_row_pieces(columns.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) (void)players->column_cells(columns[i]);
+    return 0;
+  });
   out.rows.resize(players->row_count);
   using Ids = std::vector<std::pair<std::int64_t, std::size_t>>;
   std::vector<Ids> pieces = in_row_pieces(players->row_count, 4096, [&](std::size_t begin, std::size_t end) {
