@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "cells.hpp"
@@ -35,7 +36,7 @@ void number_ranks(std::vector<Row>& rows) {
 
 // The entry with the most goals, then the most points; `tie` breaks what remains.
 template <class Entry, class Tie>
-const Entry* best_entry(const std::vector<Entry>& entries, Tie tie) {
+const Entry* best_entry(std::span<const Entry> entries, Tie tie) {
   const Entry* best = nullptr;
   for (const Entry& e : entries) {
     if (best == nullptr) {

@@ -77,6 +77,9 @@ class LineCompetitions {
   std::unordered_map<std::int64_t, LineCompetition> by_id_;
 };
 
+// Where each tally's leagues and teams begin in the pass's lists, while the pass goes on.
+using TallyStarts = std::vector<std::pair<std::size_t, std::size_t>>;
+
 // A player's totals, added after those of every smaller id.
 PlayerSeasonTotals& new_totals(AwardPass& pass, const AwardInputs& in, std::int64_t playerid, const PlayerInfo* indexed) {
   PlayerSeasonTotals& t = pass.totals.rows.emplace_back();
@@ -114,25 +117,43 @@ void add_line(PlayerSeasonTotals& t, const StatSlot& s, double contribution, dou
   t.official_matches = factor * static_cast<double>(s.app) + t.official_matches;
 }
 
-void add_golden_shoe(GoldenShoeTally& g, const StatSlot& s, const CompetitionInfo& info, double factor) {
+// Adds a line to the last tally, whose leagues and teams are the last of the pass's lists,
+// from `start` on.
+void add_golden_shoe(AwardPass& pass, std::pair<std::size_t, std::size_t> start, const StatSlot& s,
+                     const CompetitionInfo& info, double factor) {
+  GoldenShoeTally& g = pass.tallies.rows.back();
   const double points = static_cast<double>(s.goals) * factor;
   g.goals = wrap_add(g.goals, s.goals);
   g.app = wrap_add(g.app, s.app);
   g.points += points;
-  auto league = std::find_if(g.leagues.begin(), g.leagues.end(),
+  std::vector<GoldenShoeLeague>& leagues = pass.golden_leagues;
+  auto league = std::find_if(leagues.begin() + static_cast<std::ptrdiff_t>(start.first), leagues.end(),
                              [&](const GoldenShoeLeague& l) { return l.compobjid == s.compobjid; });
-  if (league == g.leagues.end()) {
-    g.leagues.push_back({s.compobjid, s.goals, points, factor, info.name});
+  if (league == leagues.end()) {
+    leagues.push_back({s.compobjid, s.goals, points, factor, info.name});
   } else {
     league->goals = wrap_add(league->goals, s.goals);
     league->points += points;
   }
-  auto team = std::find_if(g.teams.begin(), g.teams.end(), [&](const GoldenShoeTeam& x) { return x.teamid == s.teamid; });
-  if (team == g.teams.end()) {
-    g.teams.push_back({s.teamid, s.goals, points});
+  std::vector<GoldenShoeTeam>& teams = pass.golden_teams;
+  auto team = std::find_if(teams.begin() + static_cast<std::ptrdiff_t>(start.second), teams.end(),
+                           [&](const GoldenShoeTeam& x) { return x.teamid == s.teamid; });
+  if (team == teams.end()) {
+    teams.push_back({s.teamid, s.goals, points});
   } else {
     team->goals = wrap_add(team->goals, s.goals);
     team->points += points;
+  }
+}
+
+// Once the lists are whole, each tally views its part of them.
+void set_tally_views(AwardPass& pass, const TallyStarts& starts) {
+  std::vector<GoldenShoeTally>& tallies = pass.tallies.rows;
+  for (std::size_t i = 0; i < tallies.size(); ++i) {
+    const std::size_t league_end = i + 1 < tallies.size() ? starts[i + 1].first : pass.golden_leagues.size();
+    const std::size_t team_end = i + 1 < tallies.size() ? starts[i + 1].second : pass.golden_teams.size();
+    tallies[i].leagues = std::span(pass.golden_leagues).subspan(starts[i].first, league_end - starts[i].first);
+    tallies[i].teams = std::span(pass.golden_teams).subspan(starts[i].second, team_end - starts[i].second);
   }
 }
 
@@ -153,7 +174,7 @@ struct PlayerPass {
 
 // The lines of one player, in line order: his totals (when a line is not a friendly) and his
 // Golden Shoe tally (when a line is of a European first division).
-void add_player(AwardPass& pass, const PlayerPass& p, std::span<const StatSlot* const> lines) {
+void add_player(AwardPass& pass, TallyStarts& starts, const PlayerPass& p, std::span<const StatSlot* const> lines) {
   const std::int64_t playerid = lines.front()->playerid;
   // Appearances in described competitions of the region "world" that are not friendlies.
   std::int64_t outside = 0;
@@ -192,8 +213,9 @@ void add_player(AwardPass& pass, const PlayerPass& p, std::span<const StatSlot* 
       tally = &pass.tallies.rows.emplace_back();
       tally->name = totals->name;
       tally->playerid = playerid;
+      starts.emplace_back(pass.golden_leagues.size(), pass.golden_teams.size());
     }
-    add_golden_shoe(*tally, s, *info, *c.golden_shoe_factor);
+    add_golden_shoe(pass, starts.back(), s, *info, *c.golden_shoe_factor);
   }
 }
 
@@ -247,12 +269,14 @@ AwardPass accumulate_awards(const AwardInputs& in) {
   std::size_t players = 0;
   for (std::size_t i = 0; i < all.size(); ++i) players += i == 0 || all[i]->playerid != all[i - 1]->playerid ? 1 : 0;
   pass.totals.rows.reserve(players);
+  TallyStarts starts;
   for (std::size_t begin = 0; begin < all.size();) {
     std::size_t end = begin + 1;
     while (end < all.size() && all[end]->playerid == all[begin]->playerid) ++end;
-    add_player(pass, p, all.subspan(begin, end - begin));
+    add_player(pass, starts, p, all.subspan(begin, end - begin));
     begin = end;
   }
+  set_tally_views(pass, starts);
   return pass;
 }
 

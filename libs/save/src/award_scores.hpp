@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,10 +59,11 @@ struct GoldenShoeTeam {
   double points = 0;
 };
 
+// The leagues and teams are views of the pass's own lists.
 struct GoldenShoeTally {
   std::string_view name;
-  std::vector<GoldenShoeLeague> leagues;  // in the order first met
-  std::vector<GoldenShoeTeam> teams;      // in the order first met
+  std::span<const GoldenShoeLeague> leagues;  // in the order first met
+  std::span<const GoldenShoeTeam> teams;      // in the order first met
   std::int64_t playerid = 0;
   std::int64_t goals = 0;
   std::int64_t app = 0;
@@ -107,10 +109,19 @@ struct RowsByPlayer {
   bool empty() const { return rows.empty(); }
 };
 
+// Moved, never copied: the tallies and totals view its own lists.
 struct AwardPass {
+  AwardPass() = default;
+  AwardPass(AwardPass&&) = default;
+  AwardPass& operator=(AwardPass&&) = default;
+  AwardPass(const AwardPass&) = delete;
+  AwardPass& operator=(const AwardPass&) = delete;
+
   std::deque<std::string> unindexed_names;  // of the players the index does not know
   RowsByPlayer<PlayerSeasonTotals> totals;
   RowsByPlayer<GoldenShoeTally> tallies;  // added by ascending player id, as the totals
+  std::vector<GoldenShoeLeague> golden_leagues;  // what the tallies' views show
+  std::vector<GoldenShoeTeam> golden_teams;
   std::unordered_map<std::int64_t, double> place_bonus;  // team id -> largest league place bonus
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <string>
+#include <tuple>
 
 #include "award_scores.hpp"
 #include "player_names.hpp"
@@ -93,6 +94,52 @@ TEST(SeasonAwards, PointsWeightsAndCleanSheets) {
   EXPECT_FALSE(pass.totals.contains(10));                  // pre-season counts for nothing
   EXPECT_EQ(pass.totals.at(7).name, "#7");
   EXPECT_TRUE(pass.tallies.empty());
+}
+
+// Among thousands of players each comes out as he does alone, in id order, whether the index
+// knows him or not, his Golden Shoe tally with its own leagues and teams; one with friendlies
+// only has no totals.
+TEST(SeasonAwards, ManyPlayersComeOutAsEachAlone) {
+  Pass all;
+  for (I id = 1; id <= 9000; ++id) {
+    if (id % 3 == 1) all.players.rows.push_back(info(id % 2 == 0 ? 0 : 12));
+    if (id % 3 == 1) all.players.ids.emplace_back(id, all.players.rows.size() - 1);
+  }
+  for (I id = 9000; id >= 1; --id) {
+    if (id % 3 == 0) {
+      all.slots.push_back(line(id, 1, 3, 4, 2));
+      continue;
+    }
+    all.slots.push_back(line(id, 1 + id % 7, 5, 10 + id % 5, id % 4, id % 3, id % 2, id % 6));
+    all.slots.push_back(line(id, 2, 1, 3, id % 2, 1));
+  }
+  const AwardPass pass = all.run();
+  ASSERT_EQ(pass.totals.size(), 6000u);
+  ASSERT_EQ(pass.tallies.size(), 6000u);
+  for (std::size_t k = 1; k < pass.totals.size(); ++k) ASSERT_LT(pass.totals.rows[k - 1].playerid, pass.totals.rows[k].playerid);
+  for (const I id : {I{1}, I{2}, I{2048}, I{2049}, I{4097}, I{6143}, I{6145}, I{8999}, I{9000}}) {
+    Pass one = all;
+    std::erase_if(one.slots, [&](const StatSlot& s) { return s.playerid != id; });
+    const AwardPass alone = one.run();
+    EXPECT_EQ(pass.totals.contains(id), id % 3 != 0) << id;
+    if (id % 3 == 0) continue;
+    const PlayerSeasonTotals& a = pass.totals.at(id);
+    const PlayerSeasonTotals& b = alone.totals.at(id);
+    EXPECT_EQ(a.name, b.name) << id;
+    EXPECT_EQ(a.name, id % 3 == 1 ? "P" : "#" + std::to_string(id));
+    EXPECT_EQ(std::tie(a.teamid, a.app, a.goals, a.assists, a.motm, a.clean_sheets),
+              std::tie(b.teamid, b.app, b.goals, b.assists, b.motm, b.clean_sheets)) << id;
+    EXPECT_EQ(a.award_points, b.award_points) << id;
+    EXPECT_EQ(a.official_matches, b.official_matches) << id;
+    const GoldenShoeTally& g = pass.tallies.at(id);
+    EXPECT_EQ(g.name, a.name);
+    EXPECT_EQ(g.points, alone.tallies.at(id).points) << id;
+    ASSERT_EQ(g.leagues.size(), 1u);
+    EXPECT_EQ(g.leagues[0].name, "Liga 5");
+    ASSERT_EQ(g.teams.size(), 1u);
+    EXPECT_EQ(g.teams[0].teamid, 1 + id % 7);
+    EXPECT_EQ(g.teams[0].goals, id % 4);
+  }
 }
 
 TEST(SeasonAwards, MatchesOutsideEuropeAreBroughtToTheEuropeanCount) {
@@ -309,13 +356,15 @@ TEST(SeasonAwards, AwardRankings) {
 
 TEST(SeasonAwards, GoldenShoeRows) {
   EXPECT_TRUE(golden_shoe_rows({}, {}, {}).empty());
+  const std::vector<GoldenShoeLeague> leagues_a = {{9, 10, 20.0, 2.0, "Liga 9"}, {4, 10, 20.0, 2.0, "Liga 4"}};
+  const std::vector<GoldenShoeTeam> teams_a = {{7, 10, 20.0}, {5, 10, 20.0}};
+  const std::vector<GoldenShoeTeam> teams_d = {{8, 10, 20.0}, {6, 10, 20.0}};
   RowsByPlayer<GoldenShoeTally> tallies;
   tallies.rows = {
-      {"A", {{9, 10, 20.0, 2.0, "Liga 9"}, {4, 10, 20.0, 2.0, "Liga 4"}}, {{7, 10, 20.0}, {5, 10, 20.0}}, 1, 20, 30,
-       25.25},
+      {"A", leagues_a, teams_a, 1, 20, 30, 25.25},
       {"B", {}, {}, 2, 12, 20, 25.24},
       {"C", {}, {}, 3, 0, 5, 0.0},
-      {"D", {}, {{8, 10, 20.0}, {6, 10, 20.0}}, 4, 12, 25, 25.24},
+      {"D", {}, teams_d, 4, 12, 25, 25.24},
   };
   const std::vector<GoldenShoeRow> rows = golden_shoe_rows(tallies, {{1, 7}}, {{7, "Đội 7"}});
   ASSERT_EQ(rows.size(), 3u);
