@@ -143,8 +143,7 @@ PlayerIndex index_all_players(const Table* players, const NameResolver& resolver
   if (players == nullptr) return out;
   const IndexColumns c(*players);
   if (!c.playerid) return out;
-  // The columns are decoded first, several at a time: each is decoded whole on first use, and
-  // the pieces below would otherwise wait for them one after the other.
+  // The columns are decoded first, several at a time (each is decoded whole on first use).
   std::vector<std::size_t> columns;
   for (const auto column : {c.playerid, c.overall, c.potential, c.birth, c.position, c.nation, c.names.common_name,
                             c.names.first_name, c.names.last_name}) {
@@ -154,21 +153,16 @@ PlayerIndex index_all_players(const Table* players, const NameResolver& resolver
     for (std::size_t i = begin; i < end; ++i) (void)players->column_cells(columns[i]);
     return 0;
   });
+  // The rows on this thread alone: a row's facts take a name each, and names made on several
+  // threads at once wait on each other in the allocator longer than one thread takes for all.
   out.rows.resize(players->row_count);
-  using Ids = std::vector<std::pair<std::int64_t, std::size_t>>;
-  std::vector<Ids> pieces = in_row_pieces(players->row_count, 4096, [&](std::size_t begin, std::size_t end) {
-    Ids found;
-    found.reserve(end - begin);
-    for (std::size_t row = begin; row < end; ++row) {
-      const auto id = int_cell(*players, row, c.playerid);
-      if (!id) continue;
-      found.emplace_back(*id, row);
-      out.rows[row] = player_info(*players, row, c, resolver);
-    }
-    return found;
-  });
   out.ids.reserve(players->row_count);
-  for (const Ids& found : pieces) out.ids.insert(out.ids.end(), found.begin(), found.end());
+  for (std::size_t row = 0; row < players->row_count; ++row) {
+    const auto id = int_cell(*players, row, c.playerid);
+    if (!id) continue;
+    out.ids.emplace_back(*id, row);
+    out.rows[row] = player_info(*players, row, c, resolver);
+  }
   keep_later_rows(out.ids);
   return out;
 }
