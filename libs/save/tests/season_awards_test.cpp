@@ -423,6 +423,18 @@ TEST(SeasonAwards, PlayerStatRows) {
   rows = build_player_stat_rows(slots, order, PlayerStatContext{&index, &no_names(), &s.known, &teams, {2025, 5, 15}, 1});
   EXPECT_EQ(rows[0].playerid, 0);
   EXPECT_EQ(rows[3].compobjid, 42);
+  // Some slots only, or one slot twice: a row for each index given, in its order.
+  const auto ids_of = [&](std::vector<std::size_t> given) {
+    std::vector<I> ids;
+    for (const PlayerStatRow& r : build_player_stat_rows(
+             slots, given, PlayerStatContext{&index, &no_names(), &s.known, &teams, {2025, 5, 15}, 1})) {
+      ids.push_back(r.playerid);
+    }
+    return ids;
+  };
+  EXPECT_EQ(ids_of({2, 0}), (std::vector<I>{3, 1}));
+  EXPECT_EQ(ids_of({1, 1, 0}), (std::vector<I>{2, 2, 1}));
+  EXPECT_EQ(ids_of({}), std::vector<I>{});
 }
 
 }  // namespace season_awards_test
