@@ -145,7 +145,12 @@ void put_many(std::string& out, const std::vector<T>& rows, F one, std::size_t r
               text = std::string();
             }
           }
-          if (!text.empty()) cut.push_back(std::move(text));
+          if (!text.empty()) {
+            // The last piece of a run is given back the room it left unused: the answer holds
+            // every piece until it is sent.
+            if (text.size() < text.capacity() / 2) text.shrink_to_fit();
+            cut.push_back(std::move(text));
+          }
           return cut;
         });
     TextHandOver::hand_over(out);
