@@ -279,7 +279,8 @@ set(vnk_embed_ui_host ${CMAKE_BINARY_DIR}/host/vnk_embed_ui)
 add_custom_command(OUTPUT ${vnk_embed_ui_host}
   COMMAND c++ -std=c++23 -O1 -o ${vnk_embed_ui_host} ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_ui.cpp
     -lbrotlienc -lxxhash -lcrypto
-  DEPENDS ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_ui.cpp ${CMAKE_SOURCE_DIR}/libs/shell/src/ui_hash.hpp
+  DEPENDS ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_ui.cpp ${CMAKE_SOURCE_DIR}/libs/shell/embed/ui_sources.hpp
+    ${CMAKE_SOURCE_DIR}/libs/shell/src/ui_hash.hpp
   COMMENT "Building vnk_embed_ui for this machine" VERBATIM)
 file(GLOB_RECURSE vnk_ui_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*)
 set(vnk_ui_cpp ${CMAKE_BINARY_DIR}/libs/shell/ui_assets_table.cpp)

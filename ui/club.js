@@ -113,7 +113,8 @@
     var hide = !!(options && options.hideOnFail);
     var wrap = h('span', { className: 'vnk-crest' + (size ? ' is-' + size : '') });
     loadInto(wrap, crestUrl(id), function () {
-      if (hide) { if (wrap.parentNode) wrap.parentNode.removeChild(wrap); wrap.hidden = true; return; }
+      // Hidden, the crest keeps its place (club.css), so the name beside it never moves.
+      if (hide) { wrap.hidden = true; return; }
       wrap.classList.add('ph');
       wrap.textContent = initials(name);
     });
@@ -314,7 +315,7 @@
     var cards = [];
     if (scorer) cards.push(pcard(ctx, scorer, { value: scorer.goals, label: 'bàn', sub: scorer.app + ' trận' + (scorer.motm ? ' · ' + scorer.motm + ' lần xuất sắc nhất' : '') }));
     if (assister) cards.push(pcard(ctx, assister, { value: assister.assists, label: 'kiến tạo', sub: assister.app + ' trận' }));
-    if (rater) cards.push(pcard(ctx, rater, { value: rater.rating.toFixed(2), label: 'điểm TB', sub: rater.app + ' trận · ' + rater.goals + ' bàn' }));
+    if (rater) cards.push(pcard(ctx, rater, { value: fmtDec(rater.rating, 2), label: 'điểm TB', sub: rater.app + ' trận · ' + rater.goals + ' bàn' }));
     if (cards.length) {
       out.push(card('Đang chơi hay nhất', 'mọi giải, mùa này', ctx.goTab ? more('Tất cả cầu thủ', function () { ctx.goTab('players'); }) : null,
         h('div', { className: 'club-cards', style: 'grid-template-columns: repeat(' + Math.max(2, cards.length) + ', minmax(0, 1fr))' }, cards)));

@@ -52,6 +52,15 @@ const TYPES = {
   '.json': 'application/json'
 };
 
+// The main page's script as the build serves it: the files of ui/app/ joined in the order of
+// their names, each ending with a line end. The folder itself is not served.
+const JOINED_DIR = path.join(UI_DIR, 'app');
+function joinedAppScript() {
+  return fs.readdirSync(JOINED_DIR).filter((f) => f.endsWith('.js')).sort()
+    .map((f) => { const text = fs.readFileSync(path.join(JOINED_DIR, f), 'utf8'); return text.endsWith('\n') || !text ? text : text + '\n'; })
+    .join('');
+}
+
 // Serves ui/ as the build embeds it (the build's values put in place of their @NAME@ marks).
 function startStaticServer() {
   const server = http.createServer((req, res) => {
@@ -59,13 +68,14 @@ function startStaticServer() {
     let rel = decodeURIComponent(url.pathname);
     if (rel === '/' || rel === '') rel = '/index.html';
     const file = path.join(UI_DIR, path.normalize(rel));
-    if (!file.startsWith(UI_DIR + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const joined = rel === '/app.js';
+    if (!joined && (!file.startsWith(UI_DIR + path.sep) || file.startsWith(JOINED_DIR + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile())) {
       res.writeHead(404);
       res.end();
       return;
     }
     const ext = path.extname(file);
-    let body = fs.readFileSync(file);
+    let body = joined ? Buffer.from(joinedAppScript(), 'utf8') : fs.readFileSync(file);
     if (ext === '.html' || ext === '.js' || ext === '.css') {
       let text = body.toString('utf8');
       for (const [name, value] of Object.entries(BUILD_VALUES)) text = text.split('@' + name + '@').join(value);

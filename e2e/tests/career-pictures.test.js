@@ -1,6 +1,6 @@
 'use strict';
 // Faces and crests of the name cells against a picture server of the test, and the club
-// panels' money and mini standings, in a plain browser with the preview backend.
+// panels' money, decimals and mini standings, in a plain browser with the preview backend.
 
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -10,14 +10,15 @@ const { useFixtures, openPreview } = require('../lib/harness');
 const fx = useFixtures({ server: true });
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
-// Pictures: ids listed in `missing` always answer 404, those in `flaky` fail their first request.
+// Pictures: ids listed in `missing` always answer 404, those in `flaky` fail their first request;
+// under /none/ the server has no picture at all (a career of a game without pictures).
 const pics = { seen: [], missing: new Set(['/crest_77.png']), flaky: new Set(['/crest_78.png']) };
 before(async () => {
   pics.server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
     pics.seen.push(url.pathname + url.search);
     const firstTry = !url.searchParams.has('r');
-    if (pics.missing.has(url.pathname) || (pics.flaky.has(url.pathname) && firstTry)) {
+    if (pics.missing.has(url.pathname) || (pics.flaky.has(url.pathname) && firstTry) || url.pathname.startsWith('/none/')) {
       res.writeHead(404, { 'Access-Control-Allow-Origin': '*' });
       res.end();
       return;
@@ -99,6 +100,73 @@ describe('career pictures and club panels', { concurrency: 3 }, () => {
     assert.deepEqual(await rows(), ['1', '2', '3', '4', '5']);
     await page.click('.club-card >> text=Cả bảng →');
     assert.equal(await page.getAttribute('#subtab-standings', 'aria-selected'), 'true');
+    await context.close();
+  });
+
+  // Opens the career view from the play view and samples its first panel 50, 300 and 700 ms after
+  // it appears: pictures in the broken state, and those of them that show. Crests beside a name
+  // that were asked for and in view at 50 ms are watched until each has its picture or none.
+  function openAndSample(page) {
+    return page.evaluate(() => new Promise((resolve) => {
+      const shows = (n) => n.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true, opacityProperty: true, visibilityProperty: true });
+      const sample = () => {
+        const broken = [...document.querySelectorAll('#career-tabpanel img')].filter((i) => i.complete && i.naturalWidth === 0);
+        return { broken: broken.length, shown: broken.filter(shows).length };
+      };
+      const watch = () => [...document.querySelectorAll('#career-tabpanel .vnk-crest')].filter((w) => {
+        const r = w.getBoundingClientRect();
+        return w.querySelector('img') && w.parentNode.matches('.crest-name, .club-mini-team') && r.top >= 0 && r.bottom <= innerHeight;
+      }).map((w) => ({ w, label: w.nextElementSibling, left: w.nextElementSibling.getBoundingClientRect().left }));
+      const out = [];
+      const opened = () => {
+        for (const ms of [50, 300, 700]) {
+          setTimeout(() => {
+            if (ms === 50) window.__watch = watch();
+            out.push(sample());
+            if (out.length === 3) resolve(out);
+          }, ms);
+        }
+      };
+      const seen = new MutationObserver(() => {
+        if (!document.getElementById('career-tabpanel')) return;
+        seen.disconnect();
+        opened();
+      });
+      seen.observe(document.getElementById('view-career'), { childList: true, subtree: true });
+      document.querySelector('.nav-btn[data-tab="career"]').click();
+    }));
+  }
+
+  test('on a career without pictures no broken picture shows while a panel opens, and no name moves when its crest is dropped', async () => {
+    for (const subtab of ['scorers', 'standings', 'overview']) {
+      const { context, page } = await openPreview(fx, `?tab=play&subtab=${subtab}&img=` + encodeURIComponent(pics.base + '/none'));
+      const samples = await openAndSample(page);
+      assert.equal(await page.getAttribute('#subtab-' + subtab, 'aria-selected'), 'true');
+      assert.deepEqual(samples.map((s) => s.shown), [0, 0, 0], `${subtab}: no broken picture shows (${JSON.stringify(samples)})`);
+      assert.ok(samples.some((s) => s.broken > 0), `${subtab}: the pictures were asked for and failed`);
+      assert.ok(await page.evaluate(() => window.__watch.length > 0), `${subtab}: crests beside names were watched`);
+      await page.waitForFunction(() => window.__watch.every((x) => x.w.hidden || x.w.classList.contains('has-img')));
+      const moved = await page.evaluate(() => window.__watch.map((x) => Math.round(x.label.getBoundingClientRect().left - x.left)).filter((d) => d !== 0));
+      assert.deepEqual(moved, [], `${subtab}: the names beside the dropped crests stay where they were`);
+      await context.close();
+    }
+  });
+
+  test('the club panels write every decimal with a comma', async () => {
+    const { context, page } = await openPreview(fx, '?tab=career');
+    await page.waitForSelector('#career-scope-club[aria-pressed="true"]');
+    const seen = [];
+    for (const tab of ['overview', 'next', 'medical', 'finance', 'manager']) {
+      await page.click('#subtab-' + tab);
+      await page.waitForSelector(`#career-tabpanel[aria-labelledby="subtab-${tab}"]`);
+      const text = await page.textContent('#career-tabpanel');
+      const decimals = text.match(/\d+[.,]\d+/g) || [];
+      seen.push(...decimals);
+      assert.deepEqual(decimals.filter((d) => d.includes('.')), [], `${tab} writes its decimals with a comma`);
+    }
+    assert.ok(seen.length >= 5, 'the panels show decimals: ' + seen.join(' '));
+    await page.click('#subtab-overview');
+    assert.match(await page.textContent('#career-tabpanel .club-cards'), /\d,\d\dđiểm TB/, 'the best average rating');
     await context.close();
   });
 });

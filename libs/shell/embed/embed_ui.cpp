@@ -1,6 +1,7 @@
-// Build step: compresses every file of the interface folder with brotli and writes a C++
-// source holding the asset table with a hash-and-displace perfect hash, plus the SHA-256
-// sources of the interface's scripts for the content security policy.
+// Build step: compresses every served file of the interface folder with brotli and writes a
+// C++ source holding the asset table with a hash-and-displace perfect hash, plus the SHA-256
+// sources of the interface's scripts for the content security policy. The main page's script
+// is joined here from the files of ui/app/ (see ui_sources.hpp).
 //
 // usage: embed_ui <ui folder> <output .cpp> [NAME=VALUE ...]
 // Each NAME=VALUE replaces "@NAME@" in the text files (pages, scripts, styles): the build's
@@ -21,17 +22,15 @@
 #include <openssl/evp.h>
 
 #include "../src/ui_hash.hpp"
+#include "ui_sources.hpp"
 
 namespace fs = std::filesystem;
+using vnk::shell::embed::Defs;
+using vnk::shell::embed::read_all;
+using vnk::shell::embed::ServedFile;
+using vnk::shell::embed::served_files;
 
 namespace {
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string brotli(const std::string& data) {
   size_t out_size = BrotliEncoderMaxCompressedSize(data.size());
@@ -73,33 +72,11 @@ std::string c_string(const std::string& s) {
   return out + "\"";
 }
 
-bool is_text_file(const fs::path& p) {
-  auto ext = p.extension().string();
-  return ext == ".html" || ext == ".js" || ext == ".css";
-}
-
-std::string substitute(std::string text, const std::vector<std::pair<std::string, std::string>>& defs) {
-  for (const auto& [name, value] : defs) {
-    std::string key = "@" + name + "@";
-    for (auto pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + value.size()))
-      text.replace(pos, key.size(), value);
-  }
-  return text;
-}
-
 struct Entry {
   std::string path;
   std::string stored;
   std::uint64_t hash = 0;
 };
-
-using Defs = std::vector<std::pair<std::string, std::string>>;
-
-// The file's bytes as served: text files with the build's values in place.
-std::string served(const fs::path& p, const Defs& defs) {
-  std::string bytes = read_all(p);
-  return is_text_file(p) ? substitute(std::move(bytes), defs) : bytes;
-}
 
 // NAME=VALUE arguments; nothing when one is malformed.
 std::optional<Defs> parse_defs(int argc, char** argv) {
@@ -116,15 +93,10 @@ std::optional<Defs> parse_defs(int argc, char** argv) {
   return defs;
 }
 
-// Every file of the folder, compressed, in path order.
-std::vector<Entry> collect_entries(const fs::path& root, const Defs& defs) {
+// Every served file of the folder, compressed, in path order.
+std::vector<Entry> collect_entries(const std::vector<ServedFile>& files) {
   std::vector<Entry> entries;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::string rel = fs::relative(e.path(), root).generic_string();
-    entries.push_back({"/" + rel, brotli(served(e.path(), defs)), 0});
-  }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+  for (const auto& f : files) entries.push_back({f.path, brotli(f.bytes), 0});
   return entries;
 }
 
@@ -221,13 +193,14 @@ void write_asset_table(std::ostream& out, const std::vector<Entry>& entries, con
 }
 
 // Script hashes: the interface's scripts in their fixed order, CR LF read as LF.
-void write_script_hashes(std::ostream& out, const fs::path& root, const Defs& defs) {
-  const char* scripts[] = {"mock.js", "api.js", "icons.js", "overlay.js", "app.js", "club.js"};
+void write_script_hashes(std::ostream& out, const std::vector<ServedFile>& files) {
+  const char* scripts[] = {"/mock.js", "/api.js", "/icons.js", "/overlay.js", "/app.js", "/club.js"};
   out << "extern const std::string_view kUiGlobalScriptHashes[] = {\n";
   std::size_t hashes = 0;
   for (const char* s : scripts) {
-    if (!fs::exists(root / s)) continue;
-    std::string text = served(root / s, defs);
+    auto it = std::find_if(files.begin(), files.end(), [&](const ServedFile& f) { return f.path == s; });
+    if (it == files.end()) continue;
+    const std::string& text = it->bytes;
     std::string lf;
     for (std::size_t k = 0; k < text.size(); ++k)
       if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) lf += text[k];
@@ -249,7 +222,14 @@ int main(int argc, char** argv) {
   fs::path root = argv[1];
   auto defs = parse_defs(argc, argv);
   if (!defs) return 2;
-  std::vector<Entry> entries = collect_entries(root, *defs);
+  std::vector<ServedFile> files;
+  try {
+    files = served_files(root, *defs);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  std::vector<Entry> entries = collect_entries(files);
   if (entries.empty()) {
     std::cerr << "no interface files\n";
     return 1;
@@ -263,7 +243,7 @@ int main(int argc, char** argv) {
   out << "// Generated by embed_ui from the interface folder. Do not edit.\n";
   out << "#include \"vnk/shell/ui_assets.hpp\"\n\nnamespace vnk::shell::generated {\n\n";
   write_asset_table(out, entries, *hash);
-  write_script_hashes(out, root, *defs);
+  write_script_hashes(out, files);
   out << "\n}  // namespace vnk::shell::generated\n";
 
   std::string text = out.str();
