@@ -105,7 +105,8 @@ describe('career pictures and club panels', { concurrency: 3 }, () => {
 
   // Opens the career view from the play view and samples its first panel 50, 300 and 700 ms after
   // it appears: pictures in the broken state, and those of them that show. Crests beside a name
-  // that were asked for and in view at 50 ms are watched until each has its picture or none.
+  // that were asked for and in view at 50 ms are watched, and every frame is sampled too, until
+  // each of them has its picture or none; the names beside them are measured at 50 ms and then.
   function openAndSample(page) {
     return page.evaluate(() => new Promise((resolve) => {
       const shows = (n) => n.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true, opacityProperty: true, visibilityProperty: true });
@@ -113,17 +114,29 @@ describe('career pictures and club panels', { concurrency: 3 }, () => {
         const broken = [...document.querySelectorAll('#career-tabpanel img')].filter((i) => i.complete && i.naturalWidth === 0);
         return { broken: broken.length, shown: broken.filter(shows).length };
       };
-      const watch = () => [...document.querySelectorAll('#career-tabpanel .vnk-crest')].filter((w) => {
-        const r = w.getBoundingClientRect();
-        return w.querySelector('img') && w.parentNode.matches('.crest-name, .club-mini-team') && r.top >= 0 && r.bottom <= innerHeight;
-      }).map((w) => ({ w, label: w.nextElementSibling, left: w.nextElementSibling.getBoundingClientRect().left }));
-      const out = [];
+      const out = { at: [], frames: { broken: 0, shown: 0 }, watched: 0, moved: [] };
+      let watch = null;
+      const done = () => watch && out.at.length === 3 && watch.every((x) => x.w.hidden || x.w.classList.contains('has-img'));
+      const frame = () => {
+        const s = sample();
+        out.frames.broken = Math.max(out.frames.broken, s.broken);
+        out.frames.shown = Math.max(out.frames.shown, s.shown);
+        if (!done()) { requestAnimationFrame(frame); return; }
+        out.moved = watch.map((x) => Math.round(x.label.getBoundingClientRect().left - x.left)).filter((d) => d !== 0);
+        resolve(out);
+      };
       const opened = () => {
+        requestAnimationFrame(frame);
         for (const ms of [50, 300, 700]) {
           setTimeout(() => {
-            if (ms === 50) window.__watch = watch();
-            out.push(sample());
-            if (out.length === 3) resolve(out);
+            if (ms === 50) {
+              watch = [...document.querySelectorAll('#career-tabpanel .vnk-crest')].filter((w) => {
+                const r = w.getBoundingClientRect();
+                return w.querySelector('img') && w.parentNode.matches('.crest-name, .club-mini-team') && r.top >= 0 && r.bottom <= innerHeight;
+              }).map((w) => ({ w, label: w.nextElementSibling, left: w.nextElementSibling.getBoundingClientRect().left }));
+              out.watched = watch.length;
+            }
+            out.at.push(sample());
           }, ms);
         }
       };
@@ -140,14 +153,12 @@ describe('career pictures and club panels', { concurrency: 3 }, () => {
   test('on a career without pictures no broken picture shows while a panel opens, and no name moves when its crest is dropped', async () => {
     for (const subtab of ['scorers', 'standings', 'overview']) {
       const { context, page } = await openPreview(fx, `?tab=play&subtab=${subtab}&img=` + encodeURIComponent(pics.base + '/none'));
-      const samples = await openAndSample(page);
+      const r = await openAndSample(page);
       assert.equal(await page.getAttribute('#subtab-' + subtab, 'aria-selected'), 'true');
-      assert.deepEqual(samples.map((s) => s.shown), [0, 0, 0], `${subtab}: no broken picture shows (${JSON.stringify(samples)})`);
-      assert.ok(samples.some((s) => s.broken > 0), `${subtab}: the pictures were asked for and failed`);
-      assert.ok(await page.evaluate(() => window.__watch.length > 0), `${subtab}: crests beside names were watched`);
-      await page.waitForFunction(() => window.__watch.every((x) => x.w.hidden || x.w.classList.contains('has-img')));
-      const moved = await page.evaluate(() => window.__watch.map((x) => Math.round(x.label.getBoundingClientRect().left - x.left)).filter((d) => d !== 0));
-      assert.deepEqual(moved, [], `${subtab}: the names beside the dropped crests stay where they were`);
+      assert.deepEqual(r.at.map((s) => s.shown), [0, 0, 0], `${subtab}: no broken picture shows at 50, 300 and 700 ms (${JSON.stringify(r)})`);
+      assert.equal(r.frames.shown, 0, `${subtab}: nor in any frame until the pictures are dropped`);
+      assert.ok(r.frames.broken > 0 && r.watched > 0, `${subtab}: pictures beside names were asked for and failed (${JSON.stringify(r)})`);
+      assert.deepEqual(r.moved, [], `${subtab}: the names beside the dropped crests stay where they were`);
       await context.close();
     }
   });
