@@ -17,6 +17,16 @@ const tabBar = (page) => page.$eval('.career-tabs', (bar) => {
     outside: [...bar.children].filter((t) => { const r = t.getBoundingClientRect(); return r.left < box.left || r.right > box.right + 0.5; }).map((t) => t.id) };
 });
 
+// The main area is not scrolled and at least 40 px of the panel's first content are on screen.
+async function assertFirstScreen(page, what) {
+  const first = await page.evaluate(() => {
+    const content = document.getElementById('career-tabpanel').firstElementChild;
+    return { scrolled: document.getElementById('main-content').scrollTop, visible: Math.round(innerHeight - content.getBoundingClientRect().top) };
+  });
+  assert.equal(first.scrolled, 0, what);
+  assert.ok(first.visible >= 40, `${what}: ${first.visible} px of the panel's content on the first screen`);
+}
+
 describe('career view sizes and keys', { concurrency: 4 }, () => {
   test('the tab bar fits the window at 1180 × 760, in both scopes and for an answer without career data', async () => {
     const cases = [['?tab=career', 'overview'], ['?tab=career&subtab=standings', 'standings'], ['?tab=career&career=empty&club=none', 'standings']];
@@ -33,12 +43,13 @@ describe('career view sizes and keys', { concurrency: 4 }, () => {
       const { context, page } = await openPreview(fx, '?tab=career&subtab=' + tab, SMALL);
       await page.waitForSelector(`#career-tabpanel[aria-labelledby="subtab-${tab}"]`);
       assert.deepEqual(await tabBar(page), { overflow: 0, outside: [] }, tab);
-      const first = await page.evaluate(() => {
-        const content = document.getElementById('career-tabpanel').firstElementChild;
-        return { scrolled: document.getElementById('main-content').scrollTop, visible: Math.round(innerHeight - content.getBoundingClientRect().top) };
-      });
-      assert.equal(first.scrolled, 0, tab);
-      assert.ok(first.visible >= 40, `${tab}: ${first.visible} px of the panel's content on the first screen`);
+      await assertFirstScreen(page, tab);
+      if (tab === 'scorers') {
+        // A quiet refresh adds its time to the date line.
+        await page.evaluate(() => window.VNKMock.emit('save-changed', { path: document.getElementById('save-select').value }));
+        await page.waitForSelector('.career-auto');
+        await assertFirstScreen(page, tab + ' after a refresh');
+      }
       if (tab === 'overview' || tab === 'scorers') assert.deepEqual(await shootSizes(page, 'career-fit-' + tab), []);
       await context.close();
     }
