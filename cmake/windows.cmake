@@ -152,6 +152,8 @@ vnk_windows_tests(vnk_platform_desktop_tests platform SOURCES thread_messages_wi
   DEPS vnk_platform)
 if(TARGET vnk_platform_desktop_tests)
   target_include_directories(vnk_platform_desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/src)
+  # Hot keys, key presses and the foreground are the display's: one test at a time uses them.
+  set_tests_properties(windows.vnk_platform_desktop_tests PROPERTIES RESOURCE_LOCK wine_desktop)
 endif()
 
 # The updater (HTTP through WinHTTP, signatures through libsodium), the live game reader and the
@@ -294,16 +296,18 @@ add_custom_command(OUTPUT ${vnk_icon_cpp}
   COMMENT "Embedding the program icon")
 set(vnk_shell_windows_srcs connection connection_gate connection_stream drop_paths event_streams host_common
   http_host loopback_server request_guard shell_defaults shell_script ui_assets sockets_windows socket_address
-  random_bytes_windows restart_process_windows browser_registry_windows tray_windows dialogs_windows windows_host)
+  random_bytes_windows restart_process_windows browser_registry_windows tray_windows dialogs_windows windows_host
+  browser_instance browser_windows)
 list(TRANSFORM vnk_shell_windows_srcs PREPEND ${CMAKE_SOURCE_DIR}/libs/shell/src/)
 list(TRANSFORM vnk_shell_windows_srcs APPEND .cpp)
 target_sources(vnk_shell PRIVATE ${vnk_shell_windows_srcs} ${vnk_ui_cpp} ${vnk_icon_cpp})
 target_link_libraries(vnk_shell PUBLIC vnk_platform PRIVATE vnk_httplib PkgConfig::BROTLI bcrypt ole32 uuid)
 if(VNK_BUILD_TESTS)
   target_sources(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/shell/tests/http_host_test.cpp
-    ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_registry_windows_test.cpp)
-  target_include_directories(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(vnk_shell_tests PRIVATE vnk_httplib)
+    ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_registry_windows_test.cpp
+    ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_instance_test.cpp)
+  target_include_directories(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/libs/platform/fake)
+  target_link_libraries(vnk_shell_tests PRIVATE vnk_httplib vnk_pack_support)
 endif()
 
 # ---- The program, vantora.exe ----
@@ -342,4 +346,29 @@ else()
       $<TARGET_FILE:vantora> $<TARGET_FILE:vnk_end_to_end_fixture> ${CMAKE_BINARY_DIR}/end_to_end)
     set_tests_properties(windows.vantora_end_to_end PROPERTIES TIMEOUT 180 ENVIRONMENT "WINEPREFIX=${VNK_WINEPREFIX}")
   endif()
+endif()
+
+# ---- The program's own windows: vantora.exe with a stand-in browser as its Edge ----
+# Edge does not run under Wine: the stand-in opens a titled window per `--app` address and logs
+# what it is asked; the test names it in the App Paths entry and drives the program's windows.
+if(VNK_BUILD_TESTS AND TARGET vantora)
+  add_executable(vnk_stand_in_browser WIN32 ${CMAKE_SOURCE_DIR}/libs/shell/tests/windows/stand_in_browser.cpp)
+  target_link_options(vnk_stand_in_browser PRIVATE -municode)
+  target_link_libraries(vnk_stand_in_browser PRIVATE vnk_core)
+  # A pack archive of some thousands of entries, so that its import lasts long enough to close
+  # the window during it.
+  set(slow_pack ${CMAKE_BINARY_DIR}/owned_windows/slow_pack.rar)
+  set(slow_pack_script ${CMAKE_SOURCE_DIR}/app/tests/windows/slow_pack.sh)
+  add_custom_command(OUTPUT ${slow_pack} COMMAND bash ${slow_pack_script} ${slow_pack} 6000 DEPENDS ${slow_pack_script}
+    COMMENT "Writing the slow pack archive" VERBATIM)
+  add_custom_target(vnk_slow_pack DEPENDS ${slow_pack})
+  add_executable(vnk_owned_windows_tests ${CMAKE_SOURCE_DIR}/app/tests/windows/owned_windows_test.cpp)
+  target_link_libraries(vnk_owned_windows_tests PRIVATE vnk_pack_support vnk_httplib GTest::gtest_main)
+  target_compile_definitions(vnk_owned_windows_tests PRIVATE VNK_VANTORA_EXE="$<TARGET_FILE:vantora>"
+    VNK_STAND_IN_EXE="$<TARGET_FILE:vnk_stand_in_browser>" VNK_SLOW_PACK="${slow_pack}"
+    VNK_TEST_APP_IDENTIFIER="${VNK_APP_IDENTIFIER}")
+  add_dependencies(vnk_owned_windows_tests vantora vnk_stand_in_browser vnk_slow_pack)
+  add_test(NAME windows.vnk_owned_windows_tests COMMAND vnk_owned_windows_tests --gtest_brief=1)
+  set_tests_properties(windows.vnk_owned_windows_tests PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_desktop
+    ENVIRONMENT "WINEPREFIX=${VNK_WINEPREFIX}")
 endif()

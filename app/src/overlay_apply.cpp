@@ -32,7 +32,10 @@ std::optional<Rect> game_monitor(App& app) {
   return desktop.monitor_of(std::nullopt);
 }
 
-void place_hint(App& app) {
+// Where the hint goes: the game's monitor (else the primary one, else the hint window's own)
+// at that monitor's scale. Before the hint window exists it is worked out the same way, with
+// what the missing window cannot tell.
+HintGeometry hint_place(App& app) {
   shell::Shell& sh = app.shell;
   double s0 = 1.0;
   if (auto f = sh.window_scale_factor(kHintWindow); f && usable_scale(*f)) s0 = *f;
@@ -46,7 +49,20 @@ void place_hint(App& app) {
   } else {
     r = Rect{0, 0, 1920, 1080};
   }
-  const HintGeometry g = hint_geometry(*r, s);
+  return hint_geometry(*r, s);
+}
+
+// The panel covers the game's monitor (else the primary one); none without monitors.
+std::optional<shell::WindowGeometry> panel_place(App& app) {
+  const std::optional<Rect> r = game_monitor(app);
+  if (!r) return std::nullopt;
+  return shell::WindowGeometry{r->left, r->top, saturated_sum(r->right, -std::int64_t(r->left)),
+                               saturated_sum(r->bottom, -std::int64_t(r->top))};
+}
+
+void place_hint(App& app) {
+  shell::Shell& sh = app.shell;
+  const HintGeometry g = hint_place(app);
   if (sh.native_window(kHintWindow)) {
     const shell::WindowGeometry at{g.x, g.y, g.width, g.height};
     (void)sh.place_topmost(kHintWindow, at);
@@ -61,10 +77,9 @@ void place_hint(App& app) {
 
 void place_panel(App& app) {
   shell::Shell& sh = app.shell;
-  std::optional<Rect> r = game_monitor(app);
-  if (sh.native_window(kPanelWindow) && r) {
-    const shell::WindowGeometry at{r->left, r->top, saturated_sum(r->right, -std::int64_t(r->left)), saturated_sum(r->bottom, -std::int64_t(r->top))};
-    (void)sh.place_topmost(kPanelWindow, at);
+  const std::optional<shell::WindowGeometry> at = panel_place(app);
+  if (sh.native_window(kPanelWindow) && at) {
+    (void)sh.place_topmost(kPanelWindow, *at);
     (void)sh.show_window(kPanelWindow);
     (void)sh.activate_window(kPanelWindow);
   } else {
@@ -77,8 +92,11 @@ void place_panel(App& app) {
 void show_panel(App& app) {
   hide_overlay_window(app, kHintWindow);
   if (!app.shell.window_exists(kPanelWindow)) {
-    // A panel that cannot be built is skipped; the mode still counts as applied.
-    if (!app.shell.create_window(panel_window_spec())) return;
+    // A panel that cannot be built is skipped; the mode still counts as applied. It opens where
+    // it is shown.
+    shell::WindowSpec spec = panel_window_spec();
+    spec.place = panel_place(app);
+    if (!app.shell.create_window(spec)) return;
     if (auto handle = app.shell.native_window(kPanelWindow)) lock_overlay_state()->panel_window = *handle;
   }
   place_panel(app);
@@ -106,7 +124,11 @@ void tear_down(App& app, bool closing) {
 std::optional<std::uint64_t> take_hint_window(App& app) {
   shell::Shell& sh = app.shell;
   if (sh.window_exists(kHintWindow)) return lock_overlay_state()->window_gen;
-  if (!sh.create_window(hint_window_spec())) return std::nullopt;
+  // It opens where it is shown.
+  shell::WindowSpec spec = hint_window_spec();
+  const HintGeometry at = hint_place(app);
+  spec.place = shell::WindowGeometry{at.x, at.y, at.width, at.height};
+  if (!sh.create_window(spec)) return std::nullopt;
   (void)sh.set_ignore_cursor_events(kHintWindow, true);
   if (sh.native_window(kHintWindow)) (void)sh.make_tool_window(kHintWindow);
   auto s = lock_overlay_state();

@@ -173,6 +173,7 @@ int run_app(const std::vector<std::string>& args, shell::Host& host) {
   hc.app_version = config->version;
   hc.windows = config->windows;
   hc.csp = config->csp;
+  hc.data_dir = state->folders.app_data;
   hc.on_command = [handle](shell::CommandCall&& call) { return app_invoke_handler(*handle, std::move(call)); };
   hc.on_scheme = [handle](shell::SchemeRequest req, shell::SchemeResponder respond) {
     serve_scheme_request(handle->state.folders, std::move(req), std::move(respond));

@@ -56,6 +56,7 @@ TEST(ApplyOverlay, HintIsBuiltClickThroughAndShownTopRightWithoutFocusOnce) {
   EXPECT_EQ(spec.title, "Vantora Overlay");
   EXPECT_FALSE(spec.visible || spec.decorations || spec.shadow || spec.resizable || spec.focus);
   EXPECT_TRUE(spec.always_on_top && spec.skip_taskbar && spec.transparent);
+  EXPECT_EQ(spec.place, (shell::WindowGeometry{1496, 24, 400, 64}));  // it opens where it is shown
   EXPECT_EQ(h.shell.log, (std::vector<std::string>{"create overlay", "click-through overlay", "tool overlay",
                                                    "topmost overlay 1496,24 400x64", "show-inactive overlay",
                                                    "topmost overlay 1496,24 400x64"}));
@@ -78,22 +79,27 @@ TEST(ApplyOverlay, HintGoesToTheGamesMonitorByItsScale) {
     double own_scale;
     bool native;
     std::vector<std::string> placed;
+    shell::WindowGeometry opened;  // where it opens: the scale of a window not yet built is unknown
   } cases[] = {
       {"150 % on the second monitor", Rect{2000, 100, 4000, 1300},
        {{Rect{0, 0, 1920, 1080}, true}, {Rect{1920, 0, 4480, 1440}, false}},
        std::vector<shell::Monitor>{{0, 0, 1920, 1080, 1.0}, {1920, 0, 2560, 1440, 1.5}}, std::nullopt, 1.0, true,
-       {"topmost overlay 3844,36 600x96", "show-inactive overlay", "topmost overlay 3844,36 600x96"}},
+       {"topmost overlay 3844,36 600x96", "show-inactive overlay", "topmost overlay 3844,36 600x96"},
+       {3844, 36, 600, 96}},
       {"no game: the primary monitor, its scale unknown to the shell: the window's", std::nullopt,
        {{Rect{0, 0, 1920, 1080}, true}}, std::vector<shell::Monitor>{}, std::nullopt, 2.0, true,
-       {"topmost overlay 1072,48 800x128", "show-inactive overlay", "topmost overlay 1072,48 800x128"}},
+       {"topmost overlay 1072,48 800x128", "show-inactive overlay", "topmost overlay 1072,48 800x128"},
+       {1496, 24, 400, 64}},
       {"no monitor information: the window's own monitor", std::nullopt, {}, std::nullopt,
        shell::Monitor{0, 0, 2560, 1440, 1.0}, 1.0, true,
-       {"topmost overlay 2136,24 400x64", "show-inactive overlay", "topmost overlay 2136,24 400x64"}},
+       {"topmost overlay 2136,24 400x64", "show-inactive overlay", "topmost overlay 2136,24 400x64"},
+       {2136, 24, 400, 64}},
       {"no monitor at all: 1920×1080 at the window's scale", std::nullopt, {}, std::nullopt, std::nullopt, 1.0, true,
-       {"topmost overlay 1496,24 400x64", "show-inactive overlay", "topmost overlay 1496,24 400x64"}},
+       {"topmost overlay 1496,24 400x64", "show-inactive overlay", "topmost overlay 1496,24 400x64"},
+       {1496, 24, 400, 64}},
       {"no native window: placed, not shown", std::nullopt, {{Rect{0, 0, 1920, 1080}, true}},
        std::vector<shell::Monitor>{{0, 0, 1920, 1080, 1.0}}, std::nullopt, 1.0, false,
-       {"position overlay 1496,24", "psize overlay 400x64"}},
+       {"position overlay 1496,24", "psize overlay 400x64"}, {1496, 24, 400, 64}},
   };
   for (const Case& c : cases) {
     ApplyHarness h;
@@ -110,6 +116,7 @@ TEST(ApplyOverlay, HintGoesToTheGamesMonitorByItsScale) {
           line.starts_with("psize"))
         placed.push_back(line);
     EXPECT_EQ(placed, c.placed) << c.name;
+    EXPECT_EQ(h.shell.specs.at("overlay").place, c.opened) << c.name;
     EXPECT_EQ(h.shell.window_visible("overlay"), c.native) << c.name;
   }
 }
@@ -125,6 +132,7 @@ TEST(ApplyOverlay, PanelCoversTheGamesMonitorAndTheGameGetsTheFocusBack) {
   EXPECT_EQ(spec.title, "Vantora – Thống kê Career Mode");
   EXPECT_FALSE(spec.visible || spec.decorations || spec.transparent || spec.resizable);
   EXPECT_TRUE(spec.focus && spec.always_on_top && spec.skip_taskbar);
+  EXPECT_EQ(spec.place, (shell::WindowGeometry{0, 0, 1920, 1080}));
   EXPECT_EQ(h.log_since(before),
             (std::vector<std::string>{"hide overlay", "create overlay-app", "topmost overlay-app 0,0 1920x1080",
                                       "show overlay-app", "activate overlay-app", "focus overlay-app"}));

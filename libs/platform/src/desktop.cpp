@@ -6,10 +6,12 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "x11_keys.hpp"
 
@@ -28,6 +30,13 @@ class InertDesktop final : public Desktop {
   void hide_async(WindowHandle) const override {}
   std::vector<MonitorInfo> monitor_list() const override { return {}; }
   void activate(WindowHandle) const override {}
+  std::optional<Rect> window_rect(WindowHandle) const override { return std::nullopt; }
+  std::optional<Rect> client_rect(WindowHandle) const override { return std::nullopt; }
+  void place_window(WindowHandle, const Rect&, WindowOrder, bool) const override {}
+  void show_window(WindowHandle, ShowMode) const override {}
+  bool window_minimized(WindowHandle) const override { return false; }
+  void change_window_styles(WindowHandle, unsigned, unsigned) const override {}
+  void close_window(WindowHandle) const override {}
 };
 
 std::int64_t overlap(const Rect& a, const Rect& b) {
@@ -62,6 +71,13 @@ class X11Desktop final : public Desktop {
     pid_ = XInternAtom(d_, "_NET_WM_PID", False);
     active_ = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
     stacking_ = XInternAtom(d_, "_NET_CLIENT_LIST_STACKING", False);
+    wm_state_ = XInternAtom(d_, "WM_STATE", False);
+    net_state_ = XInternAtom(d_, "_NET_WM_STATE", False);
+    above_ = XInternAtom(d_, "_NET_WM_STATE_ABOVE", False);
+    skip_taskbar_ = XInternAtom(d_, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    skip_pager_ = XInternAtom(d_, "_NET_WM_STATE_SKIP_PAGER", False);
+    protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
+    delete_window_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
   }
 
   std::vector<TopLevelWindow> top_level_windows() const override {
@@ -177,20 +193,119 @@ class X11Desktop final : public Desktop {
   void activate(WindowHandle w) const override {
     std::lock_guard l(m_);
     XErrorTrap trap(d_);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = active_;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    send_message(w, root_, active_, {2, CurrentTime, 0});  // 2: from a pager, the window manager obeys
     XRaiseWindow(d_, w);
     XSetInputFocus(d_, w, RevertToParent, CurrentTime);
     (void)trap.finish();
   }
 
+  // X11 knows no frame of its own: the outer and the client rectangle are the window's.
+  std::optional<Rect> window_rect(WindowHandle w) const override { return client_rect(w); }
+  std::optional<Rect> client_rect(WindowHandle w) const override {
+    std::lock_guard l(m_);
+    XErrorTrap trap(d_);
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = 0;
+    std::optional<Rect> out;
+    if (w && XGetWindowAttributes(d_, w, &a) && XTranslateCoordinates(d_, w, root_, 0, 0, &x, &y, &child))
+      out = Rect{x, y, x + a.width, y + a.height};
+    (void)trap.finish();
+    return out;
+  }
+
+  void place_window(WindowHandle w, const Rect& r, WindowOrder order, bool activate_it) const override {
+    if (!w) return;
+    {
+      std::lock_guard l(m_);
+      XErrorTrap trap(d_);
+      XMoveResizeWindow(d_, w, r.left, r.top, unsigned(std::max(r.right - r.left, 1)),
+                        unsigned(std::max(r.bottom - r.top, 1)));
+      if (order == WindowOrder::Topmost) {
+        send_state(w, true, above_);
+        XRaiseWindow(d_, w);
+      }
+      (void)trap.finish();
+    }
+    if (activate_it) activate(w);
+  }
+
+  void show_window(WindowHandle w, ShowMode mode) const override {
+    if (!w) return;
+    {
+      std::lock_guard l(m_);
+      XErrorTrap trap(d_);
+      if (mode == ShowMode::Hide)
+        XUnmapWindow(d_, w);
+      else if (mode == ShowMode::ShowInactive)
+        XMapWindow(d_, w);
+      else
+        XMapRaised(d_, w);
+      (void)trap.finish();
+    }
+    if (mode == ShowMode::Show || mode == ShowMode::Restore) activate(w);
+  }
+
+  bool window_minimized(WindowHandle w) const override {
+    std::lock_guard l(m_);
+    XErrorTrap trap(d_);
+    constexpr unsigned long kIconicState = 3;
+    const bool iconic = w && window_property(w, wm_state_, wm_state_) == kIconicState;
+    (void)trap.finish();
+    return iconic;
+  }
+
+  // A tool window leaves the taskbar and the pager; a window that is not activated takes no
+  // input focus.
+  void change_window_styles(WindowHandle w, unsigned add, unsigned remove) const override {
+    if (!w) return;
+    std::lock_guard l(m_);
+    XErrorTrap trap(d_);
+    for (const auto& [bits, on] : {std::pair{add, true}, std::pair{remove, false}}) {
+      if (bits & kToolWindowStyle) {
+        send_state(w, on, skip_taskbar_);
+        send_state(w, on, skip_pager_);
+      }
+      if (bits & kNoActivateStyle) {
+        XWMHints* hints = XGetWMHints(d_, w);
+        XWMHints fresh{};
+        XWMHints* h = hints ? hints : &fresh;
+        h->flags |= InputHint;
+        h->input = on ? False : True;
+        XSetWMHints(d_, w, h);
+        if (hints) XFree(hints);
+      }
+    }
+    (void)trap.finish();
+  }
+
+  void close_window(WindowHandle w) const override {
+    if (!w) return;
+    std::lock_guard l(m_);
+    XErrorTrap trap(d_);
+    send_message(w, w, protocols_, {static_cast<long>(delete_window_), CurrentTime, 0});
+    (void)trap.finish();
+  }
+
  private:
+  // A client message about `w` with its first data items, sent to the window manager (at the
+  // root) or to the window itself.
+  void send_message(Window w, Window to, Atom type, std::array<long, 3> data, long source = 0) const {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+    e.xclient.data.l[3] = source;
+    XSendEvent(d_, to, False, to == root_ ? SubstructureRedirectMask | SubstructureNotifyMask : NoEventMask, &e);
+  }
+
+  // Asks the window manager to add or remove one state of the window.
+  void send_state(Window w, bool add, Atom state) const {
+    send_message(w, root_, net_state_, {add ? 1 : 0, static_cast<long>(state), 0}, 2);  // 2: from a pager
+  }
+
   // Bottom first: the window manager's client list when it keeps one, else the root's children.
   std::vector<Window> stacking_order() const {
     std::vector<Window> out;
@@ -249,7 +364,8 @@ class X11Desktop final : public Desktop {
 
   Display* d_;
   Window root_;
-  Atom pid_ = 0, active_ = 0, stacking_ = 0;
+  Atom pid_ = 0, active_ = 0, stacking_ = 0, wm_state_ = 0, net_state_ = 0, above_ = 0, skip_taskbar_ = 0,
+       skip_pager_ = 0, protocols_ = 0, delete_window_ = 0;
   mutable std::mutex m_;
 };
 

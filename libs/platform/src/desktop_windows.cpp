@@ -1,5 +1,6 @@
 // The desktop on Windows: top-level windows in Z order by EnumWindows, their owners, processes,
-// visibility and rectangles, the foreground window, and the monitors with their DPI.
+// visibility and rectangles, the foreground window, and the monitors with their DPI; windows
+// of other programs moved, shown, styled and closed with the system's window calls.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -110,6 +111,59 @@ class WindowsDesktop final : public Desktop {
 
   void activate(WindowHandle w) const override {
     if (w) (void)::SetForegroundWindow(hwnd_of(w));
+  }
+
+  std::optional<Rect> window_rect(WindowHandle w) const override {
+    RECT r;
+    if (!w || !::GetWindowRect(hwnd_of(w), &r)) return std::nullopt;
+    return rect_of(r);
+  }
+
+  std::optional<Rect> client_rect(WindowHandle w) const override {
+    RECT r;
+    POINT origin{0, 0};
+    if (!w || !::GetClientRect(hwnd_of(w), &r) || !::ClientToScreen(hwnd_of(w), &origin)) return std::nullopt;
+    return Rect{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
+  }
+
+  void place_window(WindowHandle w, const Rect& r, WindowOrder order, bool activate) const override {
+    if (!w) return;
+    UINT flags = activate ? 0 : SWP_NOACTIVATE;
+    if (order == WindowOrder::Keep) flags |= SWP_NOZORDER | SWP_NOOWNERZORDER;
+    (void)::SetWindowPos(hwnd_of(w), order == WindowOrder::Topmost ? HWND_TOPMOST : nullptr, r.left, r.top,
+                         r.right - r.left, r.bottom - r.top, flags);
+  }
+
+  void show_window(WindowHandle w, ShowMode mode) const override {
+    if (!w) return;
+    static constexpr int kCommands[] = {SW_HIDE, SW_SHOW, SW_SHOWNOACTIVATE, SW_RESTORE};
+    (void)::ShowWindow(hwnd_of(w), kCommands[static_cast<int>(mode)]);
+  }
+
+  bool window_minimized(WindowHandle w) const override { return w && ::IsIconic(hwnd_of(w)); }
+
+  void change_window_styles(WindowHandle w, unsigned add, unsigned remove) const override {
+    if (!w) return;
+    const auto bits = [](unsigned styles) {
+      LONG_PTR out = 0;
+      if (styles & kToolWindowStyle) out |= WS_EX_TOOLWINDOW;
+      if (styles & kNoActivateStyle) out |= WS_EX_NOACTIVATE;
+      if (styles & kClickThroughStyle) out |= WS_EX_TRANSPARENT | WS_EX_LAYERED;
+      return out;
+    };
+    const HWND h = hwnd_of(w);
+    const LONG_PTR before = ::GetWindowLongPtrW(h, GWL_EXSTYLE);
+    const LONG_PTR after = (before | bits(add)) & ~bits(remove);
+    if (after == before) return;
+    (void)::SetWindowLongPtrW(h, GWL_EXSTYLE, after);
+    // A layered window is drawn only once it has its opacity.
+    if ((after & WS_EX_LAYERED) && !(before & WS_EX_LAYERED)) (void)::SetLayeredWindowAttributes(h, 0, 255, LWA_ALPHA);
+    (void)::SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+
+  void close_window(WindowHandle w) const override {
+    if (w) (void)::PostMessageW(hwnd_of(w), WM_CLOSE, 0, 0);
   }
 };
 

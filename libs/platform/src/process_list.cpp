@@ -25,6 +25,18 @@ std::string image_name_of(const fs::path& proc_dir) {
   return std::string(core::trim_end(*comm));
 }
 
+// The fourth field of the stat line, after the name in parentheses (which may hold blanks).
+std::uint32_t parent_of(const fs::path& proc_dir) {
+  auto stat = core::read_file(proc_dir / "stat");
+  if (!stat) return 0;
+  const std::size_t close = stat->rfind(')');
+  if (close == std::string::npos || close + 4 >= stat->size()) return 0;
+  const char* at = stat->data() + close + 4;  // past ") S "
+  std::uint32_t ppid = 0;
+  std::from_chars(at, stat->data() + stat->size(), ppid);
+  return ppid;
+}
+
 class ProcProcessList final : public ProcessList {
  public:
   std::vector<ProcessEntry> processes() const override {
@@ -37,7 +49,7 @@ class ProcProcessList final : public ProcessList {
       if (err != std::errc() || p != name.data() + name.size()) continue;
       std::string image = image_name_of(it->path());
       if (image.empty()) continue;  // the process ended while the list was taken
-      out.push_back({pid, std::move(image)});
+      out.push_back({pid, std::move(image), parent_of(it->path())});
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
     return out;

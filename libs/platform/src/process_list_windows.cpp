@@ -19,7 +19,8 @@ class ToolhelpProcessList final : public ProcessList {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
-      out.push_back({static_cast<std::uint32_t>(entry.th32ProcessID), core::wide_to_utf8(entry.szExeFile)});
+      out.push_back({static_cast<std::uint32_t>(entry.th32ProcessID), core::wide_to_utf8(entry.szExeFile),
+                     static_cast<std::uint32_t>(entry.th32ParentProcessID)});
     ::CloseHandle(snapshot);
     return out;
   }

@@ -70,6 +70,7 @@ TEST(ProcessList, ListsThisProcess) {
   auto it = std::find_if(procs.begin(), procs.end(), [&](const ProcessEntry& p) { return p.pid == self; });
   ASSERT_NE(it, procs.end());
   EXPECT_EQ(it->image_name, "vnk_platform_tests");
+  EXPECT_EQ(it->parent_pid, static_cast<std::uint32_t>(::getppid()));
   EXPECT_TRUE(std::is_sorted(procs.begin(), procs.end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
 }
 

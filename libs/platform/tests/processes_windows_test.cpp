@@ -19,11 +19,14 @@ using namespace vnk::platform;
 
 namespace {
 
-TEST(WindowsProcesses, ListHoldsThisProgramByName) {
+TEST(WindowsProcesses, ListHoldsThisProgramByNameWithItsParent) {
   const auto list = system_process_list().processes();
   const auto self = std::find_if(list.begin(), list.end(), [](const ProcessEntry& e) { return e.pid == ::GetCurrentProcessId(); });
   ASSERT_NE(self, list.end());
   EXPECT_TRUE(vnk::core::ascii_iequals(self->image_name, "vnk_platform_tests.exe")) << self->image_name;
+  // The parent is the process that started the tests, listed too while it runs.
+  EXPECT_NE(self->parent_pid, 0u);
+  EXPECT_NE(self->parent_pid, self->pid);
 }
 
 namespace fs = std::filesystem;

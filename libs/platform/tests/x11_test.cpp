@@ -154,3 +154,50 @@ TEST_F(X11Test, DesktopWindowsForegroundOwnersAndMonitors) {
   EXPECT_FALSE(desktop->window_visible(game));
   XCloseDisplay(d);
 }
+
+TEST_F(X11Test, DesktopMovesShowsHidesAndClosesAWindow) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 20, 300, 200, 0, 0, 0);
+  Atom protocols = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(d, win, &protocols, 1);
+  XSelectInput(d, win, StructureNotifyMask);
+  XMapWindow(d, win);
+  XSync(d, False);
+
+  auto desktop = open_x11_desktop();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_EQ(desktop->window_rect(win), (Rect{10, 20, 310, 220}));
+  EXPECT_EQ(desktop->client_rect(win), (Rect{10, 20, 310, 220}));
+  EXPECT_EQ(desktop->window_rect(0), std::nullopt);
+
+  desktop->place_window(win, Rect{40, 50, 440, 350}, WindowOrder::Topmost, false);
+  XSync(d, False);
+  EXPECT_EQ(desktop->window_rect(win), (Rect{40, 50, 440, 350}));
+
+  desktop->show_window(win, ShowMode::Hide);
+  XSync(d, False);
+  EXPECT_FALSE(desktop->window_visible(win));
+  desktop->show_window(win, ShowMode::ShowInactive);
+  XSync(d, False);
+  EXPECT_TRUE(desktop->window_visible(win));
+  EXPECT_FALSE(desktop->window_minimized(win));
+
+  // A tool window that is never activated: out of the taskbar and taking no input focus.
+  desktop->change_window_styles(win, kToolWindowStyle | kNoActivateStyle, 0);
+  XSync(d, False);
+  XWMHints* hints = XGetWMHints(d, win);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_TRUE(hints->flags & InputHint);
+  EXPECT_FALSE(hints->input);
+  XFree(hints);
+
+  // Closing asks the window, as its close button does.
+  desktop->close_window(win);
+  XSync(d, False);
+  bool asked = false;
+  for (XEvent e; !asked && XCheckTypedWindowEvent(d, win, ClientMessage, &e);)
+    asked = e.xclient.data.l[0] == static_cast<long>(protocols);
+  EXPECT_TRUE(asked);
+  XCloseDisplay(d);
+}

@@ -39,6 +39,9 @@ void hand_over(const std::wstring& pipe, const std::string& text) {
   for (int attempt = 0; attempt < kHandOverAttempts; ++attempt) {
     const HANDLE h = ::CreateFileW(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
+      // This start was the user's, so it may bring a window to the front: the running
+      // instance, which shows its window now, gets that right.
+      if (ULONG server = 0; ::GetNamedPipeServerProcessId(h, &server)) ::AllowSetForegroundWindow(server);
       DWORD written = 0;
       for (std::size_t at = 0; at < text.size(); at += written) {
         if (!::WriteFile(h, text.data() + at, static_cast<DWORD>(text.size() - at), &written, nullptr)) break;

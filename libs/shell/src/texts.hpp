@@ -22,6 +22,9 @@ inline std::string window_exists(std::string_view label) {
   return fmt::format("a window with label `{}` already exists", label);
 }
 inline constexpr std::string_view kInvalidEventName = "invalid event name";
+inline std::string browser_not_started(std::string_view detail) {
+  return fmt::format("the browser did not start: {}", detail);
+}
 
 // Tray.
 inline constexpr std::string_view kTrayExists = "the tray icon exists already";

@@ -11,6 +11,8 @@ struct ProcessEntry {
   std::uint32_t pid = 0;
   // The image name as the system's task list shows it, e.g. "FC27.exe".
   std::string image_name;
+  // The process that started it (it may have ended since); 0 when unknown.
+  std::uint32_t parent_pid = 0;
 };
 
 class ProcessList {
@@ -21,7 +23,8 @@ class ProcessList {
 };
 
 // On Windows: a Toolhelp snapshot, in its order. On Linux: /proc, in ascending pid order; the image name is the last piece (split at "/" and
-// "\") of the first command-line argument, or the kernel's short name when there is none.
+// "\") of the first command-line argument, or the kernel's short name when there is none; the
+// parent from the process's stat line.
 const ProcessList& system_process_list();
 
 }  // namespace vnk::platform

@@ -1,6 +1,7 @@
 // Hosts run the application: they own the windows and the event loop.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ struct HostConfig {
   SchemeHandler on_scheme;                  // the `vnk` image scheme
   WindowEventHandler on_window_event;       // every window, also those created later
   std::function<void(Shell&)> setup;        // once, on the main thread, after the windows exist
+  // The program's own folder: a host that starts a browser keeps the browser's profile below
+  // it; empty: the host keeps none.
+  std::filesystem::path data_dir;
 };
 
 class Host : public Shell {

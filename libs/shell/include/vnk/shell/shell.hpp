@@ -60,6 +60,12 @@ struct SchemeResponse {
 using SchemeResponder = std::function<void(SchemeResponse)>;
 using SchemeHandler = std::function<void(SchemeRequest, SchemeResponder)>;
 
+struct WindowGeometry {
+  int x = 0, y = 0;
+  int width = 0, height = 0;  // physical pixels
+  bool operator==(const WindowGeometry&) const = default;
+};
+
 struct WindowSpec {
   std::string label;
   std::string url = "index.html";
@@ -77,6 +83,9 @@ struct WindowSpec {
   bool skip_taskbar = false;
   bool transparent = false;
   bool focus = true;
+  // Where the window opens (its outer rectangle, physical pixels), when that is known before
+  // it exists; the size and centring above apply otherwise.
+  std::optional<WindowGeometry> place;
 };
 
 enum class WindowEventKind { CloseRequested, Destroyed, Focused, Unfocused, Moved, Resized };
@@ -93,10 +102,6 @@ struct Monitor {
   int x = 0, y = 0;
   int width = 0, height = 0;  // physical pixels
   double scale = 1.0;
-};
-struct WindowGeometry {
-  int x = 0, y = 0;
-  int width = 0, height = 0;  // physical pixels
 };
 
 // Buttons and icons of message boxes, as the Windows flags.
