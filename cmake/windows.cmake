@@ -359,7 +359,7 @@ if(VNK_BUILD_TESTS AND TARGET vantora)
   # the window during it.
   set(slow_pack ${CMAKE_BINARY_DIR}/owned_windows/slow_pack.rar)
   set(slow_pack_script ${CMAKE_SOURCE_DIR}/app/tests/windows/slow_pack.sh)
-  add_custom_command(OUTPUT ${slow_pack} COMMAND bash ${slow_pack_script} ${slow_pack} 6000 DEPENDS ${slow_pack_script}
+  add_custom_command(OUTPUT ${slow_pack} COMMAND bash ${slow_pack_script} ${slow_pack} 3000 DEPENDS ${slow_pack_script}
     COMMENT "Writing the slow pack archive" VERBATIM)
   add_custom_target(vnk_slow_pack DEPENDS ${slow_pack})
   add_executable(vnk_owned_windows_tests ${CMAKE_SOURCE_DIR}/app/tests/windows/owned_windows_test.cpp)

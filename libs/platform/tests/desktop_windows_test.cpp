@@ -112,6 +112,61 @@ TEST(DesktopWindows, ActivationGivesTheForegroundAndMonitorsAnswerSensibly) {
   EXPECT_LT(at(second.handle()), at(first.handle()));
 }
 
+TEST(DesktopWindows, WindowsAreMovedShownStyledAndClosedWithTheSystemsCalls) {
+  const Desktop& d = system_desktop();
+  TestWindow w({100, 100, 500, 400}, nullptr);
+  SKIP_WITHOUT_WINDOWS(w);
+  const WindowHandle h = w.handle();
+  ASSERT_TRUE(d.window_rect(h));
+  EXPECT_EQ(d.window_rect(h), (Rect{100, 100, 500, 400}));
+  RECT client{};
+  ::GetClientRect(w.hwnd, &client);
+  POINT origin{0, 0};
+  ::ClientToScreen(w.hwnd, &origin);
+  EXPECT_EQ(d.client_rect(h), (Rect{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom}));
+  EXPECT_FALSE(d.window_rect(0));
+  EXPECT_FALSE(d.client_rect(0));
+
+  d.place_window(h, Rect{40, 50, 440, 350}, WindowOrder::Topmost, false);
+  EXPECT_EQ(d.window_rect(h), (Rect{40, 50, 440, 350}));
+  EXPECT_TRUE(::GetWindowLongPtrW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  d.place_window(h, Rect{60, 70, 260, 170}, WindowOrder::Keep, false);
+  EXPECT_EQ(d.window_rect(h), (Rect{60, 70, 260, 170}));
+  EXPECT_TRUE(::GetWindowLongPtrW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  struct Step {
+    ShowMode mode;
+    bool visible;
+  } steps[] = {{ShowMode::ShowInactive, true}, {ShowMode::Hide, false}, {ShowMode::Show, true}};
+  for (const Step& s : steps) {
+    d.show_window(h, s.mode);
+    EXPECT_EQ(d.window_visible(h), s.visible) << static_cast<int>(s.mode);
+  }
+  ::ShowWindow(w.hwnd, SW_MINIMIZE);
+  EXPECT_TRUE(d.window_minimized(h));
+  d.show_window(h, ShowMode::Restore);
+  EXPECT_FALSE(d.window_minimized(h));
+  EXPECT_TRUE(d.window_visible(h));
+
+  const auto ex = [&] { return ::GetWindowLongPtrW(w.hwnd, GWL_EXSTYLE); };
+  d.change_window_styles(h, kToolWindowStyle | kNoActivateStyle | kClickThroughStyle, 0);
+  const LONG_PTR all = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED;
+  EXPECT_EQ(ex() & all, all);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(::GetLayeredWindowAttributes(w.hwnd, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 255);  // a layered window is drawn opaque
+  d.change_window_styles(h, 0, kClickThroughStyle);
+  EXPECT_EQ(ex() & all, LONG_PTR(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
+
+  // Closing asks the window as its close button does: a window that obeys is gone.
+  d.close_window(h);
+  MSG msg;
+  while (::IsWindow(w.hwnd) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+  EXPECT_FALSE(::IsWindow(w.hwnd));
+  w.hwnd = nullptr;
+}
+
 }  // namespace
 
 #endif

@@ -19,14 +19,11 @@ using namespace vnk::platform;
 
 namespace {
 
-TEST(WindowsProcesses, ListHoldsThisProgramByNameWithItsParent) {
+TEST(WindowsProcesses, ListHoldsThisProgramByName) {
   const auto list = system_process_list().processes();
   const auto self = std::find_if(list.begin(), list.end(), [](const ProcessEntry& e) { return e.pid == ::GetCurrentProcessId(); });
   ASSERT_NE(self, list.end());
   EXPECT_TRUE(vnk::core::ascii_iequals(self->image_name, "vnk_platform_tests.exe")) << self->image_name;
-  // The parent is the process that started the tests, listed too while it runs.
-  EXPECT_NE(self->parent_pid, 0u);
-  EXPECT_NE(self->parent_pid, self->pid);
 }
 
 namespace fs = std::filesystem;
@@ -35,6 +32,23 @@ fs::path beside_this_program(const wchar_t* name) {
   std::wstring self(MAX_PATH, L'\0');
   self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
   return fs::path(self).parent_path() / name;
+}
+
+TEST(WindowsProcesses, AChildIsListedWithThisProgramAsItsParent) {
+  std::wstring line = L"\"" + beside_this_program(L"vnk_echo_args.exe").wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &child));
+  const auto list = system_process_list().processes();
+  ::TerminateProcess(child.hProcess, 0);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  const auto listed =
+      std::find_if(list.begin(), list.end(), [&](const ProcessEntry& e) { return e.pid == child.dwProcessId; });
+  ASSERT_NE(listed, list.end());
+  EXPECT_EQ(listed->parent_pid, ::GetCurrentProcessId());
 }
 
 // The child is a real process: its answer is waited for, up to a bound.

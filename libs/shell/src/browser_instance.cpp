@@ -112,12 +112,9 @@ std::expected<void, std::string> BrowserInstance::open(const std::string& label,
 }
 
 std::vector<BrowserChange> BrowserInstance::poll() {
-  const std::vector<platform::ProcessEntry> processes = processes_.processes();
   std::lock_guard l(m_);
-  std::set<std::uint32_t> running;
-  for (const platform::ProcessEntry& p : processes) running.insert(p.pid);
   for (auto it = started_.begin(); it != started_.end();) {
-    if (running.count(*it)) {
+    if (starter_.running(*it)) {
       ++it;
     } else {
       starter_.release(*it);
@@ -125,10 +122,11 @@ std::vector<BrowserChange> BrowserInstance::poll() {
     }
   }
   // Every process once seen stays a member while it runs: a browser whose starter ended keeps
-  // its windows in the tree.
+  // its windows in the tree. The started ones run, listed yet or not.
   std::set<std::uint32_t> members = members_;
   members.insert(started_.begin(), started_.end());
-  members_ = process_tree(processes, members);
+  members_ = process_tree(processes_.processes(), members);
+  members_.insert(started_.begin(), started_.end());
 
   std::vector<BrowserChange> changes;
   for (auto it = windows_.begin(); it != windows_.end();) {

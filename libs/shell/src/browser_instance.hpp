@@ -29,6 +29,8 @@ class BrowserStarter {
  public:
   virtual ~BrowserStarter() = default;
   virtual std::expected<std::uint32_t, std::string> start(const std::vector<std::string>& args) = 0;
+  // Whether a kept process still runs.
+  virtual bool running(std::uint32_t pid) = 0;
   // The process has ended: it is not kept any longer.
   virtual void release(std::uint32_t pid) = 0;
 };

@@ -53,6 +53,12 @@ std::expected<std::uint32_t, std::string> WindowsBrowserStarter::start(const std
   return static_cast<std::uint32_t>(info.dwProcessId);
 }
 
+bool WindowsBrowserStarter::running(std::uint32_t pid) {
+  std::lock_guard l(m_);
+  auto it = held_.find(pid);
+  return it != held_.end() && ::WaitForSingleObject(it->second, 0) == WAIT_TIMEOUT;
+}
+
 void WindowsBrowserStarter::release(std::uint32_t pid) {
   std::lock_guard l(m_);
   auto it = held_.find(pid);

@@ -24,6 +24,7 @@ class WindowsBrowserStarter final : public BrowserStarter {
   explicit WindowsBrowserStarter(std::filesystem::path program) : program_(std::move(program)) {}
   ~WindowsBrowserStarter() override;
   std::expected<std::uint32_t, std::string> start(const std::vector<std::string>& args) override;
+  bool running(std::uint32_t pid) override;
   void release(std::uint32_t pid) override;
 
  private:

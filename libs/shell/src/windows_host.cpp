@@ -285,7 +285,7 @@ class WindowsHost final : public Host {
     browser_ = std::make_unique<BrowserInstance>(desktop_, platform::system_process_list(), *starter_, *profile);
     auto watcher = core::spawn_thread(std::string("browser-windows"), core::kDefaultThreadStack, [this] { watch(); });
     if (!watcher) core::panic(watcher.error());
-    watcher_ = std::move(*watcher);
+    watcher_.emplace(std::move(*watcher));
   }
 
   void stop_watching() {
@@ -294,7 +294,7 @@ class WindowsHost final : public Host {
       stopping_ = true;
     }
     cv_.notify_all();
-    if (watcher_.joinable()) watcher_.join();
+    if (watcher_ && watcher_->joinable()) watcher_->join();
   }
 
   // Looks at the instance's windows until the host ends: a window that came is set up as its
@@ -371,6 +371,8 @@ class WindowsHost final : public Host {
   // The start address: the configured windows open in the instance, else in the default
   // browser.
   void on_address(const std::string& address) {
+    std::printf("%s\n", address.c_str());
+    std::fflush(stdout);
     std::vector<WindowSpec> windows;
     {
       std::lock_guard l(m_);
@@ -444,7 +446,7 @@ class WindowsHost final : public Host {
   std::unique_ptr<Host> inner_;
   std::unique_ptr<WindowsBrowserStarter> starter_;
   std::unique_ptr<BrowserInstance> browser_;  // none: the default browser shows the page
-  core::Thread watcher_;
+  std::optional<core::Thread> watcher_;
 
   std::mutex m_;
   std::condition_variable cv_;

@@ -42,13 +42,13 @@ TEST(BrowserInstance, WindowAddressesKeepTheOriginAndTokenAndNameTheWindow) {
 
 TEST(BrowserInstance, ArgumentsNameTheProfileTheAddressAndThePlace) {
   const fs::path profile = fs::path("/data") / "trinh_duyet";
+  const std::string dir = "--user-data-dir=" + core::path_text(profile);
   EXPECT_EQ(browser_arguments(profile, "http://127.0.0.1:1/index.html?window=main#token=t", std::nullopt),
-            (std::vector<std::string>{"--user-data-dir=/data/trinh_duyet", "--no-first-run",
+            (std::vector<std::string>{dir, "--no-first-run",
                                       "--no-default-browser-check",
                                       "--app=http://127.0.0.1:1/index.html?window=main#token=t"}));
   EXPECT_EQ(browser_arguments(profile, "http://a/", WindowGeometry{-10, 24, 400, 64}),
-            (std::vector<std::string>{"--user-data-dir=/data/trinh_duyet", "--no-first-run",
-                                      "--no-default-browser-check", "--window-position=-10,24",
+            (std::vector<std::string>{dir, "--no-first-run", "--no-default-browser-check", "--window-position=-10,24",
                                       "--window-size=400,64", "--app=http://a/"}));
 }
 
@@ -115,6 +115,7 @@ TEST(BrowserInstance, ClientSizesAndCentresAreOfTheOuterRectangle) {
 struct FakeStarter final : BrowserStarter {
   std::vector<std::vector<std::string>> starts;
   std::vector<std::uint32_t> released;
+  std::set<std::uint32_t> ended;
   std::uint32_t next_pid = 10;
   bool fail = false;
   std::expected<std::uint32_t, std::string> start(const std::vector<std::string>& args) override {
@@ -122,6 +123,7 @@ struct FakeStarter final : BrowserStarter {
     starts.push_back(args);
     return next_pid++;
   }
+  bool running(std::uint32_t pid) override { return !ended.count(pid); }
   void release(std::uint32_t pid) override { released.push_back(pid); }
 };
 
@@ -147,7 +149,10 @@ TEST(BrowserInstance, EachOpenedWindowIsFoundInTheStartedProcessTree) {
   EXPECT_EQ(t.starter.starts[0].back(), "--app=http://127.0.0.1:9/index.html?window=main#token=t");
   EXPECT_TRUE(t.browser.awaited("main"));
 
-  // The browser comes up: its first process starts the one that shows the window.
+  // The browser comes up: its first process, running before the process list shows it, starts
+  // the one that shows the window.
+  EXPECT_EQ(t.browser.poll(), Changes{});
+  EXPECT_EQ(t.starter.released, std::vector<std::uint32_t>{});
   t.processes.entries.push_back({10, "msedge.exe", 1});
   EXPECT_EQ(t.browser.poll(), Changes{});
   t.processes.entries.push_back({11, "msedge.exe", 10});
@@ -162,6 +167,7 @@ TEST(BrowserInstance, EachOpenedWindowIsFoundInTheStartedProcessTree) {
   t.starter.next_pid = 20;
   ASSERT_TRUE(t.browser.open("overlay", "http://127.0.0.1:9/overlay.html?window=overlay#token=t",
                              WindowGeometry{856, 24, 400, 64}));
+  t.starter.ended.insert(20);
   EXPECT_EQ(t.starter.starts[1][3], "--window-position=856,24");
   EXPECT_EQ(t.browser.poll(), Changes{});
   EXPECT_EQ(t.starter.released, std::vector<std::uint32_t>{20});  // it ended before it was seen
@@ -173,7 +179,9 @@ TEST(BrowserInstance, EachOpenedWindowIsFoundInTheStartedProcessTree) {
 
   // The first started process ends; the browser below it keeps its windows in the tree.
   std::erase_if(t.processes.entries, [](const ProcessEntry& p) { return p.pid == 10; });
+  t.starter.ended.insert(10);
   ASSERT_TRUE(t.browser.open("overlay-app", "http://x/", std::nullopt));
+  t.starter.ended.insert(21);
   t.window(103, 11);
   EXPECT_EQ(t.browser.poll(), (Changes{{kOpened, "overlay-app"}}));
   EXPECT_EQ(t.starter.released, (std::vector<std::uint32_t>{20, 10, 21}));
@@ -233,7 +241,7 @@ TEST(BrowserInstance, ABrowserThatCannotStartOpensNothing) {
 }
 
 TEST(BrowserInstance, TheProfileIsAFolderOfTheProgramsOwnNeverALink) {
-  test::ScratchDir scratch;
+  vnk::test::ScratchDir scratch;
   const fs::path app_data = scratch / "local" / "vn.vantora.app";
   const auto made = browser_profile(app_data);
   ASSERT_TRUE(made);
