@@ -232,9 +232,11 @@ class OwnedWindows : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!::GetSystemMetrics(SM_CXSCREEN) || !::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr,
-                                                               nullptr, nullptr))
-      GTEST_SKIP() << "no display to show windows on";
+    // Windows need the system's display; without one (Wine with no X server) there are none.
+    HWND probe = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    if (!probe) GTEST_SKIP() << "no window can be made here: " << ::GetLastError();
+    ::DestroyWindow(probe);
     ASSERT_TRUE(fs::create_directories(local_));
   }
 

@@ -188,4 +188,12 @@ void BrowserInstance::close_all() {
   windows_.clear();
 }
 
+bool BrowserInstance::ended() {
+  std::lock_guard l(m_);
+  std::set<std::uint32_t> members = members_;
+  for (std::uint32_t pid : started_)
+    if (starter_.running(pid)) members.insert(pid);
+  return process_tree(processes_.processes(), members).empty();
+}
+
 }  // namespace vnk::shell

@@ -94,6 +94,8 @@ class BrowserInstance {
   // awaited is closed when it comes.
   void close(std::string_view label);
   void close_all();
+  // Whether every process of the instance has ended.
+  bool ended();
 
  private:
   struct Opened {

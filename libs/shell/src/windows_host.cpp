@@ -47,6 +47,8 @@ using platform::WindowOrder;
 constexpr auto kOpenWait = std::chrono::seconds(30);
 // How often the instance's windows are looked at.
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+// How long a restart waits for the browser to end once its windows are closed.
+constexpr auto kBrowserEndWait = std::chrono::seconds(10);
 
 // Opens the address in the default browser.
 void open_in_default_browser(const std::string& address) {
@@ -78,6 +80,9 @@ class WindowsHost final : public Host {
 
   std::expected<void, std::string> create_window(const WindowSpec& spec) override {
     if (!browser_) return inner_->create_window(spec);
+    // One at a time: a label is taken once, and each new window of the browser is told apart
+    // from the next.
+    std::lock_guard creating(create_m_);
     if (inner_->window_exists(spec.label)) return std::unexpected(texts::window_exists(spec.label));
     {
       std::lock_guard l(m_);
@@ -222,9 +227,16 @@ class WindowsHost final : public Host {
   bool post_to_main(std::function<void()> fn) override { return inner_->post_to_main(std::move(fn)); }
   bool on_main_thread() const override { return inner_->on_main_thread(); }
   void request_exit(int code) override { inner_->request_exit(code); }
-  // The windows go first: a new instance of the program starts the browser anew.
+  // The windows go first, and the browser with them: the program's next instance starts the
+  // browser anew and finds its windows among its own processes.
   void restart() override {
-    if (browser_) browser_->close_all();
+    if (browser_) {
+      browser_->close_all();
+      std::unique_lock l(m_);
+      const auto until = std::chrono::steady_clock::now() + kBrowserEndWait;
+      while (!browser_->ended() && std::chrono::steady_clock::now() < until)
+        (void)platform::system_timed_waiter().wait_for(cv_, l, kWatchInterval);
+    }
     inner_->restart();
   }
 
@@ -401,7 +413,7 @@ class WindowsHost final : public Host {
   // The label's window; one whose window is gone (closed by its user while the close rules
   // kept the label) opens again.
   std::optional<WindowHandle> native_or_reopen(std::string_view label) {
-    if (!browser_) return std::nullopt;
+    if (!browser_ || !inner_->window_exists(label)) return std::nullopt;
     if (auto w = browser_->window(label)) return w;
     if (browser_->awaited(label)) return std::nullopt;
     WindowSpec spec;
@@ -448,6 +460,7 @@ class WindowsHost final : public Host {
   std::unique_ptr<BrowserInstance> browser_;  // none: the default browser shows the page
   std::optional<core::Thread> watcher_;
 
+  std::mutex create_m_;
   std::mutex m_;
   std::condition_variable cv_;
   bool stopping_ = false;

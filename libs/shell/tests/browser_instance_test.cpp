@@ -229,6 +229,16 @@ TEST(BrowserInstance, AWindowClosedBeforeItCameIsClosedWhenItComes) {
   t.browser.close_all();
   EXPECT_EQ(t.desktop.calls, (std::vector<std::string>{"close 101", "close 102"}));
   EXPECT_EQ(t.browser.window("overlay-app"), std::nullopt);
+
+  // The instance ends once every process of it has: the started ones and those below them.
+  t.processes.entries.push_back({13, "msedge.exe", 10});
+  EXPECT_EQ(t.browser.poll(), Changes{});
+  EXPECT_FALSE(t.browser.ended());
+  t.starter.ended = {10, 11};
+  t.processes.entries = {{13, "msedge.exe", 10}};
+  EXPECT_FALSE(t.browser.ended());
+  t.processes.entries.clear();
+  EXPECT_TRUE(t.browser.ended());
 }
 
 TEST(BrowserInstance, ABrowserThatCannotStartOpensNothing) {

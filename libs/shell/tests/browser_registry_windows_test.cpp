@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "../src/browser_registry_windows.hpp"
+#include "../src/browser_windows.hpp"
+#include "support/rar_fixtures.hpp"
+#include "vnk/core/files.hpp"
 
 using namespace vnk;
 using platform::MemoryRegistry;
@@ -73,6 +76,21 @@ TEST(BrowserRegistry, WebViewRuntimeVersion) {
       {"another value name", {{kMachineRuntime, "name", RegValue::sz("Microsoft Edge WebView2 Runtime")}}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::web_view_runtime_version(registry_of(c.entries)), c.version) << c.what;
+}
+
+// Edge is started by a full path only: the App Paths entry's when it names a file there, else
+// the Program Files folders' (which this test does not rely on: they are the machine's).
+TEST(BrowserRegistry, EdgeProgramIsAnExistingFileByItsFullPath) {
+  vnk::test::ScratchDir scratch;
+  const auto edge = scratch / "msedge.exe";
+  ASSERT_TRUE(core::write_file(edge, "MZ"));
+  const std::string full = core::path_text(edge);
+  EXPECT_EQ(shell::edge_program(registry_of({{kUserEdge, "", RegValue::sz(full)}})), edge);
+  for (const char* named : {"msedge.exe", R"(Edge\msedge.exe)", R"(C:\no such folder\msedge.exe)"}) {
+    const auto found = shell::edge_program(registry_of({{kUserEdge, "", RegValue::sz(named)}}));
+    EXPECT_TRUE(!found || found->is_absolute()) << named;
+    EXPECT_NE(found, std::optional(core::path_from_utf8(named))) << named;
+  }
 }
 
 #endif  // _WIN32
