@@ -121,13 +121,6 @@ std::vector<BrowserChange> BrowserInstance::poll() {
       it = started_.erase(it);
     }
   }
-  // Every process once seen stays a member while it runs: a browser whose starter ended keeps
-  // its windows in the tree. The started ones run, listed yet or not.
-  std::set<std::uint32_t> members = members_;
-  members.insert(started_.begin(), started_.end());
-  members_ = process_tree(processes_.processes(), members);
-  members_.insert(started_.begin(), started_.end());
-
   std::vector<BrowserChange> changes;
   for (auto it = windows_.begin(); it != windows_.end();) {
     if (desktop_.window_pid(it->second.handle) == it->second.pid) {
@@ -138,6 +131,13 @@ std::vector<BrowserChange> BrowserInstance::poll() {
     it = windows_.erase(it);
   }
   if (awaited_.empty()) return changes;
+
+  // Every process once seen stays a member while it runs: a browser whose starter ended keeps
+  // its windows in the tree. The started ones run, listed yet or not.
+  std::set<std::uint32_t> members = members_;
+  members.insert(started_.begin(), started_.end());
+  members_ = process_tree(processes_.processes(), members);
+  members_.insert(started_.begin(), started_.end());
   const std::vector<platform::TopLevelWindow> windows = desktop_.top_level_windows();
   std::set<WindowHandle> taken;
   for (const auto& [label, w] : windows_) taken.insert(w.handle);

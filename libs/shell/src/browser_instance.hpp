@@ -115,7 +115,7 @@ class BrowserInstance {
 
   mutable std::mutex m_;
   std::set<std::uint32_t> started_;  // kept by the starter until they end
-  std::set<std::uint32_t> members_;  // the processes of the tree at the last look
+  std::set<std::uint32_t> members_;  // the processes of the tree at the last look for a window
   std::map<std::string, Opened, std::less<>> windows_;
   std::deque<Awaited> awaited_;
 };

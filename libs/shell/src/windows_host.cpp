@@ -62,6 +62,8 @@ std::expected<void, std::string> no_native_window() { return std::unexpected(std
 class WindowsHost final : public Host {
  public:
   WindowsHost() {
+    // Window places and sizes are in physical pixels on every monitor, as the browser's own.
+    (void)::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     HttpHostOptions options;
     options.announce = [this](const std::string& address) { on_address(address); };
     inner_ = make_http_host(std::move(options));

@@ -229,14 +229,19 @@ TEST(BrowserInstance, AWindowClosedBeforeItCameIsClosedWhenItComes) {
   t.browser.close_all();
   EXPECT_EQ(t.desktop.calls, (std::vector<std::string>{"close 101", "close 102"}));
   EXPECT_EQ(t.browser.window("overlay-app"), std::nullopt);
+}
 
-  // The instance ends once every process of it has: the started ones and those below them.
-  t.processes.entries.push_back({13, "msedge.exe", 10});
-  EXPECT_EQ(t.browser.poll(), Changes{});
+TEST(BrowserInstance, TheInstanceEndsOnceEveryProcessOfItHasEnded) {
+  Instance t;
+  t.processes.entries = {{10, "msedge.exe", 1}, {11, "msedge.exe", 10}};
+  ASSERT_TRUE(t.browser.open("main", "http://x/", std::nullopt));
+  t.window(101, 11);
+  ASSERT_EQ(t.browser.poll(), (Changes{{kOpened, "main"}}));
   EXPECT_FALSE(t.browser.ended());
-  t.starter.ended = {10, 11};
-  t.processes.entries = {{13, "msedge.exe", 10}};
-  EXPECT_FALSE(t.browser.ended());
+  t.browser.close_all();
+  t.starter.ended = {10};
+  t.processes.entries = {{11, "msedge.exe", 10}};
+  EXPECT_FALSE(t.browser.ended());  // the browser below the started process still runs
   t.processes.entries.clear();
   EXPECT_TRUE(t.browser.ended());
 }
