@@ -11,8 +11,7 @@ namespace {
 int start(const std::vector<std::string>& args) {
   vnk::app::set_up_allocator();
   try {
-    auto host = vnk::shell::make_default_host();
-    return vnk::app::run_app(args, *host);
+    return vnk::app::run_app(args);
   } catch (...) {
     vnk::core::report_fault(std::current_exception());
     return 101;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,7 @@
 #include "setup.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
+#include "vnk/shell/host.hpp"
 #include "vnk/shell/single_instance.hpp"
 #include "window_rules.hpp"
 
@@ -51,6 +53,22 @@ void start_live_editor_search(AppState& state) {
   auto t = core::spawn_thread(std::nullopt, core::kDefaultThreadStack,
                               [scan, lock, packs] { detect_live_editors(scan, lock, packs); });
   if (!t) core::panic("failed to spawn thread");
+}
+
+// The host of this start. On Linux the desktop host is a module loaded only when a window is
+// wanted; when it is missing or broken the interface is served on the loopback address, as
+// without a display, and the error log says why.
+std::unique_ptr<shell::Host> make_host([[maybe_unused]] const platform::ProgramFolders& folders) {
+#ifdef _WIN32
+  return shell::make_default_host();
+#else
+  shell::HostChoice choice = shell::choose_host();
+  if (!choice.problem.empty()) {
+    log_error_line(folders, choice.problem);
+    std::fprintf(stderr, "%s\n", choice.problem.c_str());
+  }
+  return std::move(choice.host);
+#endif
 }
 
 // Logs the missing web engine and offers the download page in a Yes/No box.
@@ -111,12 +129,14 @@ void set_up_allocator() {
 #endif
 }
 
-int run_app(const std::vector<std::string>& args, shell::Host& host) {
+int run_app(const std::vector<std::string>& args) {
   const Services services;
   const platform::ProgramFolders folders = app_program_folders(services.machine->environment);
   // 1. Fault hook.
   core::mark_main_thread();
   install_panic_hook(folders);
+  const std::unique_ptr<shell::Host> host_owner = make_host(folders);
+  shell::Host& host = *host_owner;
   set_message_box_provider([&host](std::string_view text, unsigned flags) { return host.message_box(text, flags); });
 
   // 2. Self-tests.

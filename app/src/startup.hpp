@@ -9,7 +9,6 @@
 #include "app_state.hpp"
 #include "vnk/platform/environment.hpp"
 #include "vnk/platform/program_folders.hpp"
-#include "vnk/shell/host.hpp"
 
 namespace vnk::app {
 
@@ -23,7 +22,7 @@ void carry_over_old_files(const platform::ProgramFolders& folders);
 // The allocator's settings for the program's commands; called first thing in the process.
 void set_up_allocator();
 
-// Runs the program with `host`; returns the process's exit code.
-int run_app(const std::vector<std::string>& args, shell::Host& host);
+// Runs the program; returns the process's exit code.
+int run_app(const std::vector<std::string>& args);
 
 }  // namespace vnk::app

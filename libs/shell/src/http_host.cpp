@@ -524,21 +524,4 @@ class HttpHost final : public Host {
 
 std::unique_ptr<Host> make_http_host(HttpHostOptions options) { return std::make_unique<HttpHost>(std::move(options)); }
 
-#ifndef _WIN32
-// Windows has its own host, with the system's browser window and tray.
-std::unique_ptr<Host> make_default_host() {
-  const char* kind = std::getenv("VNK_SHELL");
-  std::string k = kind ? kind : "";
-  if (k.empty()) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    k = ((display && *display) || (wayland && *wayland)) ? "gtk" : "http";
-  }
-  if (k == "gtk") {
-    if (auto h = make_gtk_host()) return h;
-  }
-  return make_http_host();
-}
-#endif
-
 }  // namespace vnk::shell

@@ -31,6 +31,19 @@ inline constexpr std::string_view kTrayExists = "the tray icon exists already";
 inline constexpr std::string_view kNoSessionBus = "no session bus";
 inline constexpr std::string_view kNoIndicator = "no status indicator";
 
+// The desktop host module.
+inline std::string no_desktop_module(std::string_view path) { return fmt::format("no desktop host module at {}", path); }
+inline std::string desktop_module_unloadable(std::string_view path, std::string_view detail) {
+  return fmt::format("cannot load the desktop host module {}: {}", path, detail);
+}
+inline std::string desktop_module_foreign(std::string_view path) {
+  return fmt::format("the desktop host module {} belongs to another build of the program", path);
+}
+inline constexpr std::string_view kNoProgramFolder = "the program's own folder is unknown";
+inline std::string desktop_host_unused(std::string_view why) {
+  return fmt::format("no desktop window: the interface is served on a loopback address ({})", why);
+}
+
 // File chooser buttons.
 inline constexpr std::string_view kChooserCancel = "_Huỷ";
 inline constexpr std::string_view kChooserAccept = "_Chọn";

@@ -1,6 +1,7 @@
 // Hosts run the application: they own the windows and the event loop.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,9 +49,30 @@ struct HttpHostOptions {
 std::unique_ptr<Host> make_http_host(HttpHostOptions options = {});
 
 // The desktop host (GTK windows with WebKitGTK); nullptr when this build or machine has none.
+// On Linux it comes from the program's desktop host module (below).
 std::unique_ptr<Host> make_gtk_host();
 
 // `VNK_SHELL` picks the host: "http" or "gtk"; unset means gtk when a display is present.
 std::unique_ptr<Host> make_default_host();
+
+// Linux: the desktop host is a module of its own, vantora-desktop.so, the only part of the
+// program that links the desktop toolkit; it is loaded only when a window is wanted.
+
+// Where the program looks for its module, in this order: beside the executable, then in
+// lib/vantora of the tree whose bin folder holds the executable (an installed program).
+std::vector<std::filesystem::path> desktop_module_places(const std::filesystem::path& program_dir);
+
+// The desktop host of the module at `module`, a full path (nothing is searched); nullptr when
+// the toolkit finds no display. Fails when the module is missing, cannot be loaded or belongs
+// to another build of the program.
+std::expected<std::unique_ptr<Host>, std::string> load_desktop_host(const std::filesystem::path& module);
+
+struct HostChoice {
+  std::unique_ptr<Host> host;
+  std::string problem;  // why the desktop host, though wanted, is not used; empty otherwise
+};
+// The host make_default_host() gives: without a display, or when the desktop host module
+// is missing or broken, the loopback host serves; in the last case `problem` says why.
+HostChoice choose_host();
 
 }  // namespace vnk::shell

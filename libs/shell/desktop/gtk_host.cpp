@@ -1,7 +1,8 @@
-// The desktop host: GTK windows with WebKitGTK web views. Pages load from the app origin
-// (the custom scheme `vnkapp`), images from the custom scheme `vnk`; commands come through
-// a script message handler with reply, events go in by script evaluation on the GTK main
-// loop, files dropped on a window become `drag-*` events with their paths.
+// The desktop host: GTK windows with WebKitGTK web views, built as the program's desktop host
+// module (desktop_module.hpp). Pages load from the app origin (the custom scheme `vnkapp`),
+// images from the custom scheme `vnk`; commands come through a script message handler with
+// reply, events go in by script evaluation on the GTK main loop, files dropped on a window
+// become `drag-*` events with their paths.
 //
 // Invariant: every GTK and WebKit object is touched on the main thread only; calls from
 // other threads are posted to the main loop (and waited for when they answer something).
@@ -22,6 +23,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
+#include "desktop_module.hpp"
 #include "host_common.hpp"
 #include "shell_script.hpp"
 #include "texts.hpp"
@@ -887,11 +889,16 @@ class GtkHost final : public Host {
   std::mutex log_m_;
 };
 
-}  // namespace
-
-std::unique_ptr<Host> make_gtk_host() {
+std::unique_ptr<Host> make_desktop_host() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   return std::make_unique<GtkHost>();
 }
 
+constexpr DesktopModuleEntry kEntry{kDesktopModuleInterface, VNK_VERSION, &make_desktop_host};
+
+}  // namespace
 }  // namespace vnk::shell
+
+extern "C" __attribute__((visibility("default"))) const vnk::shell::DesktopModuleEntry* vnk_desktop_module() {
+  return &vnk::shell::kEntry;
+}
