@@ -172,7 +172,7 @@ std::vector<double> field(const std::vector<Sample>& samples, F f) {
 
 void report(const char* what, const char* unit, const std::vector<double>& program, const std::vector<double>& floor) {
   const Summary p = summarize(program), f = summarize(floor);
-  std::printf("  %-34s program %8.2f %s [%.2f-%.2f]   floor %8.2f %s [%.2f-%.2f]   ratio %.2fx\n", what, p.median, unit,
+  std::printf("  %-32s program %8.2f %s [%.2f-%.2f]   floor %8.2f %s [%.2f-%.2f]   ratio %.2fx\n", what, p.median, unit,
               p.low, p.high, f.median, unit, f.low, f.high, f.median > 0 ? p.median / f.median : 0.0);
 }
 
@@ -206,12 +206,12 @@ int main(int argc, char** argv) {
       (program_turn ? by_program : by_floor).push_back(*s);
     }
   }
-  std::printf("Headless start-up, %d rounds in turns, median [min-max]\n", rounds);
+  std::printf("Headless start-up, %d rounds in turns, median [min-max]; memory %d ms after the answer\n", rounds,
+              idle_ms);
   std::printf("  program: %s (VNK_SHELL=http, no display)\n  floor:   %s\n", program.c_str(), floor.c_str());
   report("start-up to first answer", "ms ", field(by_program, [](const Sample& s) { return s.start_ms; }),
          field(by_floor, [](const Sample& s) { return s.start_ms; }));
-  const std::string idle = "idle resident memory (after " + std::to_string(idle_ms) + " ms)";
-  report(idle.c_str(), "MiB", field(by_program, [](const Sample& s) { return s.rss_mib; }),
+  report("idle resident memory (RSS)", "MiB", field(by_program, [](const Sample& s) { return s.rss_mib; }),
          field(by_floor, [](const Sample& s) { return s.rss_mib; }));
   report("idle proportional memory (PSS)", "MiB", field(by_program, [](const Sample& s) { return s.pss_mib; }),
          field(by_floor, [](const Sample& s) { return s.pss_mib; }));
