@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "analyze.hpp"
 #include "award_xml.hpp"
@@ -234,6 +237,23 @@ TEST(AnalyzeSave, UnreadableSave) {
   EXPECT_EQ(answer_error(h.analyze(core::path_text(h.settings / "CmMgrC02"))).substr(0, kSaveUnreadablePrefix.size()),
             kSaveUnreadablePrefix);
 }
+
+#ifndef _WIN32
+// A FIFO or a device named like a save is refused at once, so it keeps no pool thread, and a
+// good save beside it (and beside a FIFO named like a squad file) is analysed as ever.
+TEST(AnalyzeSave, AFifoOrADeviceIsRefusedAtOnceAndTheNextSaveIsAnalysed) {
+  AnalyzeHarness h;
+  const fs::path save = h.put(h.settings / "CmMgrC01", career().save);
+  ASSERT_EQ(::mkfifo((h.settings / "CmMgrC02").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((h.settings / "Squads20991231000000").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", h.settings / "CmMgrC03");
+  for (const char* name : {"CmMgrC02", "Squads20991231000000", "CmMgrC03"}) {
+    const std::string error = answer_error(h.analyze(core::path_text(h.settings / name)));
+    EXPECT_EQ(error, std::string(kSaveUnreadablePrefix) + "lỗi đọc file: Invalid argument (os error 22)") << name;
+  }
+  EXPECT_EQ(h.ok(core::path_text(save))["save"]["title"], "Synthetic career");
+}
+#endif
 
 TEST(AnalyzeSave, EditedNamesOfTheSettingsFolderWin) {
   AnalyzeHarness h;

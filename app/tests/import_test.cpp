@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <future>
 #include <thread>
 
@@ -364,6 +367,23 @@ TEST(InspectCommand, ReportsTheListingTheDestinationAndTheOlderPack) {
             import::ImportError::destination_exists(h.dir / "dl" / "Pack Demo v1").message());
   EXPECT_FALSE(fs::exists(h.dir / "nowhere"));
 }
+
+#ifndef _WIN32
+// A FIFO chosen as the archive is answered at once, and the inspection and the import of a
+// good archive after it are not refused.
+TEST(InspectCommand, AFifoIsAnsweredAtOnceAndAGoodArchiveAfterIt) {
+  ImportHarness h;
+  const auto good = h.pack_archive("Pack Demo v1", h.dir / "dl" / "Pack Demo v1.rar");
+  const fs::path fifo = h.dir / "dl" / "Pipe.rar";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string refused = "Không mở được file RAR \"" + fifo.string() + "\": Invalid argument (os error 22)";
+  EXPECT_EQ(answer_error(h.call("inspect_rar", {{"path", fifo.string()}})), refused);
+  EXPECT_EQ(answer_error(h.import(fifo, h.dir / "dl")), refused);
+  EXPECT_EQ(value_of(h.call("inspect_rar", {{"path", good[0].string()}}))["pack_name"], "Pack Demo v1");
+  ASSERT_TRUE(h.import(good[0], h.dir / "lib").has_value());
+  EXPECT_TRUE(fs::is_directory(h.dir / "lib" / "Pack Demo v1"));
+}
+#endif
 
 TEST(InspectCommand, TheGameOfTheArchiveEditionProposesItsDrive) {
   ImportHarness h;

@@ -19,6 +19,7 @@
 #include "support/game_tree.hpp"
 #include "support/loopback_program.hpp"
 #include "support/mods_fixtures.hpp"
+#include "support/read_pipe.hpp"
 #include "support/recording_shell.hpp"
 #include "support/synthetic_save.hpp"
 #include "test_env.hpp"
@@ -290,7 +291,7 @@ TEST(LaunchProgram, DryRunThenRealRunThroughTheRunner) {
   auto reply = p.call("launch", R"({"mode":"le","dryRun":false})");
   ASSERT_EQ(reply.status, 200) << reply.body;
   // Each read of the pipe waits for a runner to open it; two runners signal once each.
-  for (std::string got; std::count(got.begin(), got.end(), 'x') < 2;) got += core::read_file(signal).value_or("");
+  for (std::string got; std::count(got.begin(), got.end(), 'x') < 2;) got += test::read_pipe(signal);
   EXPECT_EQ(core::read_file(seen).value_or(""),
             (main_dir / "le" / "Launcher.exe").string() + "\n" + (mm / "FIFA Mod Manager.exe").string() + "\n");
   for (const char* mod : {"a.fifamod", "b.fifamod"})

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::assets {
@@ -19,15 +20,11 @@ AssetError short_file() { return AssetError::io_text("unexpected end of file"); 
 }  // namespace
 
 AssetResult<DataFile> DataFile::open(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_error(errno));
+  auto fd = core::open_regular_file(path);
+  if (!fd) return std::unexpected(os_error(fd.error()));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return std::unexpected(os_error(e));
-  }
-  return DataFile(fd, static_cast<std::uint64_t>(st.st_size));
+  if (::fstat(fd->get(), &st) != 0) return std::unexpected(os_error(errno));
+  return DataFile(fd->release(), static_cast<std::uint64_t>(st.st_size));
 }
 
 DataFile::~DataFile() {
@@ -53,11 +50,12 @@ AssetResult<std::string> DataFile::read(std::uint64_t offset, std::uint64_t n) c
 }
 
 AssetResult<std::string> read_whole_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_error(errno));
+  auto opened = core::open_regular_file(path);
+  if (!opened) return std::unexpected(os_error(opened.error()));
+  const int fd = opened->get();
   // Read straight into a buffer of the file's size, then on to the end in case it grew.
   struct stat st {};
-  const std::size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+  const std::size_t size = ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::string out;
   int error = 0;
   auto read_some = [&](char* data, std::size_t n) {
@@ -79,7 +77,6 @@ AssetResult<std::string> read_whole_file(const std::filesystem::path& path) {
     char more[65536];
     for (std::size_t n; error == 0 && (n = read_some(more, sizeof more)) > 0;) out.append(more, n);
   }
-  ::close(fd);
   if (error != 0) return std::unexpected(os_error(error));
   return out;
 }

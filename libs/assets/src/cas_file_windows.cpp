@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "cas_file.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::assets {
@@ -26,16 +27,11 @@ AssetError short_file() { return AssetError::io_text("unexpected end of file"); 
 }  // namespace
 
 AssetResult<DataFile> DataFile::open(const std::filesystem::path& path) {
-  int fd = -1;
-  if (const errno_t e = ::_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0); e != 0)
-    return std::unexpected(os_error(e));
+  auto fd = core::open_regular_file(path);
+  if (!fd) return std::unexpected(os_error(fd.error()));
   struct _stat64 st {};
-  if (::_fstat64(fd, &st) != 0) {
-    const int e = errno;
-    ::_close(fd);
-    return std::unexpected(os_error(e));
-  }
-  return DataFile(fd, static_cast<std::uint64_t>(st.st_size));
+  if (::_fstat64(fd->get(), &st) != 0) return std::unexpected(os_error(errno));
+  return DataFile(fd->release(), static_cast<std::uint64_t>(st.st_size));
 }
 
 DataFile::~DataFile() {

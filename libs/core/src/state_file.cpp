@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "texts.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/unique_fd.hpp"
@@ -39,13 +40,6 @@ fs::path numbered(const fs::path& file, std::string_view suffix, int n) {
 }
 
 #ifdef _WIN32
-int open_for_reading(const fs::path& file) {
-  int fd = -1;
-  const errno_t failed = ::_wsopen_s(&fd, file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
-  if (failed != 0) errno = failed;
-  return fd;
-}
-
 // Renames without replacing: 0, EEXIST when the new name is taken, else another value with
 // the system's text in `text`.
 int rename_keeping(const fs::path& from, const fs::path& to, std::string& text) {
@@ -59,9 +53,6 @@ int rename_keeping(const fs::path& from, const fs::path& to, std::string& text) 
   return EIO;
 }
 #else
-// Non-blocking: a FIFO or a device under the name must not hold up the caller.
-int open_for_reading(const fs::path& file) { return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
-
 int rename_keeping(const fs::path& from, const fs::path& to, std::string& text) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   const int err = errno;
@@ -73,16 +64,14 @@ int rename_keeping(const fs::path& from, const fs::path& to, std::string& text) 
 }  // namespace
 
 std::expected<std::string, StateReadError> read_state_file(const fs::path& file, std::size_t limit) {
-  UniqueFd fd(open_for_reading(file));
-#ifdef _WIN32
-  // Windows opens no folder as a file.
-  std::error_code ec;
-  if (fd.get() < 0 && fs::is_directory(file, ec)) return unusable(texts::kNotPlainFile);
-#endif
-  if (fd.get() < 0) return unreadable(errno);
+  auto opened = open_regular_file(file);
+  if (!opened) {
+    if (opened.error() == EISDIR || opened.error() == EINVAL) return unusable(texts::kNotPlainFile);
+    return unreadable(opened.error());
+  }
+  UniqueFd fd = std::move(*opened);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return unreadable(errno);
-  if (!S_ISREG(st.st_mode)) return unusable(texts::kNotPlainFile);
   if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) return unusable(too_large_text(limit));
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));

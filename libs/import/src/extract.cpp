@@ -346,7 +346,8 @@ std::expected<std::string, ImportError> extract_into(const RarListing& listing, 
   if (!wide) return fail(wide.error());
 
   auto ctx = std::make_unique<ExtractionContext>(env, listing.unpacked_size);
-  Archive arc(*wide, RAR_OM_EXTRACT, *ctx);
+  Archive arc(first, *wide, RAR_OM_EXTRACT, *ctx);
+  if (arc.refused()) return fail(*arc.refused());
   const int open_code = known_unrar_code(arc.raw_result());
   if (open_code != ERAR_SUCCESS || !arc.opened()) {
     arc.close();

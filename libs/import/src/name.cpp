@@ -119,3 +119,92 @@ std::string normalized_pack_name(std::string_view name) {
 }
 
 }  // namespace vnk::import
+
+namespace vnk::import {
+namespace {
+
+template <class Unit>
+bool is_digit_unit(Unit c) {
+  return c >= '0' && c <= '9';
+}
+
+template <class String>
+bool extension_is(const String& ext, std::string_view want) {
+  if (ext.size() != want.size()) return false;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    auto c = ext[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<decltype(c)>(c - 'A' + 'a');
+    if (c != static_cast<decltype(c)>(want[i])) return false;
+  }
+  return true;
+}
+
+template <class String>
+void append_ascii(String& s, std::string_view text) {
+  for (char c : text) s.push_back(static_cast<typename String::value_type>(c));
+}
+
+// Where the volume number of a new-style name ends: the last digit of the name, or, in a name
+// like "Pack.part2of5.rar", the last digit of the first number after the dot before it.
+template <class String>
+std::size_t volume_number_end(const String& name) {
+  std::size_t at = name.size() - 1;
+  while (at > 0 && !is_digit_unit(name[at])) --at;
+  std::size_t before = at;
+  while (before > 0 && is_digit_unit(name[before])) --before;
+  for (; before > 0 && name[before] != '.'; --before) {
+    if (is_digit_unit(name[before])) {
+      const auto dot = name.find('.');
+      if (dot != String::npos && dot < before) at = before;
+      break;
+    }
+  }
+  return at;
+}
+
+template <class String>
+String next_name(String name, bool old_numbering) {
+  auto dot = name.rfind('.');
+  if (dot == String::npos) {
+    dot = name.size();
+    append_ascii(name, ".rar");
+  } else if (const String ext = name.substr(dot);
+             ext.size() == 1 || extension_is(ext, ".exe") || extension_is(ext, ".sfx")) {
+    name.resize(dot);
+    append_ascii(name, ".rar");
+  }
+  if (!old_numbering) {
+    // A name without digits still changes, so a walk over the names always moves on.
+    for (std::size_t at = volume_number_end(name);; --at) {
+      if (++name[at] != '9' + 1) break;
+      name[at] = '0';
+      if (at == 0 || !is_digit_unit(name[at - 1])) {
+        name.insert(name.begin() + static_cast<std::ptrdiff_t>(at), '1');
+        break;
+      }
+    }
+    return name;
+  }
+  if (name.size() < dot + 4 || !is_digit_unit(name[dot + 2]) || !is_digit_unit(name[dot + 3])) {
+    name.resize(dot + 2);
+    append_ascii(name, "00");
+    return name;
+  }
+  for (std::size_t at = name.size() - 1;; --at) {
+    if (++name[at] != '9' + 1) break;
+    if (name[at - 1] == '.') {
+      name[at] = 'a';
+      break;
+    }
+    name[at] = '0';
+  }
+  return name;
+}
+
+}  // namespace
+
+std::filesystem::path next_volume_name(const std::filesystem::path& volume, bool old_numbering) {
+  return volume.parent_path() / std::filesystem::path(next_name(volume.filename().native(), old_numbering));
+}
+
+}  // namespace vnk::import

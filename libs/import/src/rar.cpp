@@ -186,8 +186,9 @@ std::expected<RarListing, ImportError> list_locked(const fs::path& first, std::s
   ListingState state;
   state.password = password;
   state.volumes.push_back(first);
-  Archive arc(*wide, RAR_OM_LIST, state);
+  Archive arc(first, *wide, RAR_OM_LIST, state);
   state.rethrow_fault();
+  if (arc.refused()) return fail(*arc.refused());
 
   RarListing out;
   out.archive = first;
@@ -323,11 +324,12 @@ std::expected<fs::path, ImportError> find_first_volume(const fs::path& path) {
 
 std::expected<bool, ImportError> check_volume(const fs::path& path, bool last) {
   const std::string shown = core::path_text(path);
-  core::UniqueFd fd(core::open_fd(path, O_RDONLY));
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fd.valid() ? ::fdopen(fd.get(), "rb") : nullptr, &std::fclose);
+  auto fd = core::open_regular_file(path);
+  if (!fd) return fail(ImportError::io(fmt::format("Không mở được file RAR \"{}\"", shown), core::os_error_text(fd.error())));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd->get(), "rb"), &std::fclose);
   if (!file)
     return fail(ImportError::io(fmt::format("Không mở được file RAR \"{}\"", shown), core::os_error_text(errno)));
-  (void)fd.release();
+  (void)fd->release();
   const long long file_size = core::fd_file_size(::fileno(file.get()));
   if (file_size < 0)
     return fail(ImportError::io(fmt::format("Không đọc được kích thước \"{}\"", shown), core::os_error_text(errno)));
@@ -408,8 +410,9 @@ std::expected<bool, ImportError> probe_encrypted_entry(const fs::path& first_vol
 
   ProbeState state;
   state.password = password;
-  Archive arc(*wide, RAR_OM_EXTRACT, state);
+  Archive arc(first_volume, *wide, RAR_OM_EXTRACT, state);
   state.rethrow_fault();
+  if (arc.refused()) return fail(*arc.refused());
   const int open_code = known_unrar_code(arc.raw_result());
   if (open_code != ERAR_SUCCESS || !arc.opened()) {
     arc.close();

@@ -1,10 +1,50 @@
 #include "unrar_api.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
+#include <fmt/format.h>
+
+#include "vnk/core/fd_io.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/import/name.hpp"
 #include "vnk/import/unrar.hpp"
 
 namespace vnk::import::detail {
+namespace {
+
+// More volumes than any set is made of; the walk over the names ends here at the latest.
+constexpr int kMostVolumes = 100000;
+
+bool names_something(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::status(p, ec));
+}
+
+}  // namespace
+
+std::optional<ImportError> unreadable_first_volume(const fs::path& first) {
+  auto fd = core::open_regular_file(first);
+  // A missing file is the library's to report, as it reports it.
+  if (fd || fd.error() == ENOENT) return std::nullopt;
+  return ImportError::io(fmt::format("Không mở được file RAR \"{}\"", core::path_text(first)),
+                         core::os_error_text(fd.error()));
+}
+
+std::optional<ImportError> unreadable_later_volume(const fs::path& first, unsigned open_flags) {
+  if ((open_flags & ROADF_VOLUME) == 0) return std::nullopt;
+  const bool old_numbering = (open_flags & ROADF_NEWNUMBERING) == 0;
+  fs::path volume = first;
+  for (int i = 0; i < kMostVolumes; ++i) {
+    fs::path next = next_volume_name(volume, old_numbering);
+    // The library tries the old-style name of a new-style volume when the new one is missing.
+    if (!names_something(next) && !old_numbering) next = next_volume_name(volume, true);
+    if (!names_something(next)) return std::nullopt;
+    if (auto refused = unreadable_first_volume(next)) return refused;
+    volume = std::move(next);
+  }
+  return std::nullopt;
+}
 
 std::optional<int> CallbackState::answer_common(UINT msg, LPARAM p1, LPARAM p2) {
   switch (msg) {

@@ -62,11 +62,25 @@ int CALLBACK callback(UINT msg, LPARAM user, LPARAM p1, LPARAM p2) {
   }
 }
 
-// An archive opened through RAROpenArchiveEx; closed when destroyed.
+// The library opens volume files by name and waits on whatever it opens, holding the lock all
+// the while: so only regular files are handed to it. The error for the first volume, none
+// when it is a regular file.
+std::optional<ImportError> unreadable_first_volume(const fs::path& first);
+// The same for every further volume the library may open once the archive at `first` is open
+// with `open_flags`: each next volume name, as long as a file of that name exists.
+std::optional<ImportError> unreadable_later_volume(const fs::path& first, unsigned open_flags);
+
+// An archive opened through RAROpenArchiveEx; closed when destroyed. An archive whose volume
+// files are not all regular files is not opened (or closed again) and names the refusal.
 class Archive {
  public:
   template <class State>
-  Archive(const std::wstring& wide_path, unsigned mode, State& state) {
+  Archive(const fs::path& first, const std::wstring& wide_path, unsigned mode, State& state) {
+    refused_ = unreadable_first_volume(first);
+    if (refused_) {
+      raw_result_ = ERAR_EOPEN;
+      return;
+    }
     RAROpenArchiveDataEx data;
     std::memset(&data, 0, sizeof data);
     data.ArcNameW = const_cast<wchar_t*>(wide_path.c_str());
@@ -76,6 +90,7 @@ class Archive {
     handle_ = RAROpenArchiveEx(&data);
     raw_result_ = static_cast<int>(data.OpenResult);
     flags_ = data.Flags;
+    if (handle_ != nullptr && (refused_ = unreadable_later_volume(first, flags_))) close();
   }
   ~Archive() { close(); }
   Archive(const Archive&) = delete;
@@ -86,6 +101,7 @@ class Archive {
     handle_ = nullptr;
   }
   bool opened() const { return handle_ != nullptr; }
+  const std::optional<ImportError>& refused() const { return refused_; }
   int raw_result() const { return raw_result_; }
   unsigned flags() const { return flags_; }
   HANDLE handle() const { return handle_; }
@@ -95,6 +111,7 @@ class Archive {
   HANDLE handle_ = nullptr;
   int raw_result_ = 0;
   unsigned flags_ = 0;
+  std::optional<ImportError> refused_;
 };
 
 // One entry header, zeroed before every read, with its link-target buffer.

@@ -1,6 +1,10 @@
 // The extraction stage on real archives: placement, progress, cancel, clean-up and refusals.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "test_names.hpp"
 
 #include <fstream>
@@ -301,6 +305,12 @@ TEST(ExtractArchive, DamageMissingVolumesAndPasswords) {
   fs::remove(vols[2]);
   EXPECT_EQ(extract_archive(l, dir / "m", h.env()).error().message(),
             ImportError::missing_part(core::path_text(vols[2])).message());
+#ifndef _WIN32
+  // A FIFO that took a volume's place after the listing is refused before the library opens it.
+  ASSERT_EQ(::mkfifo(vols[2].c_str(), 0644), 0);
+  EXPECT_EQ(extract_archive(l, dir / "m", h.env()).error().message(),
+            "Không mở được file RAR \"" + core::path_text(vols[2]) + "\": Invalid argument (os error 22)");
+#endif
 
   const std::string secret = noise(3000, 3);
   for (const auto& [password, ok] : {std::pair{std::string(kPassword), true}, {"OTHER12345", false}}) {

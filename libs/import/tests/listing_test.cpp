@@ -4,9 +4,13 @@
 #include "test_names.hpp"
 
 #include <fstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "support/links.hpp"
 #include "support/rar_fixtures.hpp"
+#include "vnk/import/name.hpp"
 #include "vnk/import/rar.hpp"
 
 namespace vnk::import {
@@ -180,9 +184,13 @@ TEST(ListArchive, VolumeSets) {
   EXPECT_EQ(l.pack_name, "Bản Mod FC26");
   EXPECT_EQ(l.unpacked_size, 9003u);
 
+  // The names the library goes on to, as `rar` names the volumes.
+  for (std::size_t i = 0; i + 1 < vols.size(); ++i) EXPECT_EQ(next_volume_name(vols[i], false), vols[i + 1]);
+
   // part01 naming.
   const auto renamed = test::renumber_volumes(vols, 2);
   EXPECT_EQ(listed(renamed[1]).volumes, renamed);
+  for (std::size_t i = 0; i + 1 < renamed.size(); ++i) EXPECT_EQ(next_volume_name(renamed[i], false), renamed[i + 1]);
 
   // A later volume under a name of its own cannot be traced back to the first.
   fs::copy_file(renamed[1], dir / "other.rar");
@@ -218,6 +226,37 @@ TEST(ListArchive, UnfinishedAndDamagedDownloads) {
   EXPECT_EQ(list_error(dir / "absent.rar").message(),
             ImportError::rar_not_found(dir / "absent.rar").message());
 }
+
+#ifndef _WIN32
+// A FIFO or device under an archive's or a volume's name would hold the library's open, and
+// the lock of every later listing and import with it: such a file is refused at once.
+TEST(ListArchive, SpecialFilesAreRefusedAtOnceAndTheNextArchiveIsListed) {
+  ScratchDir dir;
+  const auto good = make_rar_of(dir.path(), {{"Pack/Main/mm/" + kExe, "exe"}}, dir / "Good.rar");
+  const auto set = make_rar_of(dir.path(), {{"Set/big.bin", noise(9000)}}, dir / "Set.rar", {.volume_bytes = 3000});
+  ASSERT_GE(set.size(), 3u);
+  ASSERT_EQ(::mkfifo((dir / "Pipe.rar").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "Device.rar");
+  // The middle volume of the set replaced by a FIFO.
+  fs::rename(set[1], dir / "kept.part");
+  ASSERT_EQ(::mkfifo(set[1].c_str(), 0644), 0);
+
+  const struct {
+    fs::path chosen;
+    fs::path refused;
+  } cases[] = {{dir / "Pipe.rar", dir / "Pipe.rar"}, {dir / "Device.rar", dir / "Device.rar"}, {set[0], set[1]}};
+  for (const auto& c : cases) {
+    const ImportError e = list_error(c.chosen);
+    EXPECT_EQ(e.kind, ImportErrorKind::Io) << c.chosen;
+    EXPECT_EQ(e.message(), "Không mở được file RAR \"" + c.refused.string() + "\": Invalid argument (os error 22)")
+        << c.chosen;
+    EXPECT_EQ(listed(good[0]).file_count, 1u) << c.chosen;
+  }
+  fs::remove(set[1]);
+  fs::rename(dir / "kept.part", set[1]);
+  EXPECT_EQ(listed(set[0]).volumes, set);
+}
+#endif
 
 TEST(ListArchive, EncryptedHeadersSkipTheVolumeCheck) {
   ScratchDir dir;

@@ -28,6 +28,34 @@ TEST(SplitPartName, StemAndDigits) {
     EXPECT_FALSE(split_part_name(none)) << none;
 }
 
+TEST(NextVolumeName, NewAndOldNumbering) {
+  const struct {
+    const char* name;
+    bool old_numbering;
+    const char* next;
+  } cases[] = {
+      {"Pack.part1.rar", false, "Pack.part2.rar"},
+      {"Pack.part09.rar", false, "Pack.part10.rar"},
+      {"Pack.part9.rar", false, "Pack.part10.rar"},
+      {"Pack.part99.rar", false, "Pack.part100.rar"},
+      {"Pack 2024.part1.rar", false, "Pack 2024.part2.rar"},
+      {"Pack.part2of5.rar", false, "Pack.part3of5.rar"},
+      {"Pack.PART1.RAR", false, "Pack.PART2.RAR"},
+      {"Pack.part1.exe", false, "Pack.part2.rar"},
+      {"Pack.rar", true, "Pack.r00"},
+      {"Pack.r00", true, "Pack.r01"},
+      {"Pack.r09", true, "Pack.r10"},
+      {"Pack.r99", true, "Pack.s00"},
+      {"Pack.part1.rar", true, "Pack.part1.r00"},
+      {"Pack", true, "Pack.r00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(next_volume_name(std::filesystem::path("/d") / c.name, c.old_numbering),
+              std::filesystem::path("/d") / c.next)
+        << c.name;
+  }
+}
+
 TEST(PackFolderName, FromArchiveNames) {
   const struct {
     const char* path;

@@ -29,10 +29,10 @@ bool is_lower_hex_digit(char c) { return core::is_ascii_digit(c) || (c >= 'a' &&
 
 // Feeds the whole file to the digest; the error is the system's text.
 std::expected<void, std::string> hash_file(const fs::path& path, core::Sha256& digest, std::vector<char>& buf) {
-  int fd = core::open_fd(path, O_RDONLY);
-  if (fd < 0) return std::unexpected(core::os_error_text(errno));
-  core::advise_sequential(fd);
-  return detail::read_blocks(fd, buf, UINT64_MAX,
+  auto fd = core::open_regular_file(path);
+  if (!fd) return std::unexpected(core::os_error_text(fd.error()));
+  core::advise_sequential(fd->get());
+  return detail::read_blocks(fd->release(), buf, UINT64_MAX,
                              [&digest](const char* data, std::size_t n) { digest.update(data, n); });
 }
 

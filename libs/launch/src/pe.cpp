@@ -37,16 +37,16 @@ LaunchError message(std::string text) { return LaunchError::text(std::move(text)
 // A read-only file read by position. Every read must fill its buffer.
 class PeFile {
  public:
-  explicit PeFile(const std::filesystem::path& path) : fd_(core::open_fd(path, O_RDONLY)) {
-    if (fd_ < 0) open_error_ = core::os_error_text(errno);
-  }
-  ~PeFile() {
-    if (fd_ >= 0) ::close(fd_);
+  explicit PeFile(const std::filesystem::path& path) {
+    if (auto fd = core::open_regular_file(path))
+      fd_ = std::move(*fd);
+    else
+      open_error_ = core::os_error_text(fd.error());
   }
   PeFile(const PeFile&) = delete;
   PeFile& operator=(const PeFile&) = delete;
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return fd_.valid(); }
   const std::string& open_error() const { return open_error_; }
 
   std::expected<void, LaunchError> seek(std::uint64_t offset, const char* context) {
@@ -59,7 +59,7 @@ class PeFile {
     std::string buf(n, '\0');
     std::size_t got = 0;
     while (got < n) {
-      const long long r = core::read_fd_at(fd_, buf.data() + got, n - got, pos_ + got);
+      const long long r = core::read_fd_at(fd_.get(), buf.data() + got, n - got, pos_ + got);
       if (r < 0) {
         if (errno == EINTR) continue;
         return std::unexpected(LaunchError::io(context, core::os_error_text(errno)));
@@ -72,7 +72,7 @@ class PeFile {
   }
 
  private:
-  int fd_;
+  core::UniqueFd fd_;
   std::string open_error_;
   std::uint64_t pos_ = 0;
 };

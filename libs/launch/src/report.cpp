@@ -257,8 +257,9 @@ std::string note_with_error_log(std::string note, const fs::path& error_log) {
 }
 
 std::expected<std::string, std::string> read_file_tail(const fs::path& path, std::uint64_t max_bytes) {
-  int fd = core::open_fd(path, O_RDONLY);
-  if (fd < 0) return std::unexpected(core::os_error_text(errno));
+  auto opened = core::open_regular_file(path);
+  if (!opened) return std::unexpected(core::os_error_text(opened.error()));
+  const int fd = opened->release();
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
@@ -266,7 +267,7 @@ std::expected<std::string, std::string> read_file_tail(const fs::path& path, std
     return std::unexpected(core::os_error_text(e));
   }
   const std::uint64_t size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  const bool cut = S_ISREG(st.st_mode) && size > max_bytes;
+  const bool cut = size > max_bytes;
   if (cut && ::lseek(fd, static_cast<off_t>(size - max_bytes), SEEK_SET) < 0) {
     const int e = errno;
     ::close(fd);

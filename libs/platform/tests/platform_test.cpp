@@ -7,6 +7,7 @@
 
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
+#include "support/read_pipe.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/platform/machine.hpp"
 #include "vnk/platform/program_folders.hpp"
@@ -165,7 +166,7 @@ TEST(ProgramStarter, WindowsProgramsGoThroughTheRunner) {
   else
     ::unsetenv("VNK_EXE_RUNNER");
   ASSERT_TRUE(started);
-  EXPECT_EQ(vnk::core::read_file(record).value_or(""),
+  EXPECT_EQ(vnk::test::read_pipe(record),
             (scratch.path() / "le" / "Launcher.exe").string() + "|" + (scratch.path() / "le").string() + "\n");
   EXPECT_TRUE(is_windows_program("x/FIFA Mod Manager.exe"));
   EXPECT_FALSE(is_windows_program("/bin/true"));

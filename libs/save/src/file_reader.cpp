@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "buffer_pool.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::save {
@@ -22,9 +23,9 @@ SaveError read_error(int errno_value) { return SaveError::io(core::os_error_text
 }  // namespace
 
 std::expected<FileReader, SaveError> FileReader::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(read_error(errno));
-  return FileReader(fd);
+  auto fd = core::open_regular_file(path);
+  if (!fd) return std::unexpected(read_error(fd.error()));
+  return FileReader(fd->release());
 }
 
 FileReader::~FileReader() {

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "file_reader.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::save {
@@ -23,10 +24,9 @@ SaveError read_error(int errno_value) { return SaveError::io(core::os_error_text
 }  // namespace
 
 std::expected<FileReader, SaveError> FileReader::open(const std::filesystem::path& path) {
-  int fd = -1;
-  const errno_t failed = ::_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
-  if (failed != 0) return std::unexpected(read_error(failed));
-  return FileReader(fd);
+  auto fd = core::open_regular_file(path);
+  if (!fd) return std::unexpected(read_error(fd.error()));
+  return FileReader(fd->release());
 }
 
 FileReader::~FileReader() {

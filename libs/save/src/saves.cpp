@@ -1,5 +1,6 @@
 #include "vnk/save/saves.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "container.hpp"
 #include "file_time.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/time.hpp"
@@ -37,15 +39,16 @@ std::uint64_t unix_ms_or_zero(fs::file_time_type t) {
 // The title of a save from at most its first 128 bytes, read once; none when the file cannot
 // be opened.
 std::optional<std::string> probe_title(const fs::path& path) {
-#ifdef _WIN32
-  std::FILE* f = ::_wfopen(path.c_str(), L"rb");
-#else
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-#endif
-  if (f == nullptr) return std::nullopt;
+  auto fd = core::open_regular_file(path);
+  if (!fd) return std::nullopt;
   std::uint8_t buf[kTitleProbe];
-  const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-  std::fclose(f);
+  std::size_t n = 0;
+  while (n < sizeof buf) {
+    const long long got = core::read_fd_at(fd->get(), buf + n, sizeof buf - n, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    n += static_cast<std::size_t>(got);
+  }
   const ByteView head(buf, n);
   if (n < 8 || as_text(head.first(8)) != "FBCHUNKS") return std::string();
   return read_save_title(head);

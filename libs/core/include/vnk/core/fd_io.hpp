@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
+
+#include "vnk/core/unique_fd.hpp"
 
 namespace vnk::core {
 
@@ -11,6 +14,11 @@ namespace vnk::core {
 // O_TRUNC, O_APPEND). The descriptor is never inherited by a started program and, on Windows,
 // reads and writes bytes as they are. -1 with errno set on failure.
 int open_fd(const std::filesystem::path& path, int flags, int mode = 0644);
+// Opens a file that a user, a folder or another program named, for reading. The open never
+// waits (a FIFO, a device or a named pipe under the name cannot hold the caller) and is kept
+// only when the open handle is a regular file; links are followed. Errors are errno values:
+// EISDIR for a folder, EINVAL for anything else that is not a regular file.
+std::expected<UniqueFd, int> open_regular_file(const std::filesystem::path& path);
 // Reads up to `n` bytes at `offset`; the count read (0 at the end) or -1 with errno set. On
 // Windows the descriptor's position moves: a caller never mixes these with plain reads.
 long long read_fd_at(int fd, void* into, std::size_t n, std::uint64_t offset);

@@ -21,6 +21,11 @@ struct PartName {
 // "<stem>.part<digits>.rar" (ASCII case ignored); both views point into `name`.
 std::optional<PartName> split_part_name(std::string_view name);
 
+// The name the UnRAR library opens after `volume` in a volume set: with new-style numbering
+// the volume number in the name counts up ("Pack.part09.rar" -> "Pack.part10.rar"); with
+// old-style numbering the extension does (".rar" -> ".r00" -> ".r01", ".r99" -> ".s00").
+std::filesystem::path next_volume_name(const std::filesystem::path& volume, bool old_numbering);
+
 // The folder an import of this archive creates when the archive has no root folder of its
 // own: the set's stem without trailing ' ' and '.', or "Bo mod" when that is no valid name.
 std::string pack_folder_name(const std::filesystem::path& archive);
