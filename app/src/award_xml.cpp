@@ -179,7 +179,11 @@ void write_award_xml(const fs::path& le_data_dir, const core::Json& history) {
   // Read no more than the new text: a longer file differs anyway.
   const auto old = core::read_state_file(award_xml_path(le_data_dir), text.size());
   if (old && *old == text) return;
-  if (auto folder = library_folder(le_data_dir)) (void)core::write_file_at(folder->get(), std::string(kFileName), text);
+  auto folder = library_folder(le_data_dir);
+  if (!folder) return;
+  // A write cut short leaves its temporary file beside the layout file; it goes with the next.
+  (void)core::remove_stale_temporaries_at(folder->get(), std::string(kFileName));
+  (void)core::write_file_atomic_at(folder->get(), std::string(kFileName), text);
 }
 
 }  // namespace vnk::app

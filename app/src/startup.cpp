@@ -20,6 +20,7 @@
 #include "le_pick.hpp"
 #include "own_program.hpp"
 #include "overlay_apply.hpp"
+#include "pack_registry.hpp"
 #include "packs.hpp"
 #include "self_test.hpp"
 #include "settings.hpp"
@@ -115,6 +116,11 @@ void carry_over_old_files(const platform::ProgramFolders& folders) {
   }
 }
 
+void remove_stale_state_temporaries(const platform::ProgramFolders& folders) {
+  (void)core::remove_stale_temporaries(settings_path(folders));
+  (void)core::remove_stale_temporaries(registry_path(folders));
+}
+
 void set_up_allocator() {
 #if defined(__GLIBC__)
   // A save's analysis allocates tens of MiB on a few threads: they share two arenas, so that
@@ -161,8 +167,10 @@ int run_app(const std::vector<std::string>& args) {
     if (acquired) guard = std::move(acquired->second);
   }
 
-  // 4-6. Older files, state, current pack.
+  // 4-6. Older files, state, current pack. Behind the guard no other instance writes the state
+  // files, so temporaries of theirs are what a write cut short left.
   carry_over_old_files(folders);
+  if (guard) remove_stale_state_temporaries(folders);
   std::unique_ptr<AppState> state = load_settings(folders);
   std::optional<std::string> first = args.size() >= 2 ? std::optional<std::string>(args[1]) : std::nullopt;
   state->current_pack_slot.set(startup_pack(*state, find_pack_dir(first, services.machine->environment)));

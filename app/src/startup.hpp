@@ -18,6 +18,9 @@ std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& g
 PackPtr find_pack_dir(const std::optional<std::string>& given, const platform::Environment& env);
 // Copies settings.json and packs.json from the older app-data folder when only it has them.
 void carry_over_old_files(const platform::ProgramFolders& folders);
+// Removes the temporary files that writes of the settings and the pack registry cut short
+// (by a kill or a power cut) left in the app-data folder.
+void remove_stale_state_temporaries(const platform::ProgramFolders& folders);
 
 // The allocator's settings for the program's commands; called first thing in the process.
 void set_up_allocator();

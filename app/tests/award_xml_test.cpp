@@ -216,6 +216,23 @@ TEST(AwardXml, WrittenOnlyWhenTheTextChanges) {
   }
 }
 
+TEST(AwardXml, ReplacedWholeThroughATemporaryFile) {
+  AwardFolder f;
+  write_award_xml(f.data, history_of({season(2025, true, 1, "A")}));
+  const std::string old_text = f.bytes();
+  // What a write cut short by a kill leaves beside the file: the old text stays whole under
+  // its name, and the leftover goes with the next write.
+  const fs::path leftover = f.file.parent_path() / "vnkAwardsLibrary.xml.tmp.AbC123";
+  ASSERT_TRUE(core::write_file(leftover, old_text.substr(0, 100)));
+  EXPECT_EQ(f.bytes(), old_text);
+  write_award_xml(f.data, history_of({season(2026, true, 1, "B")}));
+  EXPECT_NE(f.bytes(), old_text);
+  EXPECT_NE(f.bytes().find("PARAM=\"B\""), std::string::npos);
+  std::vector<fs::path> entries;
+  for (const auto& e : fs::directory_iterator(f.file.parent_path())) entries.push_back(e.path());
+  EXPECT_EQ(entries, std::vector<fs::path>{f.file});
+}
+
 TEST(AwardXml, NothingWithoutTheDataFolderOrThroughALink) {
   AwardFolder f;
   fs::remove_all(f.data);
@@ -234,4 +251,13 @@ TEST(AwardXml, NothingWithoutTheDataFolderOrThroughALink) {
   fs::create_directory_symlink(elsewhere, f.data / "mods" / "legacy");
   write_award_xml(f.data, history_of({}));
   EXPECT_TRUE(fs::is_empty(elsewhere));
+
+  // Nor one planted under the file's own name: it stays, and what it leads to.
+  fs::remove(f.data / "mods" / "legacy");
+  fs::create_directories(f.file.parent_path());
+  ASSERT_TRUE(core::write_file(elsewhere / "target", "kept"));
+  fs::create_symlink(elsewhere / "target", f.file);
+  write_award_xml(f.data, history_of({}));
+  EXPECT_TRUE(fs::is_symlink(f.file));
+  EXPECT_EQ(core::read_file(elsewhere / "target").value_or(""), "kept");
 }

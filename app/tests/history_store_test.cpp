@@ -3,7 +3,12 @@
 // answer's growth rows and club records.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fmt/format.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "history.hpp"
 #include "history_fixtures.hpp"
@@ -190,11 +195,11 @@ TEST(HistoryStore, FailuresLeaveTheOldFileWhole) {
   put(save, save_bytes());
   const std::string text = history_text("4242|Sự nghiệp", 2003);
   put(s.history / "CmMgrC01.json", text);
-  // Something that is no file stands at the temporary name.
-  fs::create_directory(s.history / "CmMgrC01.json.tmp");
+  // A folder with something in it stands at the temporary name: it is not removed.
+  fs::create_directories(s.history / "CmMgrC01.json.tmp" / "inside");
   EXPECT_FALSE(s.update(save));
   EXPECT_EQ(*core::read_file(s.history / "CmMgrC01.json"), text);
-  EXPECT_TRUE(fs::is_directory(s.history / "CmMgrC01.json.tmp"));
+  EXPECT_TRUE(fs::is_directory(s.history / "CmMgrC01.json.tmp" / "inside"));
 
   // A history that exists but cannot be read is left alone.
   const fs::path other = s.dir / "CmMgrC02";
@@ -204,6 +209,40 @@ TEST(HistoryStore, FailuresLeaveTheOldFileWhole) {
   EXPECT_TRUE(fs::is_directory(s.history / "CmMgrC02.json"));
   EXPECT_TRUE(s.logged.empty());
 }
+
+#ifndef _WIN32
+// What stands at the temporary name is a leftover: it goes by itself, never followed, and the
+// history is written; the career does not stay without history.
+TEST(HistoryStore, ALeftoverAtTheTemporaryNameGoesAndTheHistoryIsWritten) {
+  Store s;
+  const fs::path save = s.dir / "CmMgrC01";
+  put(save, save_bytes());
+  put(s.dir / "target", "kept");
+  const fs::path temporary = s.history / "CmMgrC01.json.tmp";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(s.dir / "target", temporary); }},
+      {"a link to nowhere", [&] { fs::create_symlink(s.dir / "nowhere", temporary); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(temporary.c_str(), 0644), 0); }},
+      {"an empty folder", [&] { fs::create_directory(temporary); }},
+      {"a file", [&] { put(temporary, "cut short"); }},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    auto value = s.update(save);
+    ASSERT_TRUE(value) << c.what;
+    EXPECT_EQ((*value)["career_key"], "CmMgrC01") << c.what;
+    auto stored = parse_stored_history(core::read_file(s.history / "CmMgrC01.json").value_or(""));
+    ASSERT_TRUE(stored) << c.what;
+    EXPECT_EQ(stored->career_key, "CmMgrC01");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << c.what;
+    EXPECT_EQ(*core::read_file(s.dir / "target"), "kept") << c.what;
+    EXPECT_FALSE(fs::exists(s.dir / "nowhere")) << c.what;
+  }
+}
+#endif
 
 TEST(HistoryStore, GrowthRowsAndClubRecords) {
   StoredHistory h;

@@ -11,12 +11,13 @@
 
 #include <fmt/format.h>
 
+#include "file_writes.hpp"
 #include "texts.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::core {
 #ifndef _WIN32
-namespace {
 
 std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
   const char* p = bytes.data();
@@ -33,17 +34,28 @@ std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
   return {};
 }
 
+int sync_fd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+std::optional<std::string> temp_letters() {
+  unsigned char noise[6];
+  if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) return std::nullopt;
+  std::string out;
+  for (unsigned char b : noise) out += kTempLetters[b % (sizeof kTempLetters - 1)];
+  return out;
+}
+
+namespace {
+
 // Creates `<path><suffix>.<six random letters>` exclusively: an existing name, a link
 // included, is never opened, so a planted link cannot redirect the write.
 int create_unique_temp(const fs::path& path, std::string_view suffix, fs::path& out) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char noise[6];
-    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) return -1;
+    auto letters = temp_letters();
+    if (!letters) return -1;
     std::string name = path.filename().native();
     name += suffix;
     name += '.';
-    for (unsigned char b : noise) name += kLetters[b % (sizeof kLetters - 1)];
+    name += *letters;
     out = path.parent_path() / name;
     int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -58,27 +70,6 @@ void sync_folder(const fs::path& folder) {
   if (dfd < 0) return;
   (void)::fsync(dfd);
   ::close(dfd);
-}
-
-// Opens `name` below `folder` for writing, created when missing, and empties it. Non-blocking,
-// so a FIFO under the name cannot hold the writer; a link or anything but a regular file is
-// refused (ELOOP, EINVAL) and left as it is.
-int open_regular_truncated(int folder, const char* name) {
-  int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  struct stat st {};
-  int err = 0;
-  if (::fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = EINVAL;
-  } else if (::ftruncate(fd, 0) != 0) {
-    err = errno;
-  }
-  if (err == 0) return fd;
-  ::close(fd);
-  errno = err;
-  return -1;
 }
 
 // Writes and syncs the open temporary file, closes it and renames it over `path`; on failure
@@ -134,38 +125,27 @@ std::optional<std::string> exact_path_text(const fs::path& p) {
 }
 
 std::expected<std::string, std::string> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
+  auto fd = open_regular_file(path);
+  if (!fd) return std::unexpected(os_error_text(fd.error()));
   std::string out;
-  // A regular file is read into a buffer of its size, without regrowing it.
+  // Read into a buffer of the file's size, without regrowing it.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd->get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd->get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return std::unexpected(os_error_text(e));
+      return std::unexpected(os_error_text(errno));
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return out;
 }
 
 std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
-  auto r = write_all_fd(fd, bytes);
-  if (::close(fd) != 0 && r) return std::unexpected(os_error_text(errno));
-  return r;
-}
-
-std::expected<void, std::string> write_file_at(int folder, const std::string& name, std::string_view bytes) {
-  int fd = open_regular_truncated(folder, name.c_str());
   if (fd < 0) return std::unexpected(os_error_text(errno));
   auto r = write_all_fd(fd, bytes);
   if (::close(fd) != 0 && r) return std::unexpected(os_error_text(errno));
@@ -178,15 +158,6 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
   int fd = create_unique_temp(path, temp_suffix, tmp);
   if (fd < 0) return std::unexpected(os_error_text(errno));
   return finish_replace(fd, tmp, path, bytes, sync == WriteSync::Synced);
-}
-
-std::expected<void, std::string> write_file_atomic_fixed_temp(const fs::path& path, std::string_view bytes,
-                                                              std::string_view temp_suffix) {
-  fs::path tmp = path;
-  tmp += std::string(temp_suffix);
-  int fd = open_regular_truncated(AT_FDCWD, tmp.c_str());
-  if (fd < 0) return std::unexpected(os_error_text(errno));
-  return finish_replace(fd, tmp, path, bytes, true);
 }
 
 #endif

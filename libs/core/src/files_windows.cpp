@@ -11,13 +11,14 @@
 #include <windows.h>
 
 
+#include "file_writes.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "texts.hpp"
 
 namespace vnk::core {
-namespace {
 
 std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
   const char* p = bytes.data();
@@ -32,6 +33,20 @@ std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
   return {};
 }
 
+int sync_fd(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
+
+std::optional<std::string> temp_letters() {
+  std::string out;
+  for (int i = 0; i < 6; ++i) {
+    unsigned int r = 0;
+    if (::rand_s(&r) != 0) return std::nullopt;
+    out += kTempLetters[r % (sizeof kTempLetters - 1)];
+  }
+  return out;
+}
+
+namespace {
+
 int open_file(const fs::path& path, int flags) {
   int fd = -1;
   errno = ::_wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
@@ -41,16 +56,13 @@ int open_file(const fs::path& path, int flags) {
 // Creates `<path><suffix>.<six random letters>` exclusively: an existing name, a link
 // included, is never opened, so a planted link cannot redirect the write.
 int create_unique_temp(const fs::path& path, std::string_view suffix, fs::path& out) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
+    auto letters = temp_letters();
+    if (!letters) return -1;
     std::string name = path_text(path.filename());
     name += suffix;
     name += '.';
-    for (int i = 0; i < 6; ++i) {
-      unsigned int r = 0;
-      if (::rand_s(&r) != 0) return -1;
-      name += kLetters[r % (sizeof kLetters - 1)];
-    }
+    name += *letters;
     out = path.parent_path() / path_from_utf8(name);
     int fd = open_file(out, _O_WRONLY | _O_CREAT | _O_EXCL);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -78,23 +90,18 @@ std::string os_error_text(int errno_value) {
 }
 
 std::expected<std::string, std::string> read_file(const fs::path& path) {
-  int fd = open_file(path, _O_RDONLY);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
+  auto fd = open_regular_file(path);
+  if (!fd) return std::unexpected(os_error_text(fd.error()));
   std::string out;
   struct _stat64 st {};
-  if (::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFREG) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::_fstat64(fd->get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    int n = ::_read(fd, buf, sizeof buf);
-    if (n < 0) {
-      int e = errno;
-      ::_close(fd);
-      return std::unexpected(os_error_text(e));
-    }
+    int n = ::_read(fd->get(), buf, sizeof buf);
+    if (n < 0) return std::unexpected(os_error_text(errno));
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
-  ::_close(fd);
   return out;
 }
 
@@ -103,16 +110,6 @@ std::expected<void, std::string> write_file(const fs::path& path, std::string_vi
   if (fd < 0) return std::unexpected(os_error_text(errno));
   auto r = write_all_fd(fd, bytes);
   if (::_close(fd) != 0 && r) return std::unexpected(os_error_text(errno));
-  return r;
-}
-
-std::expected<void, std::string> write_file_at(int folder, const std::string& name, std::string_view bytes) {
-  auto file = create_file_at(folder, name);
-  if (!file) return std::unexpected(os_error_text(file.error()));
-  // Bytes as they are, never line ends translated.
-  ::_setmode(file->get(), _O_BINARY);
-  auto r = write_all_fd(file->get(), bytes);
-  if (::_close(file->release()) != 0 && r) return std::unexpected(os_error_text(errno));
   return r;
 }
 
@@ -127,22 +124,6 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
   // The replace is written through to the disk before it returns when the write is synced.
   const DWORD move = MOVEFILE_REPLACE_EXISTING | (sync == WriteSync::Synced ? MOVEFILE_WRITE_THROUGH : 0);
   if (r && !::MoveFileExW(tmp.c_str(), path.c_str(), move)) r = std::unexpected(windows_error_text(::GetLastError()));
-  if (!r) ::DeleteFileW(tmp.c_str());
-  return r;
-}
-
-std::expected<void, std::string> write_file_atomic_fixed_temp(const fs::path& path, std::string_view bytes,
-                                                              std::string_view temp_suffix) {
-  fs::path tmp = path;
-  tmp += path_from_utf8(temp_suffix);
-  // A folder under the name fails the open and is left as it is.
-  int fd = open_file(tmp, _O_WRONLY | _O_CREAT | _O_TRUNC);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
-  auto r = write_all_fd(fd, bytes);
-  if (r && ::_commit(fd) != 0) r = std::unexpected(os_error_text(errno));
-  if (::_close(fd) != 0 && r) r = std::unexpected(os_error_text(errno));
-  if (r && !::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    r = std::unexpected(windows_error_text(::GetLastError()));
   if (!r) ::DeleteFileW(tmp.c_str());
   return r;
 }

@@ -103,6 +103,11 @@ std::expected<UniqueFd, int> create_file_at(int parent, const std::string& name)
   return opened(::openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
+std::expected<UniqueFd, int> create_new_file_at(int parent, const std::string& name) {
+  if (!is_single_name(name)) return std::unexpected(EINVAL);
+  return opened(::openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
 std::expected<void, int> make_writable_at(int parent, const std::string& name) {
   struct stat st {};
   if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
@@ -126,7 +131,22 @@ std::expected<void, int> move_to_new_name_at(int from, int to, const std::string
   if (::renameat2(from, name.c_str(), to, name.c_str(), RENAME_NOREPLACE) != 0) return std::unexpected(errno);
   return {};
 }
+
+std::expected<void, int> replace_at(int folder, const std::string& from, const std::string& to) {
+  if (!is_single_name(from) || !is_single_name(to)) return std::unexpected(EINVAL);
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) return std::unexpected(errno);
+  return {};
+}
 #endif
+
+std::expected<void, int> remove_leftover_at(int parent, const std::string& name) {
+  auto kind = entry_kind_at(parent, name);
+  if (!kind) return std::unexpected(kind.error());
+  if (!*kind) return {};
+  auto removed = **kind == EntryKind::Folder ? remove_empty_folder_at(parent, name) : remove_entry_at(parent, name);
+  if (!removed && removed.error() == ENOENT) return {};
+  return removed;
+}
 
 #ifndef _WIN32
 bool is_link(const std::filesystem::path& path) {

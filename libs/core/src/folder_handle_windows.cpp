@@ -246,6 +246,12 @@ std::expected<UniqueFd, int> create_file_at(int parent, const std::string& name)
   return as_fd(*h, _O_WRONLY);
 }
 
+std::expected<UniqueFd, int> create_new_file_at(int parent, const std::string& name) {
+  auto h = open_entry(parent, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+  if (!h) return std::unexpected(h.error());
+  return as_fd(*h, _O_WRONLY);
+}
+
 std::expected<void, int> make_writable_at(int parent, const std::string& name) {
   auto h = open_entry(parent, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING);
   if (!h) return std::unexpected(h.error());
@@ -279,20 +285,33 @@ std::expected<void, int> remove_empty_folder_at(int parent, const std::string& n
   return remove_opened(handle_of(folder->get()));
 }
 
-std::expected<void, int> move_to_new_name_at(int from, int to, const std::string& name) {
+namespace {
+
+// Moves `name` below `from` to `new_name` below `to` with the given MoveFileExW flags. The entry
+// is checked to stand in `from`, then let go: the move needs it unopened.
+std::expected<void, int> move_at(int from, const std::string& name, int to, const std::string& new_name, DWORD flags) {
   std::wstring source;
   {
-    // The entry is checked to stand in `from`, then let go: the move needs it unopened.
     auto h = open_entry(from, name, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
     if (!h) return std::unexpected(h.error());
     auto at = path_of(h->get());
     if (!at) return std::unexpected(at.error());
     source = std::move(*at);
   }
-  auto target = child_path(to, name);
+  auto target = child_path(to, new_name);
   if (!target) return std::unexpected(target.error());
-  if (!::MoveFileExW(source.c_str(), target->c_str(), 0)) return last_error();
+  if (!::MoveFileExW(source.c_str(), target->c_str(), flags)) return last_error();
   return {};
+}
+
+}  // namespace
+
+std::expected<void, int> replace_at(int folder, const std::string& from, const std::string& to) {
+  return move_at(folder, from, folder, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+std::expected<void, int> move_to_new_name_at(int from, int to, const std::string& name) {
+  return move_at(from, name, to, name, 0);
 }
 
 }  // namespace vnk::core

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "vnk/core/error_log.hpp"
+#include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/thread.hpp"
@@ -43,14 +50,53 @@ TEST(Files, WriteBelowAFolderReplacesTheWholeFileBytesAsTheyAre) {
   auto folder = open_folder(dir);
   ASSERT_TRUE(folder);
   const std::string bytes("a\nb\r\nc\0d", 9);
-  ASSERT_TRUE(write_file_at(folder->get(), "f.xml", "a longer old text than the new one"));
-  ASSERT_TRUE(write_file_at(folder->get(), "f.xml", bytes));
+  ASSERT_TRUE(write_file_atomic_at(folder->get(), "f.xml", "a longer old text than the new one"));
+  ASSERT_TRUE(write_file_atomic_at(folder->get(), "f.xml", bytes));
   EXPECT_EQ(*read_file(dir / "f.xml"), bytes);
-  // A folder under the name is refused and left as it is.
+  // A folder under the name is refused and left as it is; no temporary file stays behind.
   fs::create_directory(dir / "sub");
-  EXPECT_FALSE(write_file_at(folder->get(), "sub", "x"));
+  EXPECT_FALSE(write_file_atomic_at(folder->get(), "sub", "x"));
   EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(path_text(e.path().filename()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"f.xml", "sub"}));
   folder->reset();
+  fs::remove_all(dir);
+}
+
+TEST(Files, StaleTemporariesOfAStateFileAreRemoved) {
+  auto dir = temp_dir("stale");
+  const fs::path f = dir / "settings.json";
+  ASSERT_TRUE(write_file(f, "{}"));
+  struct Case {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"settings.json.tmp.AbC123", true},   // what a write cut short leaves
+      {"settings.json.tmp.zzzzzz", true},
+      {"settings.json.tmp.AbC12", false},   // not a name the writer makes
+      {"settings.json.tmp.AbC1234", false},
+      {"settings.json.tmp.AbC12-", false},
+      {"settings.json.bak.AbC123", false},
+      {"packs.json.tmp.AbC123", false},     // another file's
+      {"settings.json.tmp", false},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(write_file(dir / c.name, "left"));
+  fs::create_directory(dir / "settings.json.tmp.Folder");
+#ifndef _WIN32
+  // A link under such a name stays, and what it leads to.
+  ASSERT_TRUE(write_file(dir / "target", "kept"));
+  fs::create_symlink(dir / "target", dir / "settings.json.tmp.LinkAa");
+#endif
+  EXPECT_EQ(remove_stale_temporaries(f), 2u);
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_symlink(dir / "settings.json.tmp.LinkAa"));
+  EXPECT_EQ(*read_file(dir / "target"), "kept");
+#endif
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir / "settings.json.tmp.Folder"));
+  EXPECT_EQ(*read_file(f), "{}");
   fs::remove_all(dir);
 }
 
@@ -60,16 +106,43 @@ TEST(Files, WriteBelowAFolderNeverFollowsALinkOrBlocksOnAFifo) {
   auto dir = temp_dir("write_at");
   const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  ASSERT_TRUE(write_file_at(folder, "f.xml", "longer old text"));
-  ASSERT_TRUE(write_file_at(folder, "f.xml", "new"));
+  ASSERT_TRUE(write_file_atomic_at(folder, "f.xml", "longer old text"));
+  ASSERT_TRUE(write_file_atomic_at(folder, "f.xml", "new"));
   EXPECT_EQ(*read_file(dir / "f.xml"), "new");
   std::ofstream(dir / "target") << "kept";
   fs::create_symlink(dir / "target", dir / "link");
-  EXPECT_FALSE(write_file_at(folder, "link", "x"));
+  EXPECT_FALSE(write_file_atomic_at(folder, "link", "x"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  EXPECT_FALSE(write_file_at(folder, "fifo", "x"));
+  EXPECT_FALSE(write_file_atomic_at(folder, "fifo", "x"));
   EXPECT_EQ(*read_file(dir / "target"), "kept");
   ::close(folder);
+  fs::remove_all(dir);
+}
+
+TEST(Files, KilledWriteBelowAFolderLeavesTheOldOrTheNewTextWhole) {
+  auto dir = temp_dir("write_at_kill");
+  const std::string old_text(256 * 1024, 'o');
+  const std::string new_text(256 * 1024, 'n');
+  {
+    auto folder = open_folder(dir);
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(write_file_atomic_at(folder->get(), "f.xml", old_text));
+  }
+  // A child rewrites the file without pause and is killed at some point of a write.
+  for (int round = 0; round < 5; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto folder = open_folder(dir);
+      for (int i = 0;; ++i) (void)write_file_atomic_at(folder->get(), "f.xml", i % 2 ? old_text : new_text);
+    }
+    ::usleep(20000 + round * 7000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string now = read_file(dir / "f.xml").value_or("<missing>");
+    EXPECT_TRUE(now == old_text || now == new_text) << "round " << round << ": " << now.size() << " bytes";
+  }
   fs::remove_all(dir);
 }
 
@@ -80,16 +153,62 @@ TEST(Files, AtomicWriteThroughAFixedTemporaryName) {
   ASSERT_TRUE(write_file_atomic_fixed_temp(f, "new", ".tmp"));
   EXPECT_EQ(*read_file(f), "new");
   EXPECT_FALSE(fs::exists(dir / "h.json.tmp"));
-  // A folder or a link under the temporary name fails the write; the old file and the
-  // link's target stay.
-  fs::create_directory(dir / "h.json.tmp");
-  EXPECT_FALSE(write_file_atomic_fixed_temp(f, "newer", ".tmp"));
-  fs::remove(dir / "h.json.tmp");
+  // Whatever else stands under the temporary name goes by itself, never followed, and the
+  // write goes through: a link (its target stays as it was), a FIFO, an empty folder.
   std::ofstream(dir / "target") << "kept";
-  fs::create_symlink(dir / "target", dir / "h.json.tmp");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link", [&] { fs::create_symlink(dir / "target", dir / "h.json.tmp"); }},
+      {"a dangling link", [&] { fs::create_symlink(dir / "absent", dir / "h.json.tmp"); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir / "h.json.tmp").c_str(), 0644), 0); }},
+      {"an empty folder", [&] { fs::create_directory(dir / "h.json.tmp"); }},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    ASSERT_TRUE(write_file_atomic_fixed_temp(f, c.what, ".tmp")) << c.what;
+    EXPECT_EQ(*read_file(f), c.what);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "h.json.tmp"))) << c.what;
+    EXPECT_EQ(*read_file(dir / "target"), "kept") << c.what;
+    EXPECT_FALSE(fs::exists(dir / "absent")) << c.what;
+  }
+  // A folder with something in it stays, and the old file with it.
+  fs::create_directories(dir / "h.json.tmp" / "inside");
   EXPECT_FALSE(write_file_atomic_fixed_temp(f, "newer", ".tmp"));
-  EXPECT_EQ(*read_file(f), "new");
-  EXPECT_EQ(*read_file(dir / "target"), "kept");
+  EXPECT_TRUE(fs::is_directory(dir / "h.json.tmp" / "inside"));
+  EXPECT_EQ(*read_file(f), "an empty folder");
+  fs::remove_all(dir);
+}
+
+TEST(Files, OnlyRegularFilesAreOpenedForReadingAndNothingWaits) {
+  auto dir = temp_dir("open_regular");
+  std::ofstream(dir / "file") << "text";
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  fs::create_directory(dir / "folder");
+  fs::create_symlink(dir / "file", dir / "link-to-file");
+  fs::create_symlink("/dev/zero", dir / "link-to-device");
+  fs::create_symlink(dir / "fifo", dir / "link-to-fifo");
+  fs::create_symlink(dir / "folder", dir / "link-to-folder");
+  struct Case {
+    const char* name;
+    int error;  // 0: opened
+  } cases[] = {
+      {"file", 0},           {"link-to-file", 0},          {"fifo", EINVAL},
+      {"link-to-fifo", EINVAL}, {"link-to-device", EINVAL}, {"folder", EISDIR},
+      {"link-to-folder", EISDIR}, {"absent", ENOENT},
+  };
+  for (const Case& c : cases) {
+    auto fd = open_regular_file(dir / c.name);
+    EXPECT_EQ(fd ? 0 : fd.error(), c.error) << c.name;
+    auto text = read_file(dir / c.name);
+    EXPECT_EQ(text.has_value(), c.error == 0) << c.name;
+    if (text) {
+      EXPECT_EQ(*text, "text") << c.name;
+    }
+  }
+  EXPECT_EQ(open_regular_file("/dev/null").error(), EINVAL);
+  EXPECT_EQ(read_file(dir / "fifo").error(), os_error_text(EINVAL));
   fs::remove_all(dir);
 }
 

@@ -27,13 +27,11 @@ fs::path path_from_utf8(std::string_view text);
 // lone UTF-16 surrogate).
 std::optional<std::string> exact_path_text(const fs::path& p);
 
+// Reads a whole regular file, opened as open_regular_file opens it: a FIFO, a device or a
+// folder under the name is refused at once with the system's text.
 std::expected<std::string, std::string> read_file(const fs::path& path);
 // Creates or truncates the file and writes all bytes in one whole-file write.
 std::expected<void, std::string> write_file(const fs::path& path, std::string_view bytes);
-// Creates or truncates the regular file `name` (one component) below the held folder and
-// writes all bytes in one whole-file write. A link, or anything but a regular file, under
-// that name is refused and left as it is.
-std::expected<void, std::string> write_file_at(int folder, const std::string& name, std::string_view bytes);
 // Writes the bytes to a new file named `path` + `temp_suffix` + "." + six random letters in
 // the same folder (created exclusively, never through an existing name or link), syncs it,
 // renames it over `path` and syncs the folder, so a reader sees either the old or the new
@@ -45,11 +43,25 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
                                                    std::string_view temp_suffix = ".tmp",
                                                    WriteSync sync = WriteSync::Synced);
 // As write_file_atomic (synced), with the temporary file under the fixed name `path` +
-// `temp_suffix`, for a file whose writers one lock keeps apart: a leftover of an interrupted
-// write is emptied and reused; a link, a folder or anything but a regular file under that name
-// fails the write and is left as it is.
+// `temp_suffix`, for a file whose writers one lock keeps apart: whatever stands under that name
+// (the leftover of an interrupted write, a link, an empty folder) is removed by itself, never
+// followed, and the temporary file is made new there. A folder with something in it fails the
+// write and stays.
 std::expected<void, std::string> write_file_atomic_fixed_temp(const fs::path& path, std::string_view bytes,
                                                               std::string_view temp_suffix);
+// Writes the bytes as the whole file `name` (one component) below the held folder: into a new
+// temporary file `name` + ".tmp." + six random letters beside it (created exclusively), synced
+// and renamed over `name`, so a reader finds the old or the new content whole. A link, a
+// folder or anything but a regular file under `name` is refused and left as it is.
+std::expected<void, std::string> write_file_atomic_at(int folder, const std::string& name, std::string_view bytes);
+// Removes what interrupted write_file_atomic calls for `file` left behind: regular files named
+// `file` + `temp_suffix` + "." + six random letters in its folder. Links and anything else
+// under such a name stay. Answers how many were removed. Only for a file whose writers are all
+// gone (at start, behind the single-instance guard).
+std::size_t remove_stale_temporaries(const fs::path& file, std::string_view temp_suffix = ".tmp");
+// The same for the file `name` (one component) below the held folder (write_file_atomic_at
+// names its temporaries with ".tmp").
+std::size_t remove_stale_temporaries_at(int folder, const std::string& name, std::string_view temp_suffix = ".tmp");
 // Whether the path names a regular file / a folder (following links); errors answer false.
 bool is_file(const fs::path& p);
 bool is_dir(const fs::path& p);

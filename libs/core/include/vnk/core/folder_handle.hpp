@@ -35,6 +35,9 @@ std::expected<std::optional<EntryKind>, int> entry_kind_at(int parent, const std
 // Creates the regular file `name` below `parent`, or empties the one there, open for writing;
 // a link or a folder under that name is refused (ELOOP, EISDIR).
 std::expected<UniqueFd, int> create_file_at(int parent, const std::string& name);
+// Creates the regular file `name` below `parent`, open for writing, only when nothing stands
+// under that name (EEXIST otherwise, a link included).
+std::expected<UniqueFd, int> create_new_file_at(int parent, const std::string& name);
 // Makes a file or folder writable by its owner (on Windows: clears its read-only mark); a
 // link is left as it is.
 std::expected<void, int> make_writable_at(int parent, const std::string& name);
@@ -42,6 +45,13 @@ std::expected<void, int> make_writable_at(int parent, const std::string& name);
 std::expected<void, int> remove_entry_at(int parent, const std::string& name);
 // Removes an empty folder (ENOTEMPTY when it is not; ENOTDIR for a link or a file).
 std::expected<void, int> remove_empty_folder_at(int parent, const std::string& name);
+// Removes whatever stands under `name` below `parent` by itself: a file, a link (never
+// followed) or an empty folder. Success when nothing is there; a folder with something in it
+// stays (ENOTEMPTY).
+std::expected<void, int> remove_leftover_at(int parent, const std::string& name);
+// Renames `from` to `to` within the folder, replacing what stands under `to` by itself (a link
+// there is replaced, never followed).
+std::expected<void, int> replace_at(int folder, const std::string& from, const std::string& to);
 // Moves `name` from one folder to another; EEXIST when the name is taken there.
 std::expected<void, int> move_to_new_name_at(int from, int to, const std::string& name);
 // Whether the path itself (its last name not followed) is a link; false when it cannot be
