@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include "launch.hpp"
@@ -71,7 +73,13 @@ void self_test_update(App& app, const std::optional<TestEndpoint>& endpoint, Upd
   if (!*found) return;
   status.available = status.required = true;
   status.version = (*found)->version;
-  auto body = update::download_installer(settings, **found, [&](std::size_t piece, std::optional<std::uint64_t>) {
+  // Downloaded and checked as an installation would, into a private file dropped at the end.
+  auto file = update::InstallerFile::create(std::filesystem::temp_directory_path(), (*found)->version);
+  if (!file) {
+    status.error = file.error();
+    return;
+  }
+  auto body = update::download_installer(settings, **found, *file, [&](std::size_t piece, std::optional<std::uint64_t>) {
     status.downloaded_bytes += piece;
   });
   if (!body) {
@@ -79,8 +87,8 @@ void self_test_update(App& app, const std::optional<TestEndpoint>& endpoint, Upd
     status.error = body.error().text;
     return;
   }
-  status.downloaded_bytes = body->size();
-  if (auto ok = update::verify_installer(settings, **found, *body); !ok) {
+  status.downloaded_bytes = *body;
+  if (auto ok = update::verify_installer(settings, **found, *file); !ok) {
     status.error = ok.error().text;
     return;
   }

@@ -26,20 +26,21 @@ struct InstallClaim {
 
 Answer refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
-// The download with its progress events; the installer, verified, or the failure's text.
-std::expected<std::string, std::string> download_verified(App& app, const update::UpdaterSettings& settings,
-                                                          const update::FoundUpdate& found) {
+// The download into the installer's private file, with its progress events, and the check of
+// its signature read back from that file; the failure's text.
+std::expected<void, std::string> download_verified(App& app, const update::UpdaterSettings& settings,
+                                                   const update::FoundUpdate& found, update::InstallerFile& file) {
   const platform::Clock& clock = app.services.machine->clock;
   DownloadProgress progress(clock.steady_now());
-  auto body = update::download_installer(settings, found, [&](std::size_t piece, std::optional<std::uint64_t> length) {
+  auto body = update::download_installer(settings, found, file, [&](std::size_t piece, std::optional<std::uint64_t> length) {
     if (auto e = progress.piece(piece, length, clock.steady_now())) emit_update_progress(app.shell, e->downloaded, e->total);
   });
   if (!body) return std::unexpected(install_error_text(body.error().kind, body.error().text));
   const DownloadProgress::Event last = progress.finish();
   emit_update_progress(app.shell, last.downloaded, last.total);
-  if (auto ok = update::verify_installer(settings, found, *body); !ok)
+  if (auto ok = update::verify_installer(settings, found, file); !ok)
     return std::unexpected(install_error_text(ok.error().kind, ok.error().text));
-  return std::move(*body);
+  return {};
 }
 
 }  // namespace
@@ -76,12 +77,15 @@ Answer cmd_install_update(App& app, const core::Json&) {
   if (!found) return std::unexpected(update_error_text(found.error().kind));
   if (!*found) return refuse(kAlreadyNewestText);
 
-  auto installer = download_verified(app, settings, **found);
-  if (!installer) return std::unexpected(installer.error());
+  // The installer goes straight into its private file as it arrives; the file is dropped on
+  // every way out but the installation.
+  auto installer = update::InstallerFile::create(std::filesystem::temp_directory_path(), (*found)->version);
+  if (!installer) return std::unexpected("Không tải được bản cập nhật: " + installer.error());
+  if (auto ok = download_verified(app, settings, **found, *installer); !ok) return std::unexpected(ok.error());
   // An import that started during the download wins: nothing is installed.
   if (app.state.import_running.load()) return refuse(kInstallDuringImportText);
 
-  auto file = update::lay_out_installer(std::filesystem::temp_directory_path(), (*found)->version, *installer);
+  auto file = installer->keep();
   if (!file) return std::unexpected("Không cài đặt được bản cập nhật: " + file.error());
   app.exit_cleanup();
   platform::StartRequest start;

@@ -88,7 +88,8 @@ std::expected<std::vector<WebMod>, std::string> fetch_web_mods(const std::string
     using K = update::HttpFailureKind;
     switch (reply.error().kind) {
       case K::Setup:
-      case K::Body: return std::unexpected(reply.error().text);
+      case K::Body:
+      case K::Sink: return std::unexpected(reply.error().text);
       case K::TooLarge: return std::unexpected(std::string(kWebModsUnreadablePrefix) + "danh sách lớn hơn 1 MiB.");
       case K::Refused:
       case K::Unsent:

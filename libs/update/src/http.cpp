@@ -17,8 +17,10 @@ struct Transfer {
   const HttpRequest* request = nullptr;
   CURL* curl = nullptr;
   std::string body;
+  std::uint64_t received = 0;
   std::optional<std::uint64_t> length;
   std::optional<HttpFailureKind> stopped;  // why the write callback ended the transfer
+  std::string sink_error;
   long status = 0;
 };
 
@@ -31,7 +33,7 @@ std::optional<std::uint64_t> announced_length(CURL* curl) {
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  if (t->body.empty()) {
+  if (t->received == 0) {
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->status);
     if (t->request->accept_status && !t->request->accept_status(t->status)) {
       t->stopped = HttpFailureKind::Status;
@@ -39,11 +41,20 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
     }
     t->length = announced_length(t->curl);
   }
-  if ((t->length && *t->length > t->request->max_body) || n > t->request->max_body - t->body.size()) {
+  if ((t->length && *t->length > t->request->max_body) || n > t->request->max_body - t->received) {
     t->stopped = HttpFailureKind::TooLarge;
     return 0;
   }
-  t->body.append(data, n);
+  if (t->request->on_data) {
+    if (auto kept = t->request->on_data(std::string_view(data, n)); !kept) {
+      t->stopped = HttpFailureKind::Sink;
+      t->sink_error = kept.error();
+      return 0;
+    }
+  } else {
+    t->body.append(data, n);
+  }
+  t->received += n;
   if (t->request->on_piece) t->request->on_piece(n, t->length);
   return n;
 }
@@ -126,12 +137,25 @@ std::expected<HttpReply, HttpFailure> http_get(const HttpRequest& r) {
   if (t.stopped == HttpFailureKind::TooLarge)
     return std::unexpected(HttpFailure{HttpFailureKind::TooLarge,
                                        fmt::format("the answer is longer than {} bytes", r.max_body), t.status,
-                                       t.body.size()});
+                                       t.received});
+  if (t.stopped == HttpFailureKind::Sink)
+    return std::unexpected(HttpFailure{HttpFailureKind::Sink, t.sink_error, t.status, t.received});
   if (t.stopped == HttpFailureKind::Status || (rc == CURLE_OK && r.accept_status && !r.accept_status(t.status)))
     return std::unexpected(HttpFailure{HttpFailureKind::Status, fmt::format("HTTP status {}", t.status), t.status, 0});
+  if (rc != CURLE_OK && t.received == 0 && is_redirect(t.status)) {
+    // The answer was a redirect that led nowhere: to an address this client may not ask (as
+    // the Windows client reports it), or to one that did not answer.
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
+      char* next = nullptr;
+      curl_easy_getinfo(c.p, CURLINFO_REDIRECT_URL, &next);
+      return std::unexpected(
+          HttpFailure{HttpFailureKind::Refused, insecure_address_text(next ? next : "of the redirect"), t.status});
+    }
+    return std::unexpected(HttpFailure{HttpFailureKind::Unsent, text, t.status});
+  }
   if (rc != CURLE_OK) {
     const auto kind = t.status == 0 ? HttpFailureKind::Unsent : HttpFailureKind::Body;
-    return std::unexpected(HttpFailure{kind, text, t.status, t.body.size()});
+    return std::unexpected(HttpFailure{kind, text, t.status, t.received});
   }
   return HttpReply{t.status, t.length, std::move(t.body)};
 }

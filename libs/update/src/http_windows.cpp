@@ -147,10 +147,6 @@ std::expected<Exchange, HttpFailure> send(HINTERNET session, const std::string& 
   return x;
 }
 
-bool is_redirect(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // Follows redirects (to https only) up to the answer that is not one.
 std::expected<Exchange, HttpFailure> follow(HINTERNET session, const HttpRequest& r) {
   std::string url = r.url;
@@ -164,8 +160,7 @@ std::expected<Exchange, HttpFailure> follow(HINTERNET session, const HttpRequest
     url = resolve_location(url, core::wide_to_utf8(*location));
     auto next = parse_address(url);
     if (!next || next->scheme != "https")
-      return std::unexpected(HttpFailure{HttpFailureKind::Refused,
-                                         fmt::format("the address {} is not secure", url), x->status});
+      return std::unexpected(HttpFailure{HttpFailureKind::Refused, insecure_address_text(url), x->status});
   }
 }
 
@@ -176,27 +171,34 @@ std::expected<HttpReply, HttpFailure> read_body(HINTERNET request, long status, 
     return std::unexpected(HttpFailure{HttpFailureKind::TooLarge,
                                        fmt::format("the answer is longer than {} bytes", r.max_body), status, 0});
   std::array<char, 64 * 1024> piece;
+  std::uint64_t received = 0;
   for (;;) {
     DWORD n = 0;
     if (!::WinHttpReadData(request, piece.data(), static_cast<DWORD>(piece.size()), &n))
-      return std::unexpected(HttpFailure{HttpFailureKind::Body, last_error_text(), status, reply.body.size()});
+      return std::unexpected(HttpFailure{HttpFailureKind::Body, last_error_text(), status, received});
     if (n == 0) break;
-    if (n > r.max_body - reply.body.size())
+    if (n > r.max_body - received)
       return std::unexpected(HttpFailure{HttpFailureKind::TooLarge,
                                          fmt::format("the answer is longer than {} bytes", r.max_body), status,
-                                         reply.body.size()});
-    reply.body.append(piece.data(), n);
+                                         received});
+    if (r.on_data) {
+      if (auto kept = r.on_data(std::string_view(piece.data(), n)); !kept)
+        return std::unexpected(HttpFailure{HttpFailureKind::Sink, kept.error(), status, received});
+    } else {
+      reply.body.append(piece.data(), n);
+    }
+    received += n;
     if (r.on_piece) r.on_piece(n, reply.content_length);
     if (r.timeout.count() > 0 && std::chrono::steady_clock::now() > deadline)
       return std::unexpected(HttpFailure{HttpFailureKind::Body,
                                          fmt::format("no whole answer within {} ms", r.timeout.count()), status,
-                                         reply.body.size()});
+                                         received});
   }
-  if (reply.content_length && reply.body.size() != *reply.content_length)
+  if (reply.content_length && received != *reply.content_length)
     return std::unexpected(HttpFailure{HttpFailureKind::Body,
-                                       fmt::format("the answer broke off after {} of {} bytes", reply.body.size(),
+                                       fmt::format("the answer broke off after {} of {} bytes", received,
                                                    *reply.content_length),
-                                       status, reply.body.size()});
+                                       status, received});
   return reply;
 }
 

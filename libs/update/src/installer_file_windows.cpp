@@ -1,4 +1,4 @@
-// The downloaded installer laid out on Windows: a new folder whose access list grants its owner
+// The installer's private file on Windows: a new folder whose access list grants its owner
 // alone, the file created new inside it, so nothing already there is written through.
 #ifdef _WIN32
 
@@ -8,11 +8,13 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "installer_file.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/update/updater.hpp"
 
 namespace vnk::update {
 namespace {
@@ -48,38 +50,71 @@ std::expected<fs::path, std::string> make_private_folder(const fs::path& parent)
   return result;
 }
 
+std::unexpected<std::string> last_error() { return std::unexpected(core::windows_error_text(::GetLastError())); }
+
+HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
 }  // namespace
 
-std::expected<fs::path, std::string> lay_out_installer(const fs::path& parent, std::string_view version,
-                                                       std::string_view bytes) {
+InstallerFile::Impl::~Impl() {
+  if (handle != -1) ::CloseHandle(handle_of(handle));
+  if (kept) return;
+  if (!file.empty()) ::DeleteFileW(file.c_str());
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+std::expected<InstallerFile, std::string> InstallerFile::create(const fs::path& parent, std::string_view version) {
   auto folder = make_private_folder(parent);
   if (!folder) return std::unexpected(folder.error());
-  const fs::path file = *folder / core::path_from_utf8(fmt::format("Vantora_{}_setup.exe", version));
-  HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  auto drop = [&](DWORD code) {
-    if (h != INVALID_HANDLE_VALUE) {
-      ::CloseHandle(h);
-      ::DeleteFileW(file.c_str());
-    }
-    ::RemoveDirectoryW(folder->c_str());
-    return std::unexpected(core::windows_error_text(code));
-  };
-  if (h == INVALID_HANDLE_VALUE) return drop(::GetLastError());
+  auto impl = std::make_unique<Impl>();
+  impl->folder = std::move(*folder);
+  const fs::path file = impl->folder / core::path_from_utf8(fmt::format("Vantora_{}_setup.exe", version));
+  // Not shared with anyone while it is written and checked.
+  const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  impl->handle = reinterpret_cast<std::intptr_t>(h);
+  impl->file = file;
+  return InstallerFile(std::move(impl));
+}
+
+std::expected<void, std::string> InstallerFile::append(std::string_view bytes) {
   while (!bytes.empty()) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(impl_->size);
+    place.OffsetHigh = static_cast<DWORD>(impl_->size >> 32);
     DWORD n = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!::WriteFile(h, bytes.data(), want, &n, nullptr)) return drop(::GetLastError());
-    if (n == 0) return drop(ERROR_WRITE_FAULT);
+    if (!::WriteFile(handle_of(impl_->handle), bytes.data(), want, &n, &place)) return last_error();
+    if (n == 0) return std::unexpected(core::windows_error_text(ERROR_WRITE_FAULT));
     bytes.remove_prefix(n);
+    impl_->size += n;
   }
-  if (!::FlushFileBuffers(h)) return drop(::GetLastError());
-  if (!::CloseHandle(h)) {
-    h = INVALID_HANDLE_VALUE;
-    const DWORD code = ::GetLastError();
-    ::DeleteFileW(file.c_str());
-    return drop(code);
+  return {};
+}
+
+std::expected<void, std::string> InstallerFile::read_back(const std::function<void(std::string_view)>& take) {
+  std::array<char, 64 * 1024> piece;
+  for (std::uint64_t at = 0;;) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(at);
+    place.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handle_of(impl_->handle), piece.data(), static_cast<DWORD>(piece.size()), &got, &place)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) return {};
+      return last_error();
+    }
+    if (got == 0) return {};
+    take(std::string_view(piece.data(), got));
+    at += got;
   }
-  return file;
+}
+
+std::expected<fs::path, std::string> InstallerFile::keep() {
+  if (!::FlushFileBuffers(handle_of(impl_->handle))) return last_error();
+  if (!::CloseHandle(handle_of(std::exchange(impl_->handle, -1)))) return last_error();
+  impl_->kept = true;
+  return impl_->file;
 }
 
 }  // namespace vnk::update

@@ -94,8 +94,63 @@ bool sodium_ready() {
 
 }  // namespace
 
+namespace {
+
+// Ed25519 over data that arrives in pieces: the check is the one crypto_sign_verify_detached
+// makes (S below the group order, a valid key and R, R = [S]B - [h]A with h the SHA-512 of R,
+// the key and the data), with the hash taken as the pieces come.
+class StreamedEd25519 {
+ public:
+  StreamedEd25519(const unsigned char* signature, const unsigned char* key) : signature_(signature), key_(key) {
+    crypto_hash_sha512_init(&hash_);
+    crypto_hash_sha512_update(&hash_, signature_, crypto_core_ed25519_BYTES);
+    crypto_hash_sha512_update(&hash_, key_, crypto_sign_PUBLICKEYBYTES);
+  }
+  void update(std::string_view piece) {
+    crypto_hash_sha512_update(&hash_, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  bool verify() {
+    const unsigned char* r = signature_;
+    const unsigned char* s = signature_ + crypto_core_ed25519_BYTES;
+    std::array<unsigned char, crypto_core_ed25519_NONREDUCEDSCALARBYTES> wide{};
+    std::copy_n(s, crypto_core_ed25519_SCALARBYTES, wide.begin());
+    std::array<unsigned char, crypto_core_ed25519_SCALARBYTES> reduced;
+    crypto_core_ed25519_scalar_reduce(reduced.data(), wide.data());
+    if (sodium_memcmp(reduced.data(), s, reduced.size()) != 0) return false;
+    if (crypto_core_ed25519_is_valid_point(key_) != 1 || crypto_core_ed25519_is_valid_point(r) != 1) return false;
+    std::array<unsigned char, crypto_hash_sha512_BYTES> digest;
+    crypto_hash_sha512_final(&hash_, digest.data());
+    std::array<unsigned char, crypto_core_ed25519_SCALARBYTES> h;
+    crypto_core_ed25519_scalar_reduce(h.data(), digest.data());
+    std::array<unsigned char, crypto_core_ed25519_BYTES> sb, ha, expected_r;
+    if (crypto_scalarmult_ed25519_base_noclamp(sb.data(), s) != 0) return false;
+    if (crypto_scalarmult_ed25519_noclamp(ha.data(), h.data(), key_) != 0) return false;
+    if (crypto_core_ed25519_sub(expected_r.data(), sb.data(), ha.data()) != 0) return false;
+    return sodium_memcmp(expected_r.data(), r, expected_r.size()) == 0;
+  }
+
+ private:
+  const unsigned char* signature_;
+  const unsigned char* key_;
+  crypto_hash_sha512_state hash_;
+};
+
+}  // namespace
+
 std::expected<void, std::string> verify_minisign(std::string_view public_key_b64, std::string_view signature_b64,
                                                  std::string_view data, std::string_view version) {
+  return verify_minisign_pieces(
+      public_key_b64, signature_b64,
+      [data](const DataPiece& take) -> std::expected<void, std::string> {
+        take(data);
+        return {};
+      },
+      version);
+}
+
+std::expected<void, std::string> verify_minisign_pieces(std::string_view public_key_b64,
+                                                        std::string_view signature_b64, const DataSource& data,
+                                                        std::string_view version) {
   if (!sodium_ready()) return std::unexpected(std::string("the signature library cannot start"));
   auto key = read_public_key(public_key_b64);
   if (!key) return std::unexpected(key.error());
@@ -115,16 +170,25 @@ std::expected<void, std::string> verify_minisign(std::string_view public_key_b64
     return std::unexpected(std::string("the signature was made with another key"));
   const unsigned char* signature = sig->data() + 2 + kKeyIdSize;
 
-  std::array<unsigned char, crypto_generichash_BYTES_MAX> hash;
-  const auto* message = reinterpret_cast<const unsigned char*>(data.data());
-  std::size_t message_len = data.size();
+  bool matches = false;
   if (prehashed) {
-    crypto_generichash(hash.data(), hash.size(), message, message_len, nullptr, 0);
-    message = hash.data();
-    message_len = hash.size();
+    // "ED": the signature is over the data's BLAKE2b-512.
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    auto fed = data([&state](std::string_view piece) {
+      crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+    });
+    if (!fed) return std::unexpected(fed.error());
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash;
+    crypto_generichash_final(&state, hash.data(), hash.size());
+    matches = crypto_sign_verify_detached(signature, hash.data(), hash.size(), key->key.data()) == 0;
+  } else {
+    StreamedEd25519 check(signature, key->key.data());
+    auto fed = data([&check](std::string_view piece) { check.update(piece); });
+    if (!fed) return std::unexpected(fed.error());
+    matches = check.verify();
   }
-  if (crypto_sign_verify_detached(signature, message, message_len, key->key.data()) != 0)
-    return std::unexpected(std::string("the signature does not match the file"));
+  if (!matches) return std::unexpected(std::string("the signature does not match the file"));
 
   std::string_view comment = lines[2].substr(std::string_view("trusted comment: ").size());
   Bytes global_message(signature, signature + crypto_sign_BYTES);

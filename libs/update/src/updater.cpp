@@ -12,6 +12,7 @@ UpdateFailure network_failure(const HttpFailure& f) {
   switch (f.kind) {
     case HttpFailureKind::Refused: return {UpdateFailureKind::InsecureAddress, f.text, f.received};
     case HttpFailureKind::TooLarge: return {UpdateFailureKind::TooLarge, f.text, f.received};
+    case HttpFailureKind::Sink: return {UpdateFailureKind::Io, f.text, f.received};
     case HttpFailureKind::Setup:
     case HttpFailureKind::Unsent:
     case HttpFailureKind::Status:
@@ -84,19 +85,38 @@ std::expected<std::optional<FoundUpdate>, UpdateFailure> check_for_release(const
       FoundUpdate{version_text(current), feed->version_text, feed->notes, feed->pub_date, std::move(*entry)});
 }
 
-std::expected<std::string, UpdateFailure> download_installer(const UpdaterSettings& s, const FoundUpdate& update,
-                                                             const PieceCallback& on_piece) {
+std::expected<std::uint64_t, UpdateFailure> download_installer(const UpdaterSettings& s, const FoundUpdate& update,
+                                                               InstallerFile& into, const PieceCallback& on_piece) {
   HttpRequest r = request_for(s, update.installer.url, "application/octet-stream", kInstallerLimit);
+  std::uint64_t written = 0;
+  r.on_data = [&into, &written](std::string_view piece) -> std::expected<void, std::string> {
+    if (auto ok = into.append(piece); !ok) return std::unexpected("the installer cannot be written: " + ok.error());
+    written += piece.size();
+    return {};
+  };
   r.on_piece = on_piece;
   auto reply = http_get(r);
   if (!reply) return std::unexpected(network_failure(reply.error()));
-  return std::move(reply->body);
+  return written;
 }
 
 std::expected<void, UpdateFailure> verify_installer(const UpdaterSettings& s, const FoundUpdate& update,
-                                                    std::string_view installer) {
-  if (auto ok = verify_minisign(s.public_key, update.installer.signature, installer, update.version); !ok)
-    return std::unexpected(UpdateFailure{UpdateFailureKind::Signature, ok.error(), installer.size()});
+                                                    InstallerFile& installer) {
+  std::uint64_t size = 0;
+  std::optional<std::string> unread;
+  auto ok = verify_minisign_pieces(
+      s.public_key, update.installer.signature,
+      [&](const DataPiece& take) -> std::expected<void, std::string> {
+        auto read = installer.read_back([&](std::string_view piece) {
+          size += piece.size();
+          take(piece);
+        });
+        if (!read) unread = "the installer cannot be read back: " + read.error();
+        return read;
+      },
+      update.version);
+  if (unread) return std::unexpected(UpdateFailure{UpdateFailureKind::Io, *unread, size});
+  if (!ok) return std::unexpected(UpdateFailure{UpdateFailureKind::Signature, ok.error(), size});
   return {};
 }
 

@@ -86,7 +86,9 @@ TEST(Http, AddressesStatusesAndCeilings) {
   s.https.put("/to-https", to_https);
   auto redirect = get(https + "/to-http", s);
   redirect.allow_loopback_http = true;
-  EXPECT_FALSE(update::http_get(redirect));
+  auto refused = update::http_get(redirect);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, HttpFailureKind::Refused) << refused.error().text;
   EXPECT_EQ(s.http.hits("/a"), 1);
   auto followed = update::http_get(get(https + "/to-https", s));
   ASSERT_TRUE(followed) << followed.error().text;

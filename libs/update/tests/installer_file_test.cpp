@@ -38,24 +38,38 @@ bool owner_only(const fs::path& folder) {
 TEST(InstallerFile, EachInANewFolderOfItsOwn) {
   test::TempDir dir;
   const std::string bytes = "MZ" + std::string(200000, 'x');
-  auto first = update::lay_out_installer(dir.path(), "0.2.0", bytes);
+  auto first = update::InstallerFile::create(dir.path(), "0.2.0");
   ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(first->filename(), "Vantora_0.2.0_setup.exe");
-  EXPECT_EQ(first->parent_path().parent_path(), dir.path());
-  EXPECT_TRUE(core::path_text(first->parent_path().filename()).starts_with("vantora_cap_nhat_"));
-  EXPECT_EQ(core::read_file(*first), bytes);
+  ASSERT_TRUE(first->append(bytes.substr(0, 1000)));
+  ASSERT_TRUE(first->append(bytes.substr(1000)));
+  std::string read;
+  ASSERT_TRUE(first->read_back([&](std::string_view piece) { read += piece; }));
+  EXPECT_EQ(read, bytes);
+  auto kept = first->keep();
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->filename(), "Vantora_0.2.0_setup.exe");
+  EXPECT_EQ(kept->parent_path().parent_path(), dir.path());
+  EXPECT_TRUE(core::path_text(kept->parent_path().filename()).starts_with("vantora_cap_nhat_"));
+  EXPECT_EQ(core::read_file(*kept), bytes);
 
-  auto second = update::lay_out_installer(dir.path(), "0.2.0", bytes);
-  ASSERT_TRUE(second) << second.error();
-  EXPECT_NE(second->parent_path(), first->parent_path());
-  EXPECT_EQ(core::read_file(*first), bytes);
+  // One that is not kept goes with its folder.
+  fs::path dropped;
+  {
+    auto second = update::InstallerFile::create(dir.path(), "0.2.0");
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_NE(second->path().parent_path(), kept->parent_path());
+    ASSERT_TRUE(second->append(bytes));
+    dropped = second->path();
+  }
+  EXPECT_FALSE(fs::exists(dropped.parent_path()));
+  EXPECT_EQ(core::read_file(*kept), bytes);
 
   // A parent that is not there: an error, and nothing made.
-  auto failed = update::lay_out_installer(dir / "absent", "0.2.0", bytes);
+  auto failed = update::InstallerFile::create(dir / "absent", "0.2.0");
   ASSERT_FALSE(failed);
   EXPECT_FALSE(failed.error().empty());
   EXPECT_FALSE(fs::exists(dir / "absent"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(InstallerFile, FolderForItsOwnerAlone) {
@@ -64,9 +78,9 @@ TEST(InstallerFile, FolderForItsOwnerAlone) {
     GTEST_SKIP() << "Wine keeps no access list given to a new folder; it answers its own default";
 #endif
   test::TempDir dir;
-  auto file = update::lay_out_installer(dir.path(), "0.2.0", "MZ");
+  auto file = update::InstallerFile::create(dir.path(), "0.2.0");
   ASSERT_TRUE(file) << file.error();
-  EXPECT_TRUE(owner_only(file->parent_path()));
+  EXPECT_TRUE(owner_only(file->path().parent_path()));
 }
 
 }  // namespace

@@ -27,12 +27,15 @@ struct HttpRequest {
   std::function<bool(long status)> accept_status;
   // Every piece of the body as it arrives, with the announced length (none when unknown).
   std::function<void(std::size_t piece, std::optional<std::uint64_t> length)> on_piece;
+  // When set, the body goes here piece by piece as it arrives (before on_piece) and the reply
+  // keeps none of it; an error ends the transfer as a Sink failure with that text.
+  std::function<std::expected<void, std::string>(std::string_view piece)> on_data;
 };
 
 struct HttpReply {
   long status = 0;
   std::optional<std::uint64_t> content_length;
-  std::string body;
+  std::string body;  // empty when the request had on_data
 };
 
 enum class HttpFailureKind {
@@ -42,6 +45,7 @@ enum class HttpFailureKind {
   Status,    // the answer's status was not accepted
   Body,      // the body broke off or timed out
   TooLarge,  // the body is longer than max_body
+  Sink,      // on_data refused a piece
 };
 
 struct HttpFailure {

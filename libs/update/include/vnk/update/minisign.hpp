@@ -2,6 +2,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,13 @@ namespace vnk::update {
 // The error says what did not hold; every failure means the data must not be used.
 std::expected<void, std::string> verify_minisign(std::string_view public_key_b64, std::string_view signature_b64,
                                                  std::string_view data, std::string_view version);
+
+// The same for data too large to hold at once: `data` hands every piece of it, in order, to
+// the function it is given, and answers the error of a failed read (which is the answer).
+using DataPiece = std::function<void(std::string_view piece)>;
+using DataSource = std::function<std::expected<void, std::string>(const DataPiece& take)>;
+std::expected<void, std::string> verify_minisign_pieces(std::string_view public_key_b64,
+                                                        std::string_view signature_b64, const DataSource& data,
+                                                        std::string_view version);
 
 }  // namespace vnk::update

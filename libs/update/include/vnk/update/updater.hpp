@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,19 +67,42 @@ std::expected<std::string, UpdateFailure> machine_target();
 std::expected<std::optional<FoundUpdate>, UpdateFailure> check_for_release(const UpdaterSettings& settings,
                                                                            const Version& current);
 
-// Downloads the installer (Accept: application/octet-stream, at most kInstallerLimit bytes),
-// reporting every piece with the announced length. Answers the whole body, not yet verified.
-using PieceCallback = std::function<void(std::size_t piece, std::optional<std::uint64_t> length)>;
-std::expected<std::string, UpdateFailure> download_installer(const UpdaterSettings& settings,
-                                                             const FoundUpdate& update, const PieceCallback& on_piece);
-// Verifies the downloaded installer's signature with the settings' key and the announced version.
-std::expected<void, UpdateFailure> verify_installer(const UpdaterSettings& settings, const FoundUpdate& update,
-                                                    std::string_view installer);
+// The installer's private file, written as the download arrives and read back for its check:
+// "Vantora_<version>_setup.exe" in a new folder under `parent` that only its owner may reach
+// (created exclusively, the file created new inside it, so nothing already there is written
+// through). The file and its folder are removed when the object goes, unless kept.
+class InstallerFile {
+ public:
+  static std::expected<InstallerFile, std::string> create(const std::filesystem::path& parent,
+                                                          std::string_view version);
+  InstallerFile(InstallerFile&&) noexcept;
+  InstallerFile& operator=(InstallerFile&&) noexcept;
+  ~InstallerFile();
 
-// Writes a verified installer into a new private folder under `parent` (created exclusively,
-// owner-only, the file created exclusively, never through a link) and answers its path.
-std::expected<std::filesystem::path, std::string> lay_out_installer(const std::filesystem::path& parent,
-                                                                    std::string_view version,
-                                                                    std::string_view bytes);
+  const std::filesystem::path& path() const;
+  // Appends bytes; the system's text on failure.
+  std::expected<void, std::string> append(std::string_view bytes);
+  // Hands the file's content, from its start, to `take` in pieces of a bounded size.
+  std::expected<void, std::string> read_back(const std::function<void(std::string_view)>& take);
+  // Writes the file through to the disk and closes it; it and its folder stay. Answers its path.
+  std::expected<std::filesystem::path, std::string> keep();
+
+ private:
+  struct Impl;
+  explicit InstallerFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Downloads the installer (Accept: application/octet-stream, at most kInstallerLimit bytes)
+// into `into` as it arrives, reporting every piece with the announced length. Answers the
+// number of bytes written, not yet verified; memory stays bounded whatever the size.
+using PieceCallback = std::function<void(std::size_t piece, std::optional<std::uint64_t> length)>;
+std::expected<std::uint64_t, UpdateFailure> download_installer(const UpdaterSettings& settings,
+                                                               const FoundUpdate& update, InstallerFile& into,
+                                                               const PieceCallback& on_piece);
+// Verifies the downloaded installer's signature, reading it back from its file, with the
+// settings' key and the announced version.
+std::expected<void, UpdateFailure> verify_installer(const UpdaterSettings& settings, const FoundUpdate& update,
+                                                    InstallerFile& installer);
 
 }  // namespace vnk::update
