@@ -1,5 +1,6 @@
 #include "image_scheme.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -54,8 +55,13 @@ std::size_t min_stack_from(const char* value) {
   return std::max<std::size_t>(static_cast<std::size_t>(n), least_stack());
 }
 
+std::size_t request_stack_from(const char* value) {
+  // The image work is made for the program's default stack; a larger setting is kept.
+  return std::max(min_stack_from(value), core::kDefaultThreadStack);
+}
+
 std::size_t request_thread_stack() {
-  static const std::size_t stack = min_stack_from(std::getenv("VNK_MIN_STACK"));
+  static const std::size_t stack = request_stack_from(std::getenv("VNK_MIN_STACK"));
   return stack;
 }
 

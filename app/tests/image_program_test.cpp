@@ -78,6 +78,26 @@ TEST(ImageProgram, FacesAndCrestsOverTheLoopbackHost) {
   p.call("exit_app");
 }
 
+// A small minimum stack setting leaves the image work its stack: the request is answered and
+// the program goes on.
+TEST(ImageProgram, ASmallStackSettingStillAnswersImages) {
+  fixtures::ScopedAppFolders env;
+  write_install(env.root() / "machine");
+  test::LoopbackProgram p(kExe, env.root(),
+                          {{"VNK_PACK", ""},
+                           {"VNK_MIN_STACK", "65536"},
+                           {"VNK_REGISTRY_FILE", (env.root() / "machine" / "registry.json").string()}});
+  ASSERT_TRUE(p.started()) << p.address();
+  httplib::Client c("127.0.0.1", p.port());
+  auto face = c.Get("/vnk/face/201");
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->status, 200);
+  EXPECT_EQ(test::rgba_of_png(face->body), assets::decode_dds(face_dds())->pixels);
+  EXPECT_EQ(p.call("get_settings").status, 200);
+  p.call("exit_app");
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
 TEST(ImageProgram, ABrokenDataTreeLogsOneLine) {
   fixtures::ScopedAppFolders env;
   const fs::path game = write_install(env.root() / "machine");

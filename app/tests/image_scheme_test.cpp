@@ -49,3 +49,18 @@ TEST(ImageScheme, MinimumStackFromTheEnvironment) {
   };
   for (const auto& c : cases) EXPECT_EQ(min_stack_from(c.value), c.want) << (c.value ? c.value : "(unset)");
 }
+
+TEST(ImageScheme, RequestThreadsHaveTheStackTheImageWorkNeeds) {
+  struct Case {
+    const char* value;
+    std::size_t want;
+  } cases[] = {
+      {nullptr, core::kDefaultThreadStack},
+      {"65536", core::kDefaultThreadStack},
+      {"1", core::kDefaultThreadStack},
+      {"1048576", core::kDefaultThreadStack},
+      {"junk", core::kDefaultThreadStack},
+      {"4194304", 4194304},
+  };
+  for (const auto& c : cases) EXPECT_EQ(request_stack_from(c.value), c.want) << (c.value ? c.value : "(unset)");
+}
