@@ -1,6 +1,8 @@
 // Starts the real program with the loopback host and drives it over HTTP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/loopback_program.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
@@ -34,6 +36,36 @@ TEST(Program, SettingsOverTheLoopbackHost) {
   EXPECT_EQ(saved->at("watch_saves"), false);
 
   EXPECT_EQ(p.call("get_update_status").body, "null");
+  // The page gets its answer, then the program ends.
+  auto exit = p.call("exit_app");
+  EXPECT_EQ(exit.status, 200);
+  EXPECT_EQ(exit.body, "null");
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST(Program, AStartRemovesWhatWritesCutShortLeftBehind) {
+  fixtures::ScopedAppFolders env;
+  const std::filesystem::path dir = env.root() / "vn.vantora.app";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(core::write_file(dir / "settings.json", R"({"theme":"dark"})"));
+  // What a kill during a write of the settings or the pack registry leaves.
+  for (const char* left : {"settings.json.tmp.AbC123", "settings.json.tmp.x0Y9z8", "packs.json.tmp.QwErTy"})
+    ASSERT_TRUE(core::write_file(dir / left, "{\"cut"));
+  // Names of other files, and a link under such a name, stay.
+  ASSERT_TRUE(core::write_file(dir / "notes.json.tmp.AbC123", "mine"));
+  ASSERT_TRUE(core::write_file(env.root() / "target", "kept"));
+  std::filesystem::create_symlink(env.root() / "target", dir / "settings.json.tmp.LinkAa");
+
+  test::LoopbackProgram p(kExe, env.root(), {{"VNK_PACK", ""}});
+  ASSERT_TRUE(p.started()) << p.address();
+  EXPECT_EQ(core::parse_json_strict(p.call("get_settings").body)->at("theme"), "dark");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const char* left : {"settings.json.tmp.AbC123", "settings.json.tmp.x0Y9z8", "packs.json.tmp.QwErTy"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), left), 0) << left;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "settings.json.tmp.LinkAa"));
+  EXPECT_EQ(core::read_file(dir / "notes.json.tmp.AbC123").value_or(""), "mine");
+  EXPECT_EQ(core::read_file(env.root() / "target").value_or(""), "kept");
   p.call("exit_app");
   EXPECT_EQ(p.wait_exit(), 0);
 }

@@ -96,6 +96,14 @@ TEST(WebMods, TheCommandOnTheSite) {
   const std::string unreadable = fixtures::answer_error(h.call("web_mods"));
   EXPECT_TRUE(unreadable.starts_with(kWebModsUnreadablePrefix)) << unreadable;
   EXPECT_GT(unreadable.size(), kWebModsUnreadablePrefix.size());
+  // A site that sends the list's address to plain http (or on to nowhere) is unreachable,
+  // in the program's words.
+  for (const std::string& elsewhere : {std::string("http://127.0.0.1:1/app/mods.json"), std::string("https://127.0.0.1:1/x")}) {
+    test::SiteAnswer redirect{302, ""};
+    redirect.location = elsewhere;
+    h.site.put("/app/mods.json", redirect);
+    EXPECT_EQ(fixtures::answer_error(h.call("web_mods")), kWebModsUnreachableText) << elsewhere;
+  }
   h.app.services.site.mods_url = "";
   EXPECT_EQ(fixtures::answer_error(h.call("web_mods")), kWebModsUnreachableText);
 }

@@ -48,7 +48,9 @@ std::string random_token() {
 // Sets an answer's body, sent as it is from its pieces in order. Over the loopback compressing
 // an answer costs far more than sending it: a browser accepts br and gzip, and an answer of
 // megabytes took seconds to compress; a body given by length is never compressed.
-void set_plain_body(httplib::Response& res, AnswerText body, const std::string& content_type) {
+// `held` stays with the body until the server has written it (or given up on it).
+void set_plain_body(httplib::Response& res, AnswerText body, const std::string& content_type,
+                    std::shared_ptr<void> held_until_sent = nullptr) {
   if (body.empty() && body.more.empty()) {
     res.set_content(std::string(), content_type);
     return;
@@ -65,7 +67,8 @@ void set_plain_body(httplib::Response& res, AnswerText body, const std::string& 
   for (std::string& piece : more) held->list.push_back(std::move(piece));
   std::size_t size = 0;
   for (const std::string& piece : held->list) size += piece.size();
-  res.set_content_provider(size, content_type, [held](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+  res.set_content_provider(size, content_type, [held, held_until_sent](std::size_t offset, std::size_t length,
+                                                                      httplib::DataSink& sink) {
     // The server asks for the bytes in order, from where the last write ended.
     while (held->at < held->list.size() && offset >= held->start + held->list[held->at].size()) {
       held->start += held->list[held->at].size();
@@ -77,6 +80,36 @@ void set_plain_body(httplib::Response& res, AnswerText body, const std::string& 
     return sink.write(piece.data() + from, std::min(length, piece.size() - from));
   });
 }
+
+// The commands that arrived and whose answers are not yet written. The server stops writing
+// an answer's body once it is stopped, so the host's end waits for these first, a short while
+// at most: the page gets the answer of the command that ended the program.
+class UnsentAnswers {
+ public:
+  // Counted until the last copy is dropped.
+  std::shared_ptr<void> hold() {
+    {
+      std::lock_guard l(m_);
+      ++count_;
+    }
+    return std::shared_ptr<void>(this, [](UnsentAnswers* self) {
+      std::lock_guard l(self->m_);
+      if (--self->count_ == 0) self->cv_.notify_all();
+    });
+  }
+  void wait_sent(std::chrono::milliseconds bound) {
+    std::unique_lock l(m_);
+    cv_.wait_for(l, bound, [&] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int count_ = 0;
+};
+
+// How long the host's end waits for the answers already given to be written.
+constexpr std::chrono::seconds kUnsentAnswersWait{2};
 
 struct WindowRecord {
   WindowSpec spec;
@@ -260,6 +293,7 @@ class HttpHost final : public Host {
     }
     if (config_.setup) config_.setup(*this);
     int code = loop();
+    unsent_.wait_sent(kUnsentAnswersWait);
     events_.close_all();
     server_.stop();
     listener->join();
@@ -372,6 +406,7 @@ class HttpHost final : public Host {
   // POST /ipc/<name>: the JSON body is the argument object; the handler runs on the main
   // thread and this request waits for its answer.
   void serve_command(const httplib::Request& req, httplib::Response& res) {
+    std::shared_ptr<void> unsent = unsent_.hold();
     std::string name = percent_decode(req.matches[1].str());
     core::Json args = core::Json::object();
     if (!req.body.empty()) {
@@ -399,7 +434,7 @@ class HttpHost final : public Host {
     } else if (*result) {
       res.status = 200;
       // An answer can be megabytes: it is moved, not copied.
-      set_plain_body(res, std::move(**result), "application/json");
+      set_plain_body(res, std::move(**result), "application/json", std::move(unsent));
     } else {
       reply_error(res, 400, result->error());
     }
@@ -501,6 +536,7 @@ class HttpHost final : public Host {
   HttpHostOptions options_;
   HostConfig config_;
   EventStreams events_;  // before the server: its threads end before the streams go
+  UnsentAnswers unsent_;  // before the server: what it writes holds counts of this
   LoopbackServer server_;
   int port_ = 0;
   std::thread::id main_id_;

@@ -66,6 +66,31 @@ TEST(LoopbackHost, CommandsAnswerValuesAndErrors) {
   EXPECT_EQ(dup->status, 400);
 }
 
+// A command that ends the host answers first: the page sees its answer, whole, and the host's
+// run then ends with the code asked for.
+TEST(LoopbackHost, TheCommandThatEndsTheHostIsAnswered) {
+  std::promise<std::string> announced;
+  auto host = make_http_host(HttpHostOptions{"127.0.0.1", 0, "", [&](const std::string& a) { announced.set_value(a); }});
+  HostConfig config;
+  config.windows = {WindowSpec{.label = "main"}};
+  Host* ending = host.get();
+  config.on_command = [ending](CommandCall&& call) {
+    if (call.name != "bye") return false;
+    ending->request_exit(3);
+    call.respond(std::string(40000, 'x'));
+    return true;
+  };
+  auto run = std::async(std::launch::async, [&] { return host->run(std::move(config)); });
+  const std::string address = announced.get_future().get();
+  httplib::Client c("127.0.0.1", std::stoi(address.substr(address.rfind(':') + 1)));
+  auto bye = c.Post("/ipc/bye", {{"X-Vantora-Token", address.substr(address.find("token=") + 6)}}, "{}",
+                    "application/json");
+  ASSERT_TRUE(bye);
+  EXPECT_EQ(bye->status, 200);
+  EXPECT_EQ(bye->body, std::string(40000, 'x'));
+  EXPECT_EQ(run.get(), 3);
+}
+
 // A browser accepts compressed answers; the host sends every answer as it is, which over the
 // loopback is far cheaper than compressing megabytes.
 TEST(LoopbackHost, AnswersGoOutUncompressed) {
