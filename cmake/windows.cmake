@@ -22,7 +22,7 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMIN
 find_package(Threads REQUIRED)
 
 set(VNK_WINDOWS_PORTED_PLATFORM registry registry_windows process_list process_list_windows command_starter command_starter_windows environment program_folders clock timed_wait dynamic_library links_windows file_times file_times_windows drives_windows disk_space_windows os_version_windows process_memory_windows)
-set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows windows_path error_log thread state_file sha256_windows fd_io folder_handle folder_handle_windows windows_errno)
+set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows windows_path error_log thread state_file sha256_windows fd_io folder_handle folder_handle_windows windows_errno file_writes)
 
 function(vnk_windows_library name dir)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -102,7 +102,7 @@ endif()
 vnk_windows_library(vnk_core core SOURCES ${VNK_WINDOWS_PORTED_CORE}
   DEPS nlohmann_json::nlohmann_json fmt::fmt Threads::Threads bcrypt)
 vnk_windows_library(vnk_platform platform SOURCES ${VNK_WINDOWS_PORTED_PLATFORM} DEPS vnk_core)
-vnk_windows_tests(vnk_core_tests core SOURCES siphash json text files windows_path state_file_windows sha256 folder_handle DEPS vnk_core)
+vnk_windows_tests(vnk_core_tests core SOURCES siphash json text files files_windows windows_path state_file_windows sha256 folder_handle DEPS vnk_core)
 vnk_windows_tests(vnk_platform_tests platform SOURCES registry_windows processes_windows links_times_windows machine_windows junctions_windows DEPS vnk_platform)
 if(VNK_BUILD_TESTS)
   add_executable(vnk_echo_args ${CMAKE_SOURCE_DIR}/libs/platform/tests/windows/echo_args.cpp)
