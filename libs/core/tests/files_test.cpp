@@ -100,6 +100,26 @@ TEST(Files, StaleTemporariesOfAStateFileAreRemoved) {
   fs::remove_all(dir);
 }
 
+TEST(Files, AtomicWriteThroughAFixedTemporaryName) {
+  auto dir = temp_dir("atomic_fixed");
+  const auto f = dir / "h.json";
+  ASSERT_TRUE(write_file(dir / "h.json.tmp", "a longer leftover of a crash"));
+  ASSERT_TRUE(write_file_atomic_fixed_temp(f, "new", ".tmp"));
+  EXPECT_EQ(*read_file(f), "new");
+  EXPECT_FALSE(fs::exists(dir / "h.json.tmp"));
+  // An empty folder under the temporary name goes too.
+  fs::create_directory(dir / "h.json.tmp");
+  ASSERT_TRUE(write_file_atomic_fixed_temp(f, "newer", ".tmp"));
+  EXPECT_EQ(*read_file(f), "newer");
+  EXPECT_FALSE(fs::exists(dir / "h.json.tmp"));
+  // A folder with something in it stays, and the old file with it.
+  fs::create_directories(dir / "h.json.tmp" / "inside");
+  EXPECT_FALSE(write_file_atomic_fixed_temp(f, "newest", ".tmp"));
+  EXPECT_TRUE(fs::is_directory(dir / "h.json.tmp" / "inside"));
+  EXPECT_EQ(*read_file(f), "newer");
+  fs::remove_all(dir);
+}
+
 #ifndef _WIN32
 // Folder handles, links and FIFOs as POSIX has them.
 TEST(Files, WriteBelowAFolderNeverFollowsALinkOrBlocksOnAFifo) {
@@ -146,15 +166,11 @@ TEST(Files, KilledWriteBelowAFolderLeavesTheOldOrTheNewTextWhole) {
   fs::remove_all(dir);
 }
 
-TEST(Files, AtomicWriteThroughAFixedTemporaryName) {
-  auto dir = temp_dir("atomic_fixed");
+TEST(Files, AtomicWriteThroughAFixedTemporaryNameNeverFollowsALink) {
+  auto dir = temp_dir("atomic_fixed_links");
   const auto f = dir / "h.json";
-  std::ofstream(dir / "h.json.tmp") << "a longer leftover of a crash";
-  ASSERT_TRUE(write_file_atomic_fixed_temp(f, "new", ".tmp"));
-  EXPECT_EQ(*read_file(f), "new");
-  EXPECT_FALSE(fs::exists(dir / "h.json.tmp"));
-  // Whatever else stands under the temporary name goes by itself, never followed, and the
-  // write goes through: a link (its target stays as it was), a FIFO, an empty folder.
+  // Whatever stands under the temporary name goes by itself, never followed, and the write
+  // goes through: a link (its target stays as it was), a dangling link, a FIFO.
   std::ofstream(dir / "target") << "kept";
   struct Case {
     const char* what;
@@ -163,7 +179,6 @@ TEST(Files, AtomicWriteThroughAFixedTemporaryName) {
       {"a link", [&] { fs::create_symlink(dir / "target", dir / "h.json.tmp"); }},
       {"a dangling link", [&] { fs::create_symlink(dir / "absent", dir / "h.json.tmp"); }},
       {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir / "h.json.tmp").c_str(), 0644), 0); }},
-      {"an empty folder", [&] { fs::create_directory(dir / "h.json.tmp"); }},
   };
   for (const Case& c : cases) {
     c.plant();
@@ -173,11 +188,6 @@ TEST(Files, AtomicWriteThroughAFixedTemporaryName) {
     EXPECT_EQ(*read_file(dir / "target"), "kept") << c.what;
     EXPECT_FALSE(fs::exists(dir / "absent")) << c.what;
   }
-  // A folder with something in it stays, and the old file with it.
-  fs::create_directories(dir / "h.json.tmp" / "inside");
-  EXPECT_FALSE(write_file_atomic_fixed_temp(f, "newer", ".tmp"));
-  EXPECT_TRUE(fs::is_directory(dir / "h.json.tmp" / "inside"));
-  EXPECT_EQ(*read_file(f), "an empty folder");
   fs::remove_all(dir);
 }
 
