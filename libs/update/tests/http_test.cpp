@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/rar_fixtures.hpp"
 #include "support/update_site.hpp"
 #include "vnk/update/http.hpp"
@@ -117,6 +119,45 @@ TEST(Http, PiecesWithAndWithoutLength) {
       EXPECT_EQ(seen_length, 900u);
     else
       EXPECT_EQ(seen_length, std::nullopt);
+  }
+}
+
+// A body handed to a sink piece by piece: the reply keeps none of it, the ceiling still holds
+// (the sink never gets more than it), and a sink that refuses a piece ends the transfer.
+TEST(Http, BodiesHandedToASink) {
+  Sites s;
+  s.https.put("/chunked", {200, std::string(900, 'c'), "application/octet-stream", false, 300});
+  s.https.put("/big-chunked", {200, std::string(1500, 'b'), "application/octet-stream", false, 500});
+  struct Case {
+    const char* path;
+    bool refuse;
+    std::optional<HttpFailureKind> failure;
+  } cases[] = {
+      {"/chunked", false, std::nullopt},
+      {"/big-chunked", false, HttpFailureKind::TooLarge},
+      {"/chunked", true, HttpFailureKind::Sink},
+  };
+  for (const Case& c : cases) {
+    auto r = get(s.https.origin() + c.path, s);
+    std::string sunk;
+    r.on_data = [&](std::string_view piece) -> std::expected<void, std::string> {
+      if (c.refuse) return std::unexpected(std::string("disk full"));
+      sunk += piece;
+      return {};
+    };
+    auto reply = update::http_get(r);
+    EXPECT_LE(sunk.size(), r.max_body) << c.path;
+    if (!c.failure) {
+      ASSERT_TRUE(reply) << c.path << ": " << reply.error().text;
+      EXPECT_EQ(sunk, std::string(900, 'c'));
+      EXPECT_TRUE(reply->body.empty());
+      continue;
+    }
+    ASSERT_FALSE(reply) << c.path;
+    EXPECT_EQ(reply.error().kind, *c.failure) << c.path << ": " << reply.error().text;
+    if (c.refuse) {
+      EXPECT_EQ(reply.error().text, "disk full");
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -209,6 +210,45 @@ TEST(HttpWindows, PiecesWithAndWithoutLength) {
     EXPECT_EQ(total, 900u) << path;
     EXPECT_EQ(seen_length, std::string_view(path) == "/pieces" ? std::optional<std::uint64_t>(900) : std::nullopt)
         << path;
+  }
+}
+
+// A body handed to a sink piece by piece: the reply keeps none of it, the ceiling still holds
+// (the sink never gets more than it), and a sink that refuses a piece ends the transfer.
+TEST(HttpWindows, BodiesHandedToASink) {
+  LoopbackSite site;
+  site.put("/chunked", {200, std::string(900, 'c'), false, 300});
+  site.put("/big-chunked", {200, std::string(1500, 'b'), false, 500});
+  struct Case {
+    const char* path;
+    bool refuse;
+    std::optional<HttpFailureKind> failure;
+  } cases[] = {
+      {"/chunked", false, std::nullopt},
+      {"/big-chunked", false, HttpFailureKind::TooLarge},
+      {"/chunked", true, HttpFailureKind::Sink},
+  };
+  for (const Case& c : cases) {
+    auto r = get(site.origin() + c.path);
+    std::string sunk;
+    r.on_data = [&](std::string_view piece) -> std::expected<void, std::string> {
+      if (c.refuse) return std::unexpected(std::string("disk full"));
+      sunk += piece;
+      return {};
+    };
+    auto reply = update::http_get(r);
+    EXPECT_LE(sunk.size(), r.max_body) << c.path;
+    if (!c.failure) {
+      ASSERT_TRUE(reply) << c.path << ": " << reply.error().text;
+      EXPECT_EQ(sunk, std::string(900, 'c'));
+      EXPECT_TRUE(reply->body.empty());
+      continue;
+    }
+    ASSERT_FALSE(reply) << c.path;
+    EXPECT_EQ(reply.error().kind, *c.failure) << c.path << ": " << reply.error().text;
+    if (c.refuse) {
+      EXPECT_EQ(reply.error().text, "disk full");
+    }
   }
 }
 
