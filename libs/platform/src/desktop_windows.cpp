@@ -21,7 +21,7 @@ constexpr int kEffectiveDpi = 0;
 
 GetDpiForMonitorFn dpi_for_monitor() {
   static const GetDpiForMonitorFn fn = [] {
-    HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
+    HMODULE shcore = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!shcore) return GetDpiForMonitorFn{};
     FARPROC p = ::GetProcAddress(shcore, "GetDpiForMonitor");
     if (!p) {

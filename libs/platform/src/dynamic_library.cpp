@@ -35,7 +35,12 @@ class WinLibrary final : public LoadedLibrary {
 class WinLoader final : public DynamicLibrary {
  public:
   std::expected<std::unique_ptr<LoadedLibrary>, std::uint32_t> load(const std::filesystem::path& path) const override {
-    HMODULE h = ::LoadLibraryW(path.c_str());
+    // By its full path, the libraries it needs from its own folder or from System32, never from
+    // the program's folder or the working folder.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    HMODULE h = ::LoadLibraryExW((ec ? path : full).c_str(), nullptr,
+                                 LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (h == nullptr) return std::unexpected(static_cast<std::uint32_t>(::GetLastError()));
     return std::make_unique<WinLibrary>(h);
   }
@@ -86,6 +91,12 @@ using SystemLoader = DlLoader;
 const DynamicLibrary& system_dynamic_library() {
   static const SystemLoader loader;
   return loader;
+}
+
+void restrict_library_search() {
+#ifdef _WIN32
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
 }
 
 }  // namespace vnk::platform

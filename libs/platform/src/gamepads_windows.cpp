@@ -69,7 +69,7 @@ struct DeviceIds {
 class WindowsGamepads final : public Gamepads {
  public:
   explicit WindowsGamepads(std::uint16_t vendor) : vendor_(vendor), buffer_(1024 / sizeof(std::uint64_t)) {
-    xinput_ = ::LoadLibraryW(L"xinput1_4.dll");
+    xinput_ = ::LoadLibraryExW(L"xinput1_4.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (xinput_) {
       FARPROC p = ::GetProcAddress(xinput_, "XInputGetState");
       if (p) get_state_ = reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void (*)()>(p));

@@ -6,6 +6,8 @@
 using namespace vnk::platform;
 
 TEST(DynamicLibrary, LoadFindRelease) {
+  // As the program runs: libraries by name from System32 only; those given by path still load.
+  restrict_library_search();
   const DynamicLibrary& libs = system_dynamic_library();
   auto lib = libs.load(vnk::test::test_oodle_library());
   ASSERT_TRUE(lib);

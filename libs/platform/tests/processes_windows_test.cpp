@@ -88,6 +88,27 @@ TEST(WindowsProcesses, MissingProgramGivesTheSystemText) {
   EXPECT_GT(r.error().size(), std::string_view(" (os error 2)").size());
 }
 
+// A program named without a folder is the system's: a file of that name beside the running
+// program or in the working folder is never started in its place.
+TEST(WindowsProcesses, BareNamesStartFromTheWindowsFolderOnly) {
+  const fs::path beside = beside_this_program(L"vnk_echo_args.exe");
+  ASSERT_TRUE(fs::exists(beside));
+  const fs::path out = fs::temp_directory_path() / ("vnk-bare-" + std::to_string(::GetCurrentProcessId()));
+  fs::remove(out);
+  StartRequest request{.program = "vnk_echo_args.exe", .args = {vnk::core::path_text(out)}};
+  request.working_dir = beside.parent_path();
+  request.no_window = true;
+  EXPECT_FALSE(system_command_starter().start(request));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(out));
+  fs::remove(out);
+
+  std::wstring windows(MAX_PATH, L'\0');
+  windows.resize(::GetWindowsDirectoryW(windows.data(), static_cast<UINT>(windows.size())));
+  EXPECT_EQ(windows_program_file("explorer.exe"), fs::path(windows) / L"explorer.exe");
+  EXPECT_EQ(windows_program_file("C:\\Games\\x.exe"), fs::path(L"C:\\Games\\x.exe"));
+}
+
 }  // namespace
 
 #endif

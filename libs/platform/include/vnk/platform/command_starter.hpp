@@ -31,8 +31,16 @@ std::string quote_windows_arg(std::string_view arg);
 // The argument text of a request: raw_arguments, or the quoted args joined by blanks.
 std::string windows_arguments(const StartRequest& request);
 
-// On Windows: CreateProcessW. On Linux: "explorer.exe" opens the folder or address with xdg-open; other Windows
+// On Windows: a program named without a folder is a system program, started from the Windows folder
+// (never searched for, so a file of that name in the program's folder or the working folder is
+// never started); a program with a folder is started from that file. On Linux: "explorer.exe" opens the folder or address with xdg-open; other Windows
 // programs run through the command in VNK_EXE_RUNNER when it is set, else fail.
 CommandStarter& system_command_starter();
+
+#ifdef _WIN32
+// The file that starts `program`: a bare name ("explorer.exe") in the Windows folder, any other
+// path as it is. Empty when the Windows folder cannot be read.
+std::filesystem::path windows_program_file(std::string_view program);
+#endif
 
 }  // namespace vnk::platform

@@ -24,8 +24,13 @@ class DynamicLibrary {
   virtual std::expected<std::unique_ptr<LoadedLibrary>, std::uint32_t> load(const std::filesystem::path& path) const = 0;
 };
 
-// On Windows: LoadLibraryW, GetProcAddress and FreeLibrary, the error code from GetLastError.
+// On Windows: LoadLibraryExW on the full path (the library's own needs looked for in its folder
+// and in System32), GetProcAddress and FreeLibrary, the error code from GetLastError.
 // On Linux: dlopen, dlsym and dlclose; the error code is errno after the failed call.
 const DynamicLibrary& system_dynamic_library();
+
+// On Windows: from now on a library loaded by name alone comes from System32, never from the
+// program's folder, the working folder or PATH. Nothing on Linux.
+void restrict_library_search();
 
 }  // namespace vnk::platform
