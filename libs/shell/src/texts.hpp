@@ -28,6 +28,7 @@ inline std::string browser_not_started(std::string_view detail) {
 
 // Tray.
 inline constexpr std::string_view kTrayExists = "the tray icon exists already";
+inline constexpr std::string_view kTrayRefused = "the notification area did not take the icon (Shell_NotifyIconW failed)";
 inline constexpr std::string_view kNoSessionBus = "no session bus";
 inline constexpr std::string_view kNoIndicator = "no status indicator";
 

@@ -17,6 +17,8 @@ namespace vnk::shell {
 namespace {
 
 constexpr UINT kTrayMessage = WM_APP + 17;
+constexpr UINT kStopMessage = WM_APP + 18;
+constexpr UINT kStopWaitMs = 2000;
 constexpr UINT kIconId = 1;
 constexpr UINT kFirstCommand = 100;
 constexpr wchar_t kClassName[] = L"VantoraTrayWindow";
@@ -28,11 +30,18 @@ struct Tray {
   HWND window = nullptr;
   HICON icon = nullptr;
   UINT taskbar_created = 0;
+  NotifyIconCall notify = nullptr;
+  bool removed = false;  // on the tray's thread: the icon is gone for good
 };
 
 Tray* g_tray = nullptr;  // one per process, lives until the process ends
 
 std::string last_error_text() { return core::windows_error_text(::GetLastError()); }
+
+// Shell_NotifyIconW sets no error of its own in most of its failures.
+std::string notify_error_text(DWORD code) {
+  return code != ERROR_SUCCESS ? core::windows_error_text(code) : std::string(texts::kTrayRefused);
+}
 
 HICON make_icon(std::string_view png) {
   if (!png.empty()) {
@@ -45,21 +54,27 @@ HICON make_icon(std::string_view png) {
   return ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
 }
 
-bool add_icon(const Tray& tray) {
+NOTIFYICONDATAW icon_data(const Tray& tray) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = tray.window;
   data.uID = kIconId;
+  return data;
+}
+
+std::expected<void, std::string> add_icon(const Tray& tray) {
+  NOTIFYICONDATAW data = icon_data(tray);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   data.uCallbackMessage = kTrayMessage;
   data.hIcon = tray.icon;
   std::wstring tip = core::utf8_to_wide(tray.spec.tooltip);
   tip.resize(std::min<std::size_t>(tip.size(), std::size(data.szTip) - 1));
   std::copy(tip.begin(), tip.end(), data.szTip);
-  if (!::Shell_NotifyIconW(NIM_ADD, &data)) return false;
+  ::SetLastError(ERROR_SUCCESS);
+  if (!tray.notify(NIM_ADD, &data)) return std::unexpected(notify_error_text(::GetLastError()));
   data.uVersion = NOTIFYICON_VERSION_4;
-  ::Shell_NotifyIconW(NIM_SETVERSION, &data);
-  return true;
+  tray.notify(NIM_SETVERSION, &data);
+  return {};
 }
 
 void show_menu(const Tray& tray) {
@@ -95,9 +110,17 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     }
     return 0;
   }
-  // Explorer started again: the notification area is new and empty.
+  // Explorer started again, or for the first time: the notification area is new and empty.
   if (tray && tray->taskbar_created != 0 && message == tray->taskbar_created) {
-    add_icon(*tray);
+    if (!tray->removed) (void)add_icon(*tray);
+    return 0;
+  }
+  if (tray && message == kStopMessage) {
+    if (!tray->removed) {
+      NOTIFYICONDATAW data = icon_data(*tray);
+      tray->notify(NIM_DELETE, &data);
+      tray->removed = true;
+    }
     return 0;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
@@ -119,11 +142,8 @@ void run_tray(Tray* tray, std::promise<std::expected<void, std::string>>& ready)
     return;
   }
   g_tray = tray;
-  if (!add_icon(*tray)) {
-    ready.set_value(std::unexpected(last_error_text()));
-    return;
-  }
-  ready.set_value({});
+  // A failed add is answered, and the loop runs all the same, for a later "TaskbarCreated".
+  ready.set_value(add_icon(*tray));
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);
@@ -133,15 +153,23 @@ void run_tray(Tray* tray, std::promise<std::expected<void, std::string>>& ready)
 
 }  // namespace
 
-std::expected<void, std::string> start_tray(TraySpec spec, Shell& shell, std::string_view icon_png) {
+std::expected<void, std::string> start_tray(TraySpec spec, Shell& shell, std::string_view icon_png,
+                                            NotifyIconCall notify) {
   if (g_tray) return std::unexpected(std::string(texts::kTrayExists));
   auto* tray = new Tray{std::move(spec), &shell, std::string(icon_png)};
+  tray->notify = notify;
   auto ready = std::make_shared<std::promise<std::expected<void, std::string>>>();
   auto answer = ready->get_future();
   auto thread = core::spawn_thread(std::string("vnk-tray"), core::kDefaultThreadStack, [tray, ready] { run_tray(tray, *ready); });
   if (!thread) return std::unexpected(thread.error());
   thread->detach();
   return answer.get();
+}
+
+void stop_tray() {
+  if (!g_tray || !g_tray->window) return;
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(g_tray->window, kStopMessage, 0, 0, SMTO_ABORTIFHUNG, kStopWaitMs, &result);
 }
 
 }  // namespace vnk::shell

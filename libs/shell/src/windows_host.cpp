@@ -232,6 +232,7 @@ class WindowsHost final : public Host {
   // The windows go first, and the browser with them: the program's next instance starts the
   // browser anew and finds its windows among its own processes.
   void restart() override {
+    stop_tray();
     if (browser_) {
       browser_->close_all();
       std::unique_lock l(m_);
@@ -277,6 +278,7 @@ class WindowsHost final : public Host {
       if (event.kind == WindowEventKind::Destroyed && browser_) browser_->close(event.label);
     };
     const int code = inner_->run(std::move(config));
+    stop_tray();
     stop_watching();
     if (browser_) browser_->close_all();
     return code;
