@@ -3,6 +3,7 @@
 (rsvg-convert from librsvg2-bin, cwebp from webp):
 
   icons/icon.png, icons/icon.svg      the program icon (window, tray)
+  icons/icon.ico                      the executable's icon, 16 to 256 pixels, PNG images
   ui/img/logo.png                     the brand logo, white artwork on transparency, 774 x 680
   ui/img/covers/*.webp                the generic cover and the covers of the maker's packs
 
@@ -122,6 +123,32 @@ def run(*cmd):
     subprocess.run(cmd, check=True)
 
 
+ICO_SIDES = (16, 20, 24, 32, 40, 48, 64, 256)
+
+
+def write_ico(pngs, out):
+    """An icon file of PNG images: the header, one directory entry per image, the images."""
+    import struct
+    head = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = 6 + 16 * len(pngs)
+    entries, data = b"", b""
+    for side, png in pngs:
+        entries += struct.pack("<BBBBHHII", side % 256, side % 256, 0, 0, 1, 32, len(png), offset + len(data))
+        data += png
+    with open(out, "wb") as f:
+        f.write(head + entries + data)
+
+
+def make_ico(svg_to_png, tmp):
+    pngs = []
+    for side in ICO_SIDES:
+        png = os.path.join(tmp, "icon-%d.png" % side)
+        svg_to_png(icon_svg(), png, side, side)
+        with open(png, "rb") as f:
+            pngs.append((side, f.read()))
+    write_ico(pngs, os.path.join(ROOT, "icons", "icon.ico"))
+
+
 def main():
     tmp = tempfile.mkdtemp()
     def svg_to_png(svg, out, w=None, h=None):
@@ -136,6 +163,7 @@ def main():
     with open(os.path.join(ROOT, "icons", "icon.svg"), "w", encoding="utf-8") as f:
         f.write(icon_svg())
     svg_to_png(icon_svg(), os.path.join(ROOT, "icons", "icon.png"))
+    make_ico(svg_to_png, tmp)
     os.makedirs(os.path.join(ROOT, "ui", "img", "covers"), exist_ok=True)
     svg_to_png(logo_svg(), os.path.join(ROOT, "ui", "img", "logo.png"))
     for name, rgb, seed in COVERS:
