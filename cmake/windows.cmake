@@ -103,12 +103,18 @@ vnk_windows_library(vnk_core core SOURCES ${VNK_WINDOWS_PORTED_CORE}
   DEPS nlohmann_json::nlohmann_json fmt::fmt Threads::Threads bcrypt)
 vnk_windows_library(vnk_platform platform SOURCES ${VNK_WINDOWS_PORTED_PLATFORM} DEPS vnk_core)
 vnk_windows_tests(vnk_core_tests core SOURCES siphash json text files files_windows windows_path state_file_windows sha256 folder_handle DEPS vnk_core)
-vnk_windows_tests(vnk_platform_tests platform SOURCES registry_windows processes_windows links_times_windows machine_windows junctions_windows DEPS vnk_platform)
+vnk_windows_tests(vnk_platform_tests platform SOURCES registry_windows processes_windows links_times_windows machine_windows junctions_windows
+  update_restart_windows DEPS vnk_platform)
 if(VNK_BUILD_TESTS)
-  add_executable(vnk_echo_args ${CMAKE_SOURCE_DIR}/libs/platform/tests/windows/echo_args.cpp)
-  target_link_options(vnk_echo_args PRIVATE -municode)
-  target_link_libraries(vnk_echo_args PRIVATE vnk_core)
-  add_dependencies(vnk_platform_tests vnk_echo_args)
+  # Child programs of the tests: an argument echo, and a program with the stand-in installer
+  # that replaces its file.
+  foreach(child echo_args stand_in_installer stand_in_program)
+    add_executable(vnk_${child} ${CMAKE_SOURCE_DIR}/libs/platform/tests/windows/${child}.cpp)
+    target_link_options(vnk_${child} PRIVATE -municode)
+    target_link_libraries(vnk_${child} PRIVATE vnk_core)
+    add_dependencies(vnk_platform_tests vnk_${child})
+  endforeach()
+  target_link_libraries(vnk_stand_in_program PRIVATE vnk_platform)
 endif()
 
 # Career saves: every source of the library, with the data files built into it.
@@ -214,6 +220,7 @@ endif()
 # program starts they use.
 target_sources(vnk_platform PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/src/machine.cpp
   ${CMAKE_SOURCE_DIR}/libs/platform/src/program_starter.cpp ${CMAKE_SOURCE_DIR}/libs/platform/src/program_starter_windows.cpp
+  ${CMAKE_SOURCE_DIR}/libs/platform/src/process_start.cpp ${CMAKE_SOURCE_DIR}/libs/platform/src/process_start_windows.cpp
   ${CMAKE_SOURCE_DIR}/libs/platform/src/reparse_points_windows.cpp)
 target_link_libraries(vnk_platform PUBLIC shell32)
 # The COM string helper the UnRAR library calls, linked after it.
@@ -305,7 +312,7 @@ target_link_libraries(vnk_shell PUBLIC vnk_platform PRIVATE vnk_httplib PkgConfi
 if(VNK_BUILD_TESTS)
   target_sources(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/shell/tests/http_host_test.cpp
     ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_registry_windows_test.cpp
-    ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_instance_test.cpp)
+    ${CMAKE_SOURCE_DIR}/libs/shell/tests/browser_instance_test.cpp ${CMAKE_SOURCE_DIR}/libs/shell/tests/tray_windows_test.cpp)
   target_include_directories(vnk_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/libs/platform/fake)
   target_link_libraries(vnk_shell_tests PRIVATE vnk_httplib vnk_pack_support)
 endif()
@@ -331,7 +338,15 @@ else()
   include(${CMAKE_SOURCE_DIR}/app/build_settings.cmake)
   vnk_app_definitions(vnk_app)
   # A windowed program (no console window of its own), entered with the wide command line.
-  add_executable(vantora WIN32 EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/app/src/main.cpp)
+  # Its resources: icon, manifest and version, compiled by windres.
+  enable_language(RC)
+  set(VNK_RC_ICON ${CMAKE_SOURCE_DIR}/icons/icon.ico)
+  set(VNK_RC_MANIFEST ${CMAKE_SOURCE_DIR}/app/windows/vantora.manifest)
+  set(VNK_RC_PRODUCT Vantora)
+  set(vnk_rc ${CMAKE_BINARY_DIR}/app/vantora.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/app/windows/vantora.rc.in ${vnk_rc} @ONLY)
+  set_source_files_properties(${vnk_rc} PROPERTIES OBJECT_DEPENDS "${VNK_RC_ICON};${VNK_RC_MANIFEST}")
+  add_executable(vantora WIN32 EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/app/src/main.cpp ${vnk_rc})
   target_link_libraries(vantora PRIVATE vnk_app)
   target_link_options(vantora PRIVATE -municode)
   set_target_properties(vantora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
@@ -345,6 +360,14 @@ else()
     add_test(NAME windows.vantora_end_to_end COMMAND bash ${CMAKE_SOURCE_DIR}/app/tests/windows/end_to_end.sh
       $<TARGET_FILE:vantora> $<TARGET_FILE:vnk_end_to_end_fixture> ${CMAKE_BINARY_DIR}/end_to_end)
     set_tests_properties(windows.vantora_end_to_end PROPERTIES TIMEOUT 180 ENVIRONMENT "WINEPREFIX=${VNK_WINEPREFIX}")
+    # The built program's resources, read back from its file.
+    add_executable(vnk_program_resources_tests ${CMAKE_SOURCE_DIR}/app/tests/windows/program_resources_test.cpp)
+    target_link_libraries(vnk_program_resources_tests PRIVATE vnk_core GTest::gtest_main)
+    target_compile_definitions(vnk_program_resources_tests PRIVATE VNK_VANTORA_EXE="$<TARGET_FILE:vantora>"
+      VNK_ICON_ICO="${VNK_RC_ICON}" VNK_VERSION="${PROJECT_VERSION}")
+    add_dependencies(vnk_program_resources_tests vantora)
+    add_test(NAME windows.vnk_program_resources_tests COMMAND vnk_program_resources_tests --gtest_brief=1)
+    set_tests_properties(windows.vnk_program_resources_tests PROPERTIES ENVIRONMENT "WINEPREFIX=${VNK_WINEPREFIX}")
   endif()
 endif()
 

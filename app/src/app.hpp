@@ -13,6 +13,7 @@
 #include "vnk/platform/hotkeys.hpp"
 #include "vnk/platform/key_injector.hpp"
 #include "vnk/platform/machine.hpp"
+#include "vnk/platform/process_start.hpp"
 #include "vnk/platform/timed_wait.hpp"
 #include "vnk/platform/timers.hpp"
 #include "vnk/shell/shell.hpp"
@@ -53,13 +54,17 @@ struct Services {
   };
   // The maker's site: the update feed and the web mod list.
   SiteConfig site = site_config(machine->environment);
+  // The update's installer (the shell's start when it needs elevation), and the program's start
+  // again once the installer has ended.
+  const platform::ProcessStarts* process_starts = &platform::system_process_starts();
+  const platform::Relauncher* relauncher = &platform::system_relauncher();
 };
 
 struct App {
   AppState& state;
   shell::Shell& shell;
   Services services{};
-  // The clean-up before an installer starts: releases the single-instance guard.
+  // The clean-up once an installer has started: releases the single-instance guard.
   std::function<void()> exit_cleanup = [] {};
 };
 

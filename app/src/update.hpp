@@ -43,6 +43,8 @@ inline constexpr std::string_view kNoPackageText = "Chưa có gói cập nhật 
 inline constexpr std::string_view kCannotCheckText = "Không kiểm tra được bản mới (mất mạng hoặc web đang bảo trì).";
 inline constexpr std::string_view kInstallDuringImportText = "Đang giải nén bản Mod, hãy đợi xong rồi cập nhật app.";
 inline constexpr std::string_view kInstallRunningText = "Đang tải bản cập nhật, vui lòng đợi.";
+inline constexpr std::string_view kInstallerElevationRefusedText =
+    "Không cài đặt được bản cập nhật: bạn đã bấm Không ở hộp hỏi quyền Admin (UAC).";
 inline constexpr std::string_view kAlreadyNewestText = "Bạn đang dùng phiên bản mới nhất.";
 inline constexpr std::string_view kBadSignatureText = "Chữ ký bản cập nhật không hợp lệ. Đã huỷ cài đặt để bảo vệ máy.";
 inline constexpr std::string_view kDownloadFailedText =

@@ -6,6 +6,8 @@
 #include "commands.hpp"
 #include "events.hpp"
 #include "update.hpp"
+#include "error_log.hpp"
+#include "vnk/launch/env.hpp"
 #include "vnk/update/updater.hpp"
 
 namespace vnk::app {
@@ -25,6 +27,11 @@ struct InstallClaim {
 };
 
 Answer refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+
+std::string installer_start_text(const platform::StartFailure& failure) {
+  if (failure.kind == platform::StartFailure::Kind::ElevationRefused) return std::string(kInstallerElevationRefusedText);
+  return "Không cài đặt được bản cập nhật: " + launch::start_failure_text(failure);
+}
 
 // The download into the installer's private file, with its progress events, and the check of
 // its signature read back from that file; the failure's text.
@@ -87,12 +94,22 @@ Answer cmd_install_update(App& app, const core::Json&) {
 
   auto file = installer->keep();
   if (!file) return std::unexpected("Không cài đặt được bản cập nhật: " + file.error());
+  platform::ProcessStartRequest start{.program = *file, .args = {"/" + settings.install_mode}, .working_dir = file->parent_path()};
+  auto started = platform::start_process(*app.services.process_starts, start);
+  if (!started) return std::unexpected(installer_start_text(started.error()));
+  // The guard goes only now: a start that failed leaves this instance as it was.
   app.exit_cleanup();
-  platform::StartRequest start;
-  start.program = file->string();
-  start.args = {"/" + settings.install_mode};
-  if (auto r = app.services.starter->start(start); !r) return std::unexpected("Không cài đặt được bản cập nhật: " + r.error());
-  app.shell.restart();
+  // The program starts again once the installer has ended, from a copy outside its folder; this
+  // instance ends now, so that the installer can replace its file.
+  auto waits = app.services.relauncher->after(*started, file->parent_path());
+  if (!waits) {
+    log_error_line(app.state.folders, "Không hẹn được lần mở lại sau khi cài đặt: " + waits.error());
+    app.shell.request_exit(0);
+  } else if (*waits) {
+    app.shell.request_exit(0);
+  } else {
+    app.shell.restart();
+  }
   return answer_null();
 }
 

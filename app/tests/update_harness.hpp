@@ -8,6 +8,7 @@
 #include "app_parts.hpp"
 #include "command_call.hpp"
 #include "fake_command_starter.hpp"
+#include "fake_process_starts.hpp"
 #include "fake_sleeper.hpp"
 #include "support/update_site.hpp"
 #include "vnk/core/files.hpp"
@@ -34,6 +35,8 @@ inline constexpr const char* kTarget = "linux-x86_64";
 struct UpdateHarness : AppParts {
   test::TestSite site{update_keys().certs};
   platform::FakeCommandStarter starter;
+  platform::FakeProcessStarts starts;
+  platform::FakeRelauncher relauncher;
   platform::SteppedSleeper sleeper;
   int cleanups = 0;
   app::App app = make_app();
@@ -42,6 +45,8 @@ struct UpdateHarness : AppParts {
     app::App a{state, shell};
     a.services.machine = &machine;
     a.services.starter = &starter;
+    a.services.process_starts = &starts;
+    a.services.relauncher = &relauncher;
     a.services.sleeper = &sleeper;
     a.services.site.updater.endpoints = {site.origin() + kFeedPath};
     a.services.site.updater.pubkey = update_keys().key.public_b64;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "update.hpp"
+#include "error_log.hpp"
 #include "update_harness.hpp"
 #include "vnk/update/updater.hpp"
 
@@ -131,7 +132,7 @@ std::vector<Progress> progress_events(UpdateHarness& h) {
   return out;
 }
 
-TEST(UpdateInstall, AVerifiedInstallerStartsPassivelyThenTheProgramRestarts) {
+TEST(UpdateInstall, AVerifiedInstallerStartsPassivelyAndTheProgramMakesWayForIt) {
   for (bool with_length : {true, false}) {
     UpdateHarness h;
     test::SiteAnswer answer;
@@ -140,14 +141,20 @@ TEST(UpdateInstall, AVerifiedInstallerStartsPassivelyThenTheProgramRestarts) {
     const std::string installer = h.publish("0.2.0", answer);
     auto done = h.call("install_update");
     ASSERT_TRUE(done) << done.error();
-    ASSERT_EQ(h.starter.started.size(), 1u);
-    const auto& start = h.starter.started[0];
+    ASSERT_EQ(h.starts.created().size(), 1u);
+    EXPECT_TRUE(h.starts.opened().empty());
+    const auto start = h.starts.created()[0];
     EXPECT_EQ(start.args, std::vector<std::string>{"/passive"});
     EXPECT_EQ(core::read_file(start.program).value_or(""), installer);
-    const auto folder = std::filesystem::path(start.program).parent_path();
+    const auto folder = start.program.parent_path();
+    EXPECT_EQ(start.working_dir, folder);
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
     EXPECT_EQ(h.cleanups, 1);
-    EXPECT_EQ(h.shell.restarts, 1);
+    // The program's next start waits for the installer's end, from the installer's folder; this
+    // instance ends at once rather than starting its old file again.
+    EXPECT_EQ(h.relauncher.calls(), (std::vector<std::pair<bool, std::filesystem::path>>{{true, folder}}));
+    EXPECT_EQ(h.shell.exit_codes, std::vector<int>{0});
+    EXPECT_EQ(h.shell.restarts, 0);
     EXPECT_EQ(h.site.last_header(fixtures::kInstallerPath, "Accept"), "application/octet-stream");
     // The fake clock stands still: the first piece, the completing one and the final event.
     auto events = progress_events(h);
@@ -166,8 +173,9 @@ TEST(UpdateInstall, RefusalsAndFailuresLeaveNothingRunning) {
   UpdateHarness h;
   auto refused = [&](const char* what, const std::string& want) {
     EXPECT_EQ(answer_error(h.call("install_update")), want) << what;
-    EXPECT_TRUE(h.starter.started.empty()) << what;
+    EXPECT_TRUE(h.starts.created().empty()) << what;
     EXPECT_EQ(h.shell.restarts, 0) << what;
+    EXPECT_TRUE(h.shell.exit_codes.empty()) << what;
   };
   h.publish("0.2.0");
   h.state.import_running = true;
@@ -218,8 +226,75 @@ TEST(UpdateInstall, OneAtATime) {
   EXPECT_EQ(answer_error(h.call("install_update")), kInstallRunningText);
   go.set_value();
   EXPECT_TRUE(first.get());
-  EXPECT_EQ(h.starter.started.size(), 1u);
-  std::filesystem::remove_all(std::filesystem::path(h.starter.started[0].program).parent_path());
+  ASSERT_EQ(h.starts.created().size(), 1u);
+  std::filesystem::remove_all(h.starts.created()[0].program.parent_path());
+}
+
+// An installer whose manifest asks for elevation: the plain start answers that it needs it, and
+// the shell's start (which asks the user) takes over. The single-instance guard goes only once
+// an installer runs.
+TEST(UpdateInstall, AnInstallerThatNeedsElevationStartsThroughTheShell) {
+  using platform::StartFailure;
+  const StartFailure needs_elevation{StartFailure::Kind::System, platform::kElevationRequired, "elevation (os error 740)"};
+  struct Case {
+    const char* what;
+    std::optional<StartFailure> create_fails, shell_fails;
+    std::size_t opened;
+    std::string error;  // empty: the install goes on
+  };
+  const std::vector<Case> cases = {
+      {"elevation through the shell", needs_elevation, std::nullopt, 1, ""},
+      {"refused at the prompt", needs_elevation, StartFailure{StartFailure::Kind::ElevationRefused, 5, ""}, 1,
+       std::string(kInstallerElevationRefusedText)},
+      {"the shell fails", needs_elevation, StartFailure{StartFailure::Kind::ShellExecuteFailed, 31, ""}, 1,
+       "Không cài đặt được bản cập nhật: ShellExecuteW lỗi mã 31"},
+      {"another failure of the plain start", StartFailure{StartFailure::Kind::System, 2, "not found (os error 2)"},
+       std::nullopt, 0, "Không cài đặt được bản cập nhật: not found (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    UpdateHarness h;
+    h.starts.create_fails = c.create_fails;
+    h.starts.shell_fails = c.shell_fails;
+    h.publish("0.2.0");
+    auto done = h.call("install_update");
+    ASSERT_EQ(h.starts.created().size(), 1u) << c.what;
+    ASSERT_EQ(h.starts.opened().size(), c.opened) << c.what;
+    if (c.opened) {
+      EXPECT_EQ(h.starts.opened()[0].program, h.starts.created()[0].program) << c.what;
+      EXPECT_EQ(h.starts.opened()[0].args, std::vector<std::string>{"/passive"}) << c.what;
+    }
+    if (c.error.empty()) {
+      EXPECT_TRUE(done) << c.what;
+      EXPECT_EQ(h.cleanups, 1) << c.what;
+      EXPECT_EQ(h.shell.exit_codes, std::vector<int>{0}) << c.what;
+    } else {
+      EXPECT_EQ(answer_error(done), c.error) << c.what;
+      EXPECT_EQ(h.cleanups, 0) << c.what;  // the guard is still held: this instance runs on
+      EXPECT_TRUE(h.shell.exit_codes.empty()) << c.what;
+      EXPECT_EQ(h.shell.restarts, 0) << c.what;
+      EXPECT_TRUE(h.relauncher.calls().empty()) << c.what;
+      // A second try is possible.
+      h.starts.create_fails.reset();
+      EXPECT_TRUE(h.call("install_update")) << c.what;
+    }
+    std::filesystem::remove_all(h.starts.created()[0].program.parent_path());
+  }
+}
+
+// Where nothing can wait for the installer the program restarts itself; where the wait cannot
+// be arranged it still ends, so that the installer can replace it.
+TEST(UpdateInstall, TheRestartFallsBackWhenNoWaitIsArranged) {
+  for (bool fails : {false, true}) {
+    UpdateHarness h;
+    if (fails) h.relauncher.answer = std::unexpected(std::string("copy refused"));
+    else h.relauncher.answer = false;
+    h.publish("0.2.0");
+    ASSERT_TRUE(h.call("install_update"));
+    EXPECT_EQ(h.shell.restarts, fails ? 0 : 1);
+    EXPECT_EQ(h.shell.exit_codes, fails ? std::vector<int>{0} : std::vector<int>{});
+    if (fails) EXPECT_NE(core::read_file(error_log_path(h.state.folders)).value_or("").find("copy refused"), std::string::npos);
+    std::filesystem::remove_all(h.starts.created()[0].program.parent_path());
+  }
 }
 
 TEST(UpdateInstall, ProgressCadence) {
