@@ -199,6 +199,11 @@ if(VNK_BUILD_TESTS)
     add_dependencies(vnk_game_support ${target})
   endforeach()
 
+  # The library loader under the program's restricted library search, on the Oodle stand-in.
+  if(TARGET vnk_platform_tests)
+    target_sources(vnk_platform_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/tests/dynamic_library_test.cpp)
+    target_link_libraries(vnk_platform_tests PRIVATE vnk_game_support)
+  endif()
   vnk_windows_tests(vnk_update_tests update SOURCES semver feed http_windows installer_file minisign_windows DEPS vnk_update ws2_32)
   target_include_directories(vnk_update_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Signatures by the real minisign, made on this machine.
