@@ -209,6 +209,10 @@ struct TablesFixture {
     };
     return {header(80, 48), vector(136), header(96, 24), vector(144)};
   }
+  // What one call reads through: the child listed, the real memory, clock and wait.
+  app::LiveSources sources() const {
+    return {list, platform::system_process_memory(), platform::system_clock(), platform::system_timed_waiter()};
+  }
 };
 TablesFixture& tables_fixture() {
   static TablesFixture f;
@@ -286,7 +290,7 @@ void BM_ReadLiveDataAgainstBlocks(benchmark::State& st) {
       const long before = f.counting->reads;
       const auto t0 = Clock::now();
       if ((turn == 0) == call_first) {
-        auto data = app::read_live_data(f.reader, f.list, platform::system_process_memory());
+        auto data = app::read_live_data(f.reader, f.sources());
         g_call_ms.push_back(ms_since(t0));
         if (!data) fail("no live data");
         slots = data->slots.size();
@@ -308,7 +312,7 @@ void BM_ReadLiveDataAgainstBlocks(benchmark::State& st) {
 // What building the document of a result and reading it back would add to each call.
 void BM_DocumentRoundTrip(benchmark::State& st) {
   TablesFixture& f = tables_fixture();
-  const auto data = app::read_live_data(f.reader, f.list, platform::system_process_memory());
+  const auto data = app::read_live_data(f.reader, f.sources());
   if (!data) fail("no live data");
   for (auto _ : st) {
     const auto t0 = Clock::now();

@@ -102,7 +102,7 @@ save::AnalysisOptions analysis_options(AppState& state, const Services& services
                                        const fs::path& save_path, core::GameEdition edition) {
   save::AnalysisOptions options;
   if (edition == core::GameEdition::Fc27 && save::is_newest_career_save(settings_dir, save_path)) {
-    options.live = read_live_data(state.live_reader, *services.machine);
+    options.live = read_live_data(state.live_reader, services);
   }
   return options;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "live.hpp"
+#include "program_machine.hpp"
 #include "site_config.hpp"
 #include "vnk/platform/clock.hpp"
 #include "vnk/platform/command_starter.hpp"
@@ -26,10 +28,7 @@ struct AppState;
 struct Services {
   platform::CommandStarter* starter = &platform::system_command_starter();
   // Registry, processes, drives, clock and the machine's other facilities.
-  const platform::Machine* machine = [] {
-    static const platform::Machine system = platform::system_machine();
-    return &system;
-  }();
+  const platform::Machine* machine = &program_machine();
   // Timed waits on condition variables.
   platform::TimedWaiter* waiter = &platform::system_timed_waiter();
   // Pauses of long work (the launch's wait after starting Live Editor, the update checks).
@@ -58,6 +57,8 @@ struct Services {
   // again once the installer has ended.
   const platform::ProcessStarts* process_starts = &platform::system_process_starts();
   const platform::Relauncher* relauncher = &platform::system_relauncher();
+  // The longest that one read of the running game takes.
+  std::chrono::milliseconds live_read_budget = kLiveReadBudget;
 };
 
 struct App {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "error_log.hpp"
+#include "program_machine.hpp"
 #include "vnk/assets/read.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
@@ -235,8 +236,7 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
 ImageService& image_service(const platform::ProgramFolders& folders) {
   static ImageService service(ImageServiceDeps{
       [] () -> std::optional<fs::path> {
-        static const platform::Machine machine = platform::system_machine();
-        auto install = launch::find_game_dir(core::GameEdition::Fc27, machine.registry);
+        auto install = launch::find_game_dir(core::GameEdition::Fc27, program_machine().registry);
         if (!install) return std::nullopt;
         return install->dir;
       },

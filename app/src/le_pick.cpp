@@ -34,8 +34,7 @@ Answer list_answer(AppState& state, const LeFacilities& fac) { return answer_jso
 }  // namespace
 
 LeFacilities system_le_facilities() {
-  static const platform::Machine machine = platform::system_machine();
-  return {machine, platform::system_timed_waiter()};
+  return {program_machine(), platform::system_timed_waiter()};
 }
 
 bool is_live_editor_dir(const std::filesystem::path& dir) { return launch::find_live_editor_files(dir).has_value(); }

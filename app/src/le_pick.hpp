@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "program_machine.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/launch/le_choice.hpp"
 #include "vnk/launch/le_scan.hpp"
@@ -43,7 +44,7 @@ bool is_live_editor_dir(const std::filesystem::path& dir);
 // searches never overlap; publishes its result in `scan` at once and wakes every waiter.
 launch::ScanStats detect_live_editors(std::shared_ptr<LeScanShared> scan, std::shared_ptr<std::mutex> scan_lock,
                                       std::vector<PackPtr> packs,
-                                      const platform::Machine& machine = platform::system_machine());
+                                      const platform::Machine& machine = program_machine());
 
 // Returns when a search has finished or none is running, or when `budget` has passed (at
 // once for a zero budget).

@@ -177,7 +177,7 @@ std::expected<core::Json, std::string> build_overlay_data(AppState& state, const
   if (!save) return std::unexpected(std::string(kOverlaySaveUnreadablePrefix) + save.error().message());
   const save::NameResolver names = names_with_edits(state, folder, edition);
   save::AnalysisOptions options;
-  if (edition == core::GameEdition::Fc27) options.live = read_live_data(state.live_reader, *services.machine);
+  if (edition == core::GameEdition::Fc27) options.live = read_live_data(state.live_reader, services);
   const save::CareerAnalysis analysis = save::run_save_analysis(*save, names, options);
   if (!analysis.career) return std::unexpected(std::string(kNoCareerDataText));
   return overlay_data_json(*analysis.career, analysis.user_team);

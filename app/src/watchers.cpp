@@ -46,7 +46,7 @@ void save_watch_step(SaveWatch& watch, App& app) {
 }
 
 void live_watch_step(LiveWatch& watch, App& app) {
-  const auto data = read_live_data(app.state.live_reader, *app.services.machine);
+  const auto data = read_live_data(app.state.live_reader, app.services);
   if (!data) {
     if (watch.was_live) (void)app.shell.emit("career-live-changed", R"({"live":false})");
     watch.was_live = false;

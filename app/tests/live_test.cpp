@@ -5,6 +5,7 @@
 
 #include "analyze.hpp"
 #include "app_parts.hpp"
+#include "fake_timed_waiter.hpp"
 #include "live.hpp"
 #include "support/fake_game_image.hpp"
 #include "vnk/core/files.hpp"
@@ -17,7 +18,8 @@ namespace live_app_test {
 namespace fs = std::filesystem;
 
 struct LiveHarness : fixtures::AppParts {
-  std::optional<save::LiveCareerInput> read() { return read_live_data(state.live_reader, machine); }
+  platform::FakeTimedWaiter waiter{fake.clock};
+  std::optional<save::LiveCareerInput> read() { return read_live_data(state.live_reader, machine, waiter); }
   int opens() const { return fake.memory.counters().opens; }
   int scans() const { return fake.memory.counters().scans; }
   std::optional<std::uint32_t> linked_pid() {
@@ -104,6 +106,64 @@ TEST(LiveReader, LinksTheFirstListedProcessThatOpens) {
   h.fake.processes.entries = {{100, "fc27.exe"}, {101, "fc27.exe"}};
   EXPECT_EQ(h.read(), std::nullopt);
   EXPECT_EQ(h.linked_pid(), std::nullopt);
+}
+
+// The fake machine's process memory, each read taking a second of its clock.
+class SlowMemory final : public platform::ProcessMemory {
+ public:
+  explicit SlowMemory(platform::FakeMachine& fake) : fake_(fake) {}
+  std::unique_ptr<platform::ProcessReader> open(std::uint32_t pid) const override {
+    auto inner = fake_.memory.open(pid);
+    if (!inner) return nullptr;
+    return std::make_unique<Reader>(std::move(inner), fake_.clock);
+  }
+
+ private:
+  class Reader final : public platform::ProcessReader {
+   public:
+    Reader(std::unique_ptr<platform::ProcessReader> inner, platform::FakeClock& clock)
+        : inner_(std::move(inner)), clock_(clock) {}
+    std::uint32_t pid() const override { return inner_->pid(); }
+    bool still_running() const override { return inner_->still_running(); }
+    std::optional<std::vector<platform::ProcessModule>> modules() const override { return inner_->modules(); }
+    bool read(std::uint64_t address, std::span<std::uint8_t> out) const override {
+      clock_.advance(std::chrono::seconds(1));
+      return inner_->read(address, out);
+    }
+
+   private:
+    std::unique_ptr<platform::ProcessReader> inner_;
+    platform::FakeClock& clock_;
+  };
+  platform::FakeMachine& fake_;
+};
+
+// A read takes at most its budget, its wait for another read included; past it the answer
+// is no live data, and the game's link stays for the next read.
+TEST(LiveReader, AnswersNothingPastItsBudget) {
+  LiveHarness h;
+  const test::FakeGameImage g = h.game(100);
+  h.fake.processes.entries = {{100, "fc27.exe"}};
+  // The module is read in 64 KiB chunks, a second each.
+  h.fake.memory.process(100).image.make_unreadable(g.module_base + 0x100000, 16);
+  const SlowMemory slow(h.fake);
+  const LiveSources sources{h.fake.processes, slow, h.fake.clock, h.waiter, std::chrono::seconds(5)};
+  EXPECT_EQ(read_live_data(h.state.live_reader, sources), std::nullopt);
+  EXPECT_EQ(h.fake.memory.counters().reads, 5);
+  EXPECT_EQ(h.linked_pid(), 100u);
+
+  // Another read runs: this one waits for it no longer than its budget.
+  h.state.live_reader.busy = true;
+  EXPECT_EQ(read_live_data(h.state.live_reader, h.machine, h.waiter, std::chrono::seconds(3)), std::nullopt);
+  EXPECT_EQ(h.waiter.timeouts, (std::vector<std::chrono::nanoseconds>{std::chrono::seconds(3)}));
+  EXPECT_EQ(h.fake.memory.counters().reads, 5);
+  // The other read ends within the wait: this one goes on.
+  h.waiter.wake_steps.push_back([&] {
+    std::lock_guard l(h.state.live_reader.lock);
+    h.state.live_reader.busy = false;
+  });
+  h.state.live_reader.link.reset();
+  EXPECT_EQ(read_live_data(h.state.live_reader, h.machine, h.waiter), test::fake_game_career());
 }
 
 TEST(LiveDocument, RoundTripAndStrictReading) {

@@ -15,6 +15,7 @@
 #include "support/file_size_limit.hpp"
 #include "support/game_tree.hpp"
 #include "support/loopback_program.hpp"
+#include "support/stray_process.hpp"
 #include "support/recording_shell.hpp"
 #include "command_call.hpp"
 #include "test_env.hpp"
@@ -611,6 +612,12 @@ TEST(PackProgram, PackCommandsOverTheLoopbackHost) {
   test::write_pack_tree(dir / "B", bundled("P2"));
   test::write_bytes(env.root() / "EA SPORTS FC 27" / "fcsetup.ini", "[x]\r\nFULLSCREEN = 1\r\n");
   const std::string ra = (dir / "A").string(), rb = (dir / "B").string();
+
+  // A game of another program on the machine is not this test's: the program started here
+  // does not see it.
+  fs::create_directories(dir / "stray");
+  const test::StrayProcess stray(dir / "stray" / "fc27.exe");
+  ASSERT_TRUE(stray.running());
 
   test::LoopbackProgram p(std::string(VNK_BINARY_DIR) + "/app/vantora", env.root(),
                           {{"VNK_PACK", ra}, {"VNK_REGISTRY_FILE", ""}});

@@ -22,8 +22,8 @@ std::optional<GameProcess> open_game_process(const platform::ProcessMemory& memo
   const auto modules = reader->modules();
   if (!modules) return std::nullopt;
   for (const auto& m : *modules) {
-    if (is_game_exe_name(m.name) && m.base != 0 && m.size != 0) {
-      return GameProcess{std::move(reader), m.base, m.size};
+    if (is_game_exe_name(m.name) && m.base != 0 && m.size != 0 && m.size <= UINT32_MAX) {
+      return GameProcess{std::move(reader), m.base, static_cast<std::uint32_t>(m.size)};
     }
   }
   return std::nullopt;

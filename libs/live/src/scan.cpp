@@ -139,18 +139,30 @@ std::vector<std::uint64_t> find_service_ref_sites(std::span<const std::uint8_t> 
 }
 
 std::optional<std::uint64_t> find_most_referenced_global(const platform::ProcessReader& p, std::uint64_t base,
-                                                         std::uint64_t size) {
+                                                         std::uint64_t size, const std::function<bool()>& go_on) {
   const auto module_end = add_address(base, size);
   if (!module_end) return std::nullopt;
   // One buffer for the whole scan, no larger than the module needs.
   const std::size_t capacity = static_cast<std::size_t>(std::min(size, kScanWindow + kPatternOverlap));
   const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[capacity]);
   std::unordered_map<std::uint64_t, std::uint64_t> counts;
+  bool flooded = false;
   const SiteSweep sweep = widest_sweep();
   const auto count = [&](std::uint64_t t) {
-    if (t >= base && t < *module_end) ++counts[t];
+    if (t < base || t >= *module_end || flooded) return;
+    if (const auto it = counts.find(t); it != counts.end()) {
+      ++it->second;
+    } else if (counts.size() < kMaxScanTargets) {
+      counts.emplace(t, 1);
+    } else {
+      flooded = true;
+    }
   };
+  const auto may_read = [&] { return !flooded && (!go_on || go_on()); };
+  // A read of a process that has exited fails, and so would every read after it: the scan
+  // ends at the first failed read once the process has gone.
   for (std::uint64_t o = 0; o < size; o += kScanWindow) {
+    if (!may_read()) return std::nullopt;
     const std::uint64_t remaining = size - o;
     const std::uint64_t window = std::min(remaining, kScanWindow);
     const std::uint64_t length = std::min(remaining, kScanWindow + kPatternOverlap);
@@ -158,14 +170,19 @@ std::optional<std::uint64_t> find_most_referenced_global(const platform::Process
       for_each_site(std::span(buffer.get(), length), base + o, window, sweep, count);
       continue;
     }
+    if (!p.still_running()) return std::nullopt;
     for (std::uint64_t s = 0; s < window; s += kScanChunk) {
+      if (!may_read()) return std::nullopt;
       const std::uint64_t chunk_window = std::min(window - s, kScanChunk);
       const std::uint64_t chunk_length = std::min(remaining - s, kScanChunk + kPatternOverlap);
       if (read_into(p, base + o + s, std::span(buffer.get(), chunk_length))) {
         for_each_site(std::span(buffer.get(), chunk_length), base + o + s, chunk_window, sweep, count);
+      } else if (!p.still_running()) {
+        return std::nullopt;
       }
     }
   }
+  if (flooded || !p.still_running()) return std::nullopt;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> best;  // count, address
   for (const auto& [target, n] : counts) {
     if (!best || n > best->first || (n == best->first && target < best->second)) best = {n, target};

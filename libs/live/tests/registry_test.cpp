@@ -111,6 +111,11 @@ TEST(GameProcess, ListsAndOpensTheGame) {
   memory.process(3).modules = std::nullopt;
   memory.process(4).modules = std::vector<platform::ProcessModule>{{"x.dll", 0x1000, 1}, {"fc27.exe", 0x9000, 0x10}};
   memory.process(5).running = false;
+  // A file mapped over more than 32 bits of addresses is not the game's module; a later
+  // module of the name that fits is.
+  memory.process(7).modules = std::vector<platform::ProcessModule>{{"fc27.exe", 0x1000, 0x100000000}};
+  memory.process(8).modules =
+      std::vector<platform::ProcessModule>{{"fc27.exe", 0x1000, 64ull << 40}, {"fc27.exe", 0x9000, 0xFFFFFFFF}};
   const auto one = live::open_game_process(memory, 1);
   ASSERT_TRUE(one.has_value());
   EXPECT_EQ(one->module_base, 0x1000u);
@@ -122,6 +127,8 @@ TEST(GameProcess, ListsAndOpensTheGame) {
   EXPECT_EQ(live::open_game_process(memory, 4)->module_base, 0x9000u);
   EXPECT_FALSE(live::open_game_process(memory, 5).has_value());
   EXPECT_FALSE(live::open_game_process(memory, 6).has_value());
+  EXPECT_FALSE(live::open_game_process(memory, 7).has_value());
+  EXPECT_EQ(live::open_game_process(memory, 8)->module_size, 0xFFFFFFFFu);
 
   memory.process(1).image.write(0x1000, std::string_view("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
   EXPECT_EQ(live::read_u64(*one->reader, 0x1000), 0x0807060504030201u);

@@ -133,4 +133,58 @@ TEST(ModuleScan, WindowsOverlapsChunksAndCounts) {
   EXPECT_EQ(memory.counters().reads, 0);
 }
 
+// A scan ends early, with nothing, when the patterns aim at too many addresses, when its
+// process exits or when its caller stops it; it reads nothing more after that.
+TEST(ModuleScan, EndsEarly) {
+  constexpr std::uint64_t base = 0x140000000;
+  constexpr std::uint64_t size = 64 * kMiB;
+  // Patterns one after another from `at`, each aiming at an address of its own.
+  const auto flood = [](platform::SparseImage& image, std::uint64_t at, std::size_t n) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(n * 12);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto p = test::service_ref_pattern(at + 12 * i, base + 8 * i);
+      bytes.insert(bytes.end(), p.begin(), p.end());
+    }
+    image.write(at, bytes);
+  };
+  struct Case {
+    const char* what;
+    std::size_t flood;         // distinct targets in the first window
+    int exit_before_read;      // the process exits just before this read (1 = the first); 0: never
+    int stop_before_read;      // the caller stops before this read; 0: never
+    std::optional<std::uint64_t> want;
+    int reads;
+  };
+  const std::uint64_t slot = base + 0x3000000;
+  const std::vector<Case> cases = {
+      // Four windows; the second is read whole, then in 256 chunks.
+      {"as many targets as the table holds", live::kMaxScanTargets - 1, 0, 0, slot, 4 + 256},
+      {"one more target than it holds", live::kMaxScanTargets + 1, 0, 0, std::nullopt, 1},
+      {"the process exits in a window read in chunks", 0, 4, 0, std::nullopt, 4},
+      {"the caller stops", 0, 0, 3, std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    platform::FakeProcessMemory memory;
+    platform::FakeProcess& p = memory.process(9);
+    p.modules = std::vector<platform::ProcessModule>{{"fc27.exe", base, size}};
+    p.image.map(base, size);
+    flood(p.image, base + 0x1000, c.flood);
+    // The slot, twice, in the third window; the second window is read in chunks.
+    p.image.write(base + 0x2000000, test::service_ref_pattern(base + 0x2000000, slot));
+    p.image.write(base + 0x2000100, test::service_ref_pattern(base + 0x2000100, slot));
+    p.image.make_unreadable(base + 0x1000000 + 0x200000, 16);
+    auto reader = memory.open(9);
+    int asked = 0;
+    const auto go_on = [&] {
+      ++asked;
+      if (asked == c.exit_before_read) p.running = false;
+      return asked != c.stop_before_read;
+    };
+    const auto got = live::find_most_referenced_global(*reader, base, size, go_on);
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(memory.counters().reads, c.reads) << c.what;
+  }
+}
+
 }  // namespace live_scan_test

@@ -7,6 +7,33 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
+namespace vnk::platform {
+
+std::set<std::uint32_t> process_tree(const std::vector<ProcessEntry>& processes, const std::set<std::uint32_t>& members) {
+  std::set<std::uint32_t> tree;
+  for (const ProcessEntry& p : processes)
+    if (members.count(p.pid)) tree.insert(p.pid);
+  // Children join once their parent is in; a chain of any depth takes as many passes.
+  for (bool grew = !tree.empty(); grew;) {
+    grew = false;
+    for (const ProcessEntry& p : processes) {
+      if (p.parent_pid == 0 || p.parent_pid == p.pid || tree.count(p.pid) || !tree.count(p.parent_pid)) continue;
+      tree.insert(p.pid);
+      grew = true;
+    }
+  }
+  return tree;
+}
+
+std::vector<ProcessEntry> ProcessSubtree::processes() const {
+  std::vector<ProcessEntry> all = all_.processes();
+  const std::set<std::uint32_t> tree = process_tree(all, {root_});
+  std::erase_if(all, [&](const ProcessEntry& p) { return !tree.count(p.pid); });
+  return all;
+}
+
+}  // namespace vnk::platform
+
 #ifndef _WIN32
 namespace vnk::platform {
 namespace {

@@ -50,23 +50,6 @@ std::vector<std::string> browser_arguments(const fs::path& profile, std::string_
   return args;
 }
 
-std::set<std::uint32_t> process_tree(const std::vector<platform::ProcessEntry>& processes,
-                                     const std::set<std::uint32_t>& members) {
-  std::set<std::uint32_t> tree;
-  for (const platform::ProcessEntry& p : processes)
-    if (members.count(p.pid)) tree.insert(p.pid);
-  // Children join once their parent is in; a chain of any depth takes as many passes.
-  for (bool grew = !tree.empty(); grew;) {
-    grew = false;
-    for (const platform::ProcessEntry& p : processes) {
-      if (p.parent_pid == 0 || p.parent_pid == p.pid || tree.count(p.pid) || !tree.count(p.parent_pid)) continue;
-      tree.insert(p.pid);
-      grew = true;
-    }
-  }
-  return tree;
-}
-
 std::optional<WindowHandle> opened_window(const std::vector<platform::TopLevelWindow>& windows,
                                           const std::set<std::uint32_t>& tree, const std::set<WindowHandle>& before,
                                           const std::set<WindowHandle>& taken) {

@@ -51,9 +51,7 @@ std::string window_address(std::string_view start_address, std::string_view page
 std::vector<std::string> browser_arguments(const std::filesystem::path& profile, std::string_view address,
                                            const std::optional<WindowGeometry>& place);
 
-// The processes of the tree: the members still running and every process below them.
-std::set<std::uint32_t> process_tree(const std::vector<platform::ProcessEntry>& processes,
-                                     const std::set<std::uint32_t>& members);
+using platform::process_tree;
 
 // The window the browser has opened: the first (topmost) visible, unowned window with an area,
 // of a process of the tree, that is neither among `before` nor taken.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -31,6 +32,10 @@ inline constexpr std::uint64_t kEntryChain[] = {0x18, 0x0};
 inline constexpr std::uint64_t kScanWindow = 16u << 20;
 inline constexpr std::uint64_t kScanChunk = 64u << 10;
 inline constexpr std::uint64_t kPatternOverlap = 11;
+// The game's code aims the pattern at a handful of addresses. A module whose patterns aim at
+// more distinct addresses than this is not the game: its scan ends there, so the counts never
+// take more memory than the window does (about 40 bytes a counted address).
+inline constexpr std::size_t kMaxScanTargets = std::size_t{1} << 18;
 
 // Bytes read from the game. The buffer is not cleared first: a read fills all of it or fails.
 template <typename T>
@@ -54,7 +59,7 @@ using Bytes = std::vector<std::uint8_t, FilledByReadAllocator<std::uint8_t>>;
 struct GameProcess {
   std::unique_ptr<platform::ProcessReader> reader;
   std::uint64_t module_base = 0;  // never 0
-  std::uint64_t module_size = 0;  // never 0
+  std::uint32_t module_size = 0;  // never 0
   std::uint32_t pid() const { return reader->pid(); }
 };
 
@@ -63,7 +68,9 @@ struct GameProcess {
 bool is_game_exe_name(std::string_view name);
 // The ids of the game's processes in listing order.
 std::vector<std::uint32_t> list_fc27_pids(const platform::ProcessList& processes);
-// Opens `pid` when it still runs and has a game module with a non-zero base and size.
+// Opens `pid` when it still runs and has a game module with a non-zero base and a non-zero
+// size that fits in 32 bits: the game's module is one image, and a file mapped over a wider
+// span (its mappings far apart) is not the game.
 std::optional<GameProcess> open_game_process(const platform::ProcessMemory& memory, std::uint32_t pid);
 bool process_still_running(const GameProcess& game);
 
@@ -81,9 +88,12 @@ std::optional<Bytes> read_block(const platform::ProcessReader& p, std::uint64_t 
 std::vector<std::uint64_t> find_service_ref_sites(std::span<const std::uint8_t> bytes, std::uint64_t address,
                                                   std::size_t start_limit);
 // The address inside [base, base + size) that the pattern targets most often (of equal
-// counts the lowest): the game's registry slot. None when no pattern targets the module.
+// counts the lowest): the game's registry slot. None when no pattern targets the module, and
+// when the scan is cut short: the process has exited, `go_on` (asked before every read) says
+// stop, or the patterns aim at more than kMaxScanTargets addresses.
 std::optional<std::uint64_t> find_most_referenced_global(const platform::ProcessReader& p, std::uint64_t base,
-                                                         std::uint64_t size);
+                                                         std::uint64_t size,
+                                                         const std::function<bool()>& go_on = {});
 
 // The object that the registry at `registry` holds for `id`; none when absent or null.
 std::optional<std::uint64_t> lookup_game_registry(const platform::ProcessReader& p, std::uint64_t registry,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,22 @@ class ProcessList {
   virtual ~ProcessList() = default;
   // Every running process; empty when the list cannot be taken.
   virtual std::vector<ProcessEntry> processes() const = 0;
+};
+
+// The processes of the tree: the members still running and every process below them (a
+// child joins once its parent is in, at any depth).
+std::set<std::uint32_t> process_tree(const std::vector<ProcessEntry>& processes, const std::set<std::uint32_t>& members);
+
+// Another list narrowed to the tree of one process: that process and those below it, in the
+// other list's order.
+class ProcessSubtree final : public ProcessList {
+ public:
+  ProcessSubtree(const ProcessList& all, std::uint32_t root) : all_(all), root_(root) {}
+  std::vector<ProcessEntry> processes() const override;
+
+ private:
+  const ProcessList& all_;
+  std::uint32_t root_;
 };
 
 // On Windows: a Toolhelp snapshot, in its order. On Linux: /proc, in ascending pid order; the image name is the last piece (split at "/" and
