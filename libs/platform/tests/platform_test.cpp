@@ -75,6 +75,26 @@ TEST(ProcessList, ListsThisProcess) {
   EXPECT_TRUE(std::is_sorted(procs.begin(), procs.end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
 }
 
+// A list narrowed to one process's tree keeps that process and those below it, at any depth,
+// in the other list's order; a parent that names itself or a loop of parents adds nothing.
+TEST(ProcessList, SubtreeOfOneProcess) {
+  FakeProcessList all;
+  all.entries = {{1, "init", 0},       {2, "test", 1},    {3, "fc27.exe", 1}, {4, "program", 2},
+                 {5, "fc27.exe", 4},   {6, "fc27.exe", 2}, {7, "self", 7},     {8, "a", 9},
+                 {9, "b", 8},          {10, "late", 5}};
+  const auto pids = [](const ProcessList& l) {
+    std::vector<std::uint32_t> out;
+    for (const ProcessEntry& p : l.processes()) out.push_back(p.pid);
+    return out;
+  };
+  using V = std::vector<std::uint32_t>;
+  EXPECT_EQ(pids(ProcessSubtree(all, 2)), (V{2, 4, 5, 6, 10}));
+  EXPECT_EQ(pids(ProcessSubtree(all, 4)), (V{4, 5, 10}));
+  EXPECT_EQ(pids(ProcessSubtree(all, 7)), (V{7}));
+  EXPECT_EQ(pids(ProcessSubtree(all, 8)), (V{8, 9}));
+  EXPECT_EQ(pids(ProcessSubtree(all, 42)), V{});  // a root that no longer runs
+}
+
 TEST(Links, HardLinksAndSameFile) {
   vnk::test::ScratchDir scratch;
   const fs::path& dir = scratch.path();
