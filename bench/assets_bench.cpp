@@ -26,13 +26,14 @@
 
 #include "bench_dir.hpp"
 #include "bench_process.hpp"
+#include "blocks.hpp"
+#include "cache.hpp"
+#include "dds.hpp"
 #include "image_scheme.hpp"
 #include "image_service.hpp"
+#include "index_build.hpp"
 #include "support/dds_writer.hpp"
 #include "support/game_data_tree.hpp"
-#include "vnk/assets/blocks.hpp"
-#include "vnk/assets/cache.hpp"
-#include "vnk/assets/dds.hpp"
 #include "vnk/assets/index.hpp"
 #include "vnk/core/thread.hpp"
 

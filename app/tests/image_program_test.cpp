@@ -1,14 +1,14 @@
 // Faces and crests through the real program's loopback host, over a synthetic FC 27 install.
 #include <gtest/gtest.h>
 
+#include "dds.hpp"
 #include "support/dds_writer.hpp"
 #include "support/game_data_tree.hpp"
-#include "support/png_pixels.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "support/loopback_program.hpp"
+#include "support/png_pixels.hpp"
 #include "test_env.hpp"
-#include "vnk/assets/dds.hpp"
 #include "vnk/core/files.hpp"
 
 using namespace vnk;

@@ -5,13 +5,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "dds.hpp"
 #include "fake_dynamic_library.hpp"
 #include "image_service.hpp"
 #include "support/dds_writer.hpp"
 #include "support/game_data_tree.hpp"
 #include "support/png_pixels.hpp"
 #include "support/temp_dir.hpp"
-#include "vnk/assets/dds.hpp"
 #include "vnk/core/files.hpp"
 
 using namespace vnk;

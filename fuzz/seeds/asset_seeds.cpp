@@ -1,9 +1,9 @@
 // Seeds of the asset readers: the game data's formats as the test writers make them.
 #include "seeds.hpp"
 
+#include "cache.hpp"
 #include "support/dds_writer.hpp"
 #include "support/frostbite_writer.hpp"
-#include "vnk/assets/cache.hpp"
 
 namespace vnk::fuzz_seeds {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "blocks.hpp"
 #include "fuzz_check.hpp"
-#include "vnk/assets/blocks.hpp"
 
 using namespace vnk::assets;
 

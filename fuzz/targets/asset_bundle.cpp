@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vnk/assets/toc.hpp"
+#include "toc.hpp"
 
 using namespace vnk::assets;
 

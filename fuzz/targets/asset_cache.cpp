@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cache.hpp"
 #include "fuzz_check.hpp"
-#include "vnk/assets/cache.hpp"
 
 using namespace vnk::assets;
 

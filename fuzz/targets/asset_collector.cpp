@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vnk/assets/collector.hpp"
+#include "collector.hpp"
 
 using namespace vnk::assets;
 

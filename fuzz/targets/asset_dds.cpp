@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vnk/assets/dds.hpp"
+#include "dds.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   (void)vnk::assets::decode_dds_to_png(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vnk/assets/scan.hpp"
+#include "scan.hpp"
 
 using namespace vnk::assets;
 

@@ -1,5 +1,5 @@
 // Block-compressed colour and single-channel blocks.
-#include "vnk/assets/dds.hpp"
+#include "dds.hpp"
 
 namespace vnk::assets {
 namespace {

@@ -1,4 +1,4 @@
-#include "vnk/assets/blocks.hpp"
+#include "blocks.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -4,8 +4,8 @@
 #include <zlib.h>
 
 #include "bytes.hpp"
+#include "cache.hpp"
 #include "cas_file.hpp"
-#include "vnk/assets/cache.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 

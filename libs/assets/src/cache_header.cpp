@@ -1,5 +1,5 @@
+#include "cache.hpp"
 #include "file_stamp.hpp"
-#include "vnk/assets/cache.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 

@@ -1,4 +1,4 @@
-#include "vnk/assets/chunk_map.hpp"
+#include "chunk_map.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "bytes.hpp"
+#include "collector.hpp"
+#include "dbobject.hpp"
 #include "fail.hpp"
-#include "vnk/assets/collector.hpp"
-#include "vnk/assets/dbobject.hpp"
 
 namespace vnk::assets {
 namespace {

@@ -1,4 +1,4 @@
-#include "vnk/assets/dbobject.hpp"
+#include "dbobject.hpp"
 
 #include <fmt/format.h>
 

@@ -4,10 +4,13 @@
 #include <fmt/format.h>
 
 #include "bytes.hpp"
-#include "vnk/assets/dds.hpp"
+#include "dds.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::assets {
+
+AssetError dds_error(std::string message) { return AssetError::dds(std::move(message)); }
+
 namespace {
 
 using namespace bytes;

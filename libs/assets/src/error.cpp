@@ -26,8 +26,6 @@ AssetError AssetError::io(const std::error_code& ec) { return {AssetErrorKind::I
 AssetError AssetError::io_text(std::string system_text) { return {AssetErrorKind::Io, std::move(system_text)}; }
 AssetError AssetError::oodle_unsupported() { return {AssetErrorKind::OodleUnsupported}; }
 
-AssetError dds_error(std::string message) { return AssetError::dds(std::move(message)); }
-
 std::string asset_error_text(const AssetError& e) {
   switch (e.kind) {
     case AssetErrorKind::InvalidGameDir:

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "vnk/assets/cache.hpp"
+#include "cache.hpp"
 
 namespace vnk::assets {
 

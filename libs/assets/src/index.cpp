@@ -5,12 +5,16 @@
 
 #include <fmt/format.h>
 
-#include "vnk/assets/cache.hpp"
-#include "vnk/assets/scan.hpp"
+#include "cache.hpp"
+#include "index_build.hpp"
+#include "scan.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::assets {
 namespace {
+
+constexpr std::string_view kOodleLibraryName = "oo2core_9_win64.dll";
+constexpr std::string_view kModDataFolder = "FIFAModData";
 
 struct Oodle {
   std::unique_ptr<platform::LoadedLibrary> library;
@@ -54,11 +58,12 @@ GameRoots roots_of(const fs::path& game_dir, IndexMode mode) {
   return GameRoots{game_dir / std::string(kModDataFolder), game_dir};
 }
 
-}  // namespace
-
+// The cache file name of a mode.
 std::string_view asset_cache_name(IndexMode mode) {
   return mode == IndexMode::Game ? "vnk_assets_v1_game.bin" : "vnk_assets_v1_moddata.bin";
 }
+
+}  // namespace
 
 AssetResult<AssetIndex> build_asset_index(const fs::path& game_dir, const fs::path& cache_dir, IndexMode mode,
                                           const platform::DynamicLibrary& loader) {

@@ -6,7 +6,7 @@
 
 #include <png.h>
 
-#include "vnk/assets/dds.hpp"
+#include "dds.hpp"
 
 namespace vnk::assets {
 namespace {

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "asset_files.hpp"
+#include "blocks.hpp"
 #include "cas_file.hpp"
-#include "vnk/assets/dds.hpp"
+#include "dds.hpp"
+#include "roots.hpp"
 
 namespace vnk::assets {
 namespace {

@@ -1,4 +1,4 @@
-#include "vnk/assets/roots.hpp"
+#include "roots.hpp"
 
 #include <system_error>
 

@@ -2,7 +2,7 @@
 
 #include "cas_file.hpp"
 #include "key_set.hpp"
-#include "vnk/assets/scan.hpp"
+#include "scan.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::assets {

@@ -2,8 +2,8 @@
 #include <fmt/format.h>
 
 #include "cas_file.hpp"
-#include "vnk/assets/dbobject.hpp"
-#include "vnk/assets/scan.hpp"
+#include "dbobject.hpp"
+#include "scan.hpp"
 
 namespace vnk::assets {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "cas_file.hpp"
-#include "vnk/assets/scan.hpp"
+#include "scan.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 

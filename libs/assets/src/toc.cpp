@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "bytes.hpp"
+#include "dbobject.hpp"
 #include "fail.hpp"
-#include "vnk/assets/dbobject.hpp"
-#include "vnk/assets/toc.hpp"
+#include "toc.hpp"
 
 namespace vnk::assets {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "blocks.hpp"
 #include "oodle_library.hpp"
 #include "printers.hpp"
 #include "support/frostbite_writer.hpp"
-#include "vnk/assets/blocks.hpp"
 
 using namespace vnk::assets;
 namespace t = vnk::test;

@@ -3,9 +3,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "cache.hpp"
 #include "support/frostbite_writer.hpp"
 #include "support/temp_dir.hpp"
-#include "vnk/assets/cache.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/platform/file_times.hpp"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "collector.hpp"
 #include "printers.hpp"
 #include "support/frostbite_writer.hpp"
-#include "vnk/assets/collector.hpp"
 
 using namespace vnk::assets;
 namespace t = vnk::test;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dbobject.hpp"
 #include "support/frostbite_writer.hpp"
-#include "vnk/assets/dbobject.hpp"
 
 using namespace vnk::assets;
 namespace t = vnk::test;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "dds.hpp"
 #include "printers.hpp"
 #include "support/dds_writer.hpp"
 #include "support/frostbite_writer.hpp"
 #include "support/png_pixels.hpp"
-#include "vnk/assets/dds.hpp"
 
 using namespace vnk::assets;
 namespace t = vnk::test;

@@ -8,15 +8,15 @@
 
 #include <zlib.h>
 
+#include "blocks.hpp"
+#include "cache.hpp"
+#include "collector.hpp"
+#include "dbobject.hpp"
+#include "dds.hpp"
 #include "oodle_library.hpp"
 #include "support/dds_writer.hpp"
 #include "support/frostbite_writer.hpp"
-#include "vnk/assets/blocks.hpp"
-#include "vnk/assets/cache.hpp"
-#include "vnk/assets/collector.hpp"
-#include "vnk/assets/dbobject.hpp"
-#include "vnk/assets/dds.hpp"
-#include "vnk/assets/toc.hpp"
+#include "toc.hpp"
 
 using namespace vnk::assets;
 namespace t = vnk::test;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "asset_files.hpp"
 #include "fake_dynamic_library.hpp"
 #include "printers.hpp"
 #include "support/dds_writer.hpp"

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "blocks.hpp"
 #include "support/game_data_tree.hpp"
-#include "vnk/assets/blocks.hpp"
 #include "vnk/platform/dynamic_library.hpp"
 
 namespace vnk::assets::testing {

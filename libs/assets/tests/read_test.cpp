@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "asset_files.hpp"
 #include "printers.hpp"
 #include "support/frostbite_writer.hpp"
 #include "support/temp_dir.hpp"

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "asset_files.hpp"
 #include "printers.hpp"
+#include "scan.hpp"
 #include "support/game_data_tree.hpp"
 #include "support/temp_dir.hpp"
 #include "vnk/assets/read.hpp"
-#include "vnk/assets/scan.hpp"
 #include "vnk/core/files.hpp"
 
 using namespace vnk::assets;

@@ -2,7 +2,7 @@
 
 #include "printers.hpp"
 #include "support/frostbite_writer.hpp"
-#include "vnk/assets/toc.hpp"
+#include "toc.hpp"
 
 using namespace vnk::assets;
 namespace t = vnk::test;

@@ -54,7 +54,4 @@ using AssetResult = std::expected<T, AssetError>;
 // The Vietnamese display text of the error.
 std::string asset_error_text(const AssetError& e);
 
-// A DDS error from a fixed message text.
-AssetError dds_error(std::string message);
-
 }  // namespace vnk::assets

@@ -1,29 +1,13 @@
-// Reading one file of the game's data by its game path, and the face and crest images.
+// The face and crest images of the game's data.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "vnk/assets/index.hpp"
 
 namespace vnk::assets {
-
-// FNV-1 (64-bit) of the path with "\" read as "/" and ASCII letters lower-cased.
-std::uint64_t asset_key(std::string_view game_path);
-
-// The index's entry for the key, by binary search; nothing when there is none.
-const AssetEntry* find_asset_entry(const AssetIndex& index, std::uint64_t key);
-
-// The bytes of one entry, read from its cas archive and decoded.
-AssetResult<std::string> read_asset_entry(const AssetIndex& index, const AssetEntry& entry);
-
-// The file's bytes; nothing when the path has no entry or reading it failed.
-std::optional<std::string> read_asset(const AssetIndex& index, std::string_view game_path);
-
-std::string head_path(std::uint32_t player_id);
-std::string crest_path(std::uint32_t team_id, std::string_view shade);  // "dark" or "light"
 
 // PNG files of a player's face and of a club's crest (dark, else light); nothing on failure.
 std::optional<std::string> read_head_png(const AssetIndex& index, std::uint32_t player_id);

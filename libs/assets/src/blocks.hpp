@@ -7,18 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "vnk/assets/error.hpp"
+#include "vnk/assets/index.hpp"
 
 namespace vnk::assets {
-
-// OodleLZ_Decompress of the game's Oodle library: source, source length, destination, wanted
-// length, fuzz-safe, check-CRC, verbosity, decoder buffer base and size, callback, callback
-// data, decoder memory and size, thread phase; returns the number of bytes produced.
-using OodleDecompressFn = std::int64_t (*)(const void* src, std::int64_t src_len, void* dst, std::int64_t dst_len,
-                                           std::int32_t fuzz_safe, std::int32_t check_crc, std::int32_t verbosity,
-                                           void* dec_buf_base, std::int64_t dec_buf_size, void* callback,
-                                           void* callback_user, void* decoder_memory, std::int64_t decoder_memory_size,
-                                           std::int32_t thread_phase);
 
 inline constexpr std::uint64_t kMaxBlockSize = 0x40000;         // decoded bytes of one block
 inline constexpr std::uint64_t kMaxDecodedSize = 0x10000000;    // one stream, one asset: 256 MiB

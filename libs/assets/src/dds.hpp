@@ -34,6 +34,9 @@ AssetResult<std::string> dds_to_png(std::string_view dds);
 // As dds_to_png, any failure giving nothing.
 std::optional<std::string> decode_dds_to_png(std::string_view dds);
 
+// A DDS error from a fixed message text.
+AssetError dds_error(std::string message);
+
 // An 8-bit RGBA PNG: fast deflate, adaptive filter per row, no ancillary chunks.
 AssetResult<std::string> encode_png(const RgbaImage& image);
 

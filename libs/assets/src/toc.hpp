@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "vnk/assets/blocks.hpp"
-#include "vnk/assets/chunk_map.hpp"
+#include "blocks.hpp"
+#include "chunk_map.hpp"
+#include "guid.hpp"
 #include "vnk/assets/error.hpp"
-#include "vnk/assets/guid.hpp"
 
 namespace vnk::assets {
 

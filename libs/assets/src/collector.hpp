@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "guid.hpp"
 #include "vnk/assets/error.hpp"
-#include "vnk/assets/guid.hpp"
 
 namespace vnk::assets {
 

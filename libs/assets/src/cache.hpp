@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vnk/assets/entry.hpp"
+#include "vnk/assets/index.hpp"
 
 namespace vnk::assets {
 

@@ -11,12 +11,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "vnk/assets/blocks.hpp"
-#include "vnk/assets/collector.hpp"
-#include "vnk/assets/entry.hpp"
+#include "blocks.hpp"
+#include "collector.hpp"
+#include "roots.hpp"
+#include "toc.hpp"
 #include "vnk/assets/error.hpp"
-#include "vnk/assets/roots.hpp"
-#include "vnk/assets/toc.hpp"
+#include "vnk/assets/index.hpp"
 
 namespace vnk::assets {
 

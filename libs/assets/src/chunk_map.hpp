@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vnk/assets/guid.hpp"
+#include "guid.hpp"
 
 namespace vnk::assets {
 

@@ -1,20 +1,13 @@
-// The one or two folders that relative game-data paths are looked up under.
+// Game-data paths looked up under the one or two folders of GameRoots.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "vnk/assets/index.hpp"
+
 namespace vnk::assets {
-
-namespace fs = std::filesystem;
-
-// Game mode: root1 is the game folder. Mod-data mode: root1 is its FIFAModData, root2 the
-// game folder.
-struct GameRoots {
-  fs::path root1;
-  std::optional<fs::path> root2;
-};
 
 // Whether a relative path from game or mod data stays below its root: no ".." part (either
 // slash), no leading slash, no drive letter, no NUL.
