@@ -13,6 +13,7 @@
 #include "app_state.hpp"
 #include "command_call.hpp"
 #include "commands.hpp"
+#include "error.hpp"
 #include "fake_machine.hpp"
 #include "import.hpp"
 #include "pack_registry.hpp"

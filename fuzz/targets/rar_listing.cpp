@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz_check.hpp"
+#include "paths.hpp"
+#include "rar.hpp"
 #include "scratch_file.hpp"
-#include "vnk/import/paths.hpp"
-#include "vnk/import/rar.hpp"
 
 using namespace vnk;
 

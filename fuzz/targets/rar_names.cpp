@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "vnk/import/name.hpp"
-#include "vnk/import/paths.hpp"
-#include "vnk/import/rar.hpp"
+#include "name.hpp"
+#include "paths.hpp"
+#include "rar.hpp"
 
 using namespace vnk;
 

@@ -4,11 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "error.hpp"
+#include "extract.hpp"
+#include "name.hpp"
+#include "paths.hpp"
+#include "rar.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "vnk/import/name.hpp"
-#include "vnk/import/paths.hpp"
 
 namespace vnk::import {
 namespace {
@@ -17,6 +20,25 @@ std::unexpected<std::string> refuse(const ImportError& e) { return std::unexpect
 
 constexpr std::array<std::string_view, 4> kBlockingProcesses = {"FIFA Mod Manager.exe", "Launcher.exe", "FC27.exe",
                                                                "FC26.exe"};
+
+// The listing's fields under their own names, paths as text.
+core::Json listing_json(const RarListing& l) {
+  core::Json volumes = core::Json::array();
+  for (const fs::path& v : l.volumes) volumes.push_back(core::path_text(v));
+  core::Json out = core::Json::object();
+  out["archive"] = core::path_text(l.archive);
+  out["volumes"] = std::move(volumes);
+  out["pack_name"] = l.pack_name;
+  out["has_root_folder"] = l.has_root_folder;
+  out["game"] = l.game ? core::Json(core::edition_code(*l.game)) : core::Json(nullptr);
+  out["unpacked_size"] = l.unpacked_size;
+  out["file_count"] = l.file_count;
+  out["multi_volume"] = l.multi_volume;
+  out["encrypted"] = l.encrypted;
+  out["is_pack"] = l.is_pack;
+  out["unsafe_entries"] = l.unsafe_entries;
+  return out;
+}
 
 }  // namespace
 
@@ -64,24 +86,6 @@ core::Json import_result_json(const fs::path& archive, core::Json older, core::J
   out["older"] = std::move(older);
   out["pack_info"] = std::move(pack_info);
   out["root"] = core::path_text(root);
-  return out;
-}
-
-core::Json listing_json(const RarListing& l) {
-  core::Json volumes = core::Json::array();
-  for (const fs::path& v : l.volumes) volumes.push_back(core::path_text(v));
-  core::Json out = core::Json::object();
-  out["archive"] = core::path_text(l.archive);
-  out["volumes"] = std::move(volumes);
-  out["pack_name"] = l.pack_name;
-  out["has_root_folder"] = l.has_root_folder;
-  out["game"] = l.game ? core::Json(core::edition_code(*l.game)) : core::Json(nullptr);
-  out["unpacked_size"] = l.unpacked_size;
-  out["file_count"] = l.file_count;
-  out["multi_volume"] = l.multi_volume;
-  out["encrypted"] = l.encrypted;
-  out["is_pack"] = l.is_pack;
-  out["unsafe_entries"] = l.unsafe_entries;
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "vnk/import/extract.hpp"
+#include "extract.hpp"
 
 #include <unistd.h>
 
@@ -13,12 +13,12 @@
 
 #include <fmt/format.h>
 
+#include "paths.hpp"
+#include "unrar.hpp"
 #include "unrar_api.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/import/paths.hpp"
-#include "vnk/import/unrar.hpp"
 
 namespace vnk::import {
 namespace {
@@ -281,6 +281,35 @@ std::expected<void, int> move_folder(int from, int to, const std::string& name) 
 std::expected<std::string, ImportError> extract_into(const RarListing& listing, EntryFolders& folders,
                                                      const ImportEnv& env);
 
+constexpr std::uint64_t kFreeSpaceMargin = 1073741824;
+
+// Removes the working folder `working_name` inside the temporary folder (and the temporary
+// folder from `parent` when this import created it and it is empty) unless disarmed; also
+// when the stage is left by an exception. Both folders are given as open handles, which must
+// outlive the guard, so nothing is reached through a link put in their place.
+class TempDirGuard {
+ public:
+  TempDirGuard(int parent, int temporary, std::string working_name, bool remove_temporary)
+      : parent_(parent), temporary_(temporary), working_name_(std::move(working_name)),
+        remove_temporary_(remove_temporary) {}
+  ~TempDirGuard() {
+    if (!armed_) return;
+    (void)remove_temp_dir_at(temporary_, working_name_);
+    // Only when empty; whatever else stands under the name now is left alone.
+    if (remove_temporary_) (void)core::remove_empty_folder_at(parent_, std::string(kTempFolderName));
+  }
+  TempDirGuard(const TempDirGuard&) = delete;
+  TempDirGuard& operator=(const TempDirGuard&) = delete;
+  void disarm() { armed_ = false; }
+
+ private:
+  int parent_;
+  int temporary_;
+  std::string working_name_;
+  bool remove_temporary_;
+  bool armed_ = true;
+};
+
 }  // namespace
 
 bool path_exists(const fs::path& path) {
@@ -306,10 +335,6 @@ std::optional<std::uint64_t> free_space_at(const fs::path& path, const platform:
   }
 }
 
-void clear_readonly_tree(const fs::path& path) {
-  if (auto at = open_parent_of(path)) clear_readonly_at(at->folder.get(), at->name);
-}
-
 std::expected<void, std::string> remove_temp_dir(const fs::path& path) {
   if (!path_exists(path)) return {};
   auto at = open_parent_of(path);
@@ -317,16 +342,6 @@ std::expected<void, std::string> remove_temp_dir(const fs::path& path) {
   if (auto removed = remove_temp_dir_at(at->folder.get(), at->name); !removed)
     return std::unexpected(core::os_error_text(removed.error()));
   return {};
-}
-
-TempDirGuard::TempDirGuard(int parent, int temporary, std::string working_name, bool remove_temporary)
-    : parent_(parent), temporary_(temporary), working_name_(std::move(working_name)), remove_temporary_(remove_temporary) {}
-
-TempDirGuard::~TempDirGuard() {
-  if (!armed_) return;
-  (void)remove_temp_dir_at(temporary_, working_name_);
-  // Only when empty; whatever else stands under the name now is left alone.
-  if (remove_temporary_) (void)core::remove_empty_folder_at(parent_, std::string(kTempFolderName));
 }
 
 std::expected<std::string, ImportError> extract_archive(const RarListing& listing, const fs::path& destination,

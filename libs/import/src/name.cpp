@@ -1,11 +1,14 @@
-#include "vnk/import/name.hpp"
+#include "name.hpp"
 
+#include "paths.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/import/paths.hpp"
 
 namespace vnk::import {
 namespace {
+
+// Pack folder name used when an archive's name gives none.
+constexpr std::string_view kFallbackPackName = "Bo mod";
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "vnk/import/paths.hpp"
+#include "paths.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "vnk/import/rar.hpp"
+#include "rar.hpp"
 
 #include <fcntl.h>
 
@@ -12,14 +12,14 @@
 
 #include <fmt/format.h>
 
+#include "name.hpp"
+#include "paths.hpp"
+#include "unrar.hpp"
 #include "unrar_api.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/core/unique_fd.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/import/name.hpp"
-#include "vnk/import/paths.hpp"
-#include "vnk/import/unrar.hpp"
+#include "vnk/core/unique_fd.hpp"
 
 namespace vnk::import {
 namespace {
@@ -33,6 +33,21 @@ constexpr std::array<std::uint8_t, 8> kRar5Signature = {0x52, 0x61, 0x72, 0x21, 
 constexpr std::uint64_t kMaxHeaderSize = 2097152;
 constexpr std::string_view kModManager = "FIFA Mod Manager.exe";
 
+// "mm/FIFA Mod Manager.exe" or "Main/mm/FIFA Mod Manager.exe", ASCII case ignored.
+bool is_mod_manager_path(std::span<const std::string_view> c) {
+  if (c.size() == 2) return core::ascii_iequals(c[0], "mm") && core::ascii_iequals(c[1], kModManager);
+  if (c.size() == 3)
+    return core::ascii_iequals(c[0], "Main") && core::ascii_iequals(c[1], "mm") &&
+           core::ascii_iequals(c[2], kModManager);
+  return false;
+}
+
+bool is_main_folder(std::string_view text) { return core::ascii_iequals(text, "Main"); }
+
+// True when `password` does not open the entry (counted as the listing counts entries);
+// stops after the first block of decoded data. The caller holds an UnrarSession.
+std::expected<bool, ImportError> probe_encrypted_entry(const fs::path& first_volume, std::string_view name,
+                                                       std::uint64_t index, std::string_view password);
 
 std::unexpected<ImportError> missing(const fs::path& volume) {
   return fail(ImportError::missing_part(archive_display_name(volume)));
@@ -402,6 +417,8 @@ std::expected<void, ImportError> check_volume_set(std::span<const fs::path> volu
   return {};
 }
 
+namespace {
+
 std::expected<bool, ImportError> probe_encrypted_entry(const fs::path& first_volume, std::string_view name,
                                                        std::uint64_t index, std::string_view password) {
   const std::string display = archive_display_name(first_volume);
@@ -455,6 +472,8 @@ std::expected<bool, ImportError> probe_encrypted_entry(const fs::path& first_vol
   }
 }
 
+}  // namespace
+
 std::optional<std::uint64_t> read_vint(std::span<const std::uint8_t> bytes, std::size_t& pos) {
   std::uint64_t value = 0;
   for (int i = 0; i < 10; ++i) {
@@ -466,16 +485,6 @@ std::optional<std::uint64_t> read_vint(std::span<const std::uint8_t> bytes, std:
   }
   return std::nullopt;
 }
-
-bool is_mod_manager_path(std::span<const std::string_view> c) {
-  if (c.size() == 2) return core::ascii_iequals(c[0], "mm") && core::ascii_iequals(c[1], kModManager);
-  if (c.size() == 3)
-    return core::ascii_iequals(c[0], "Main") && core::ascii_iequals(c[1], "mm") &&
-           core::ascii_iequals(c[2], kModManager);
-  return false;
-}
-
-bool is_main_folder(std::string_view text) { return core::ascii_iequals(text, "Main"); }
 
 std::string archive_display_name(const fs::path& path) {
   const fs::path file = path.filename();

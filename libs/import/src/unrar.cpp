@@ -1,4 +1,4 @@
-#include "vnk/import/unrar.hpp"
+#include "unrar.hpp"
 
 #include <cerrno>
 #ifndef _WIN32

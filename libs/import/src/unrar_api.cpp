@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "name.hpp"
+#include "unrar.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/import/name.hpp"
-#include "vnk/import/unrar.hpp"
 
 namespace vnk::import::detail {
 namespace {

@@ -15,7 +15,7 @@
 #endif
 #include <unrar/dll.hpp>
 
-#include "vnk/import/error.hpp"
+#include "error.hpp"
 
 namespace vnk::import::detail {
 

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "unrar.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/import/unrar.hpp"
 
 namespace vnk::import {
 

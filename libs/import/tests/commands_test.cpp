@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "error.hpp"
 #include "fake_clock.hpp"
 #include "fake_disk_space.hpp"
 #include "support/links.hpp"

@@ -1,4 +1,4 @@
-#include "vnk/import/error.hpp"
+#include "error.hpp"
 
 #include <gtest/gtest.h>
 

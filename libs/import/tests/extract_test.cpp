@@ -9,13 +9,14 @@
 
 #include <fstream>
 
+#include "extract.hpp"
 #include "fake_clock.hpp"
 #include "fake_disk_space.hpp"
+#include "paths.hpp"
+#include "rar.hpp"
 #include "support/links.hpp"
 #include "support/rar_fixtures.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/import/extract.hpp"
-#include "vnk/import/paths.hpp"
 
 namespace vnk::import {
 namespace {

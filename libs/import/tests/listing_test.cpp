@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #endif
 
+#include "name.hpp"
+#include "rar.hpp"
 #include "support/links.hpp"
 #include "support/rar_fixtures.hpp"
-#include "vnk/import/name.hpp"
-#include "vnk/import/rar.hpp"
 
 namespace vnk::import {
 namespace {

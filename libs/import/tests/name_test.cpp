@@ -1,4 +1,4 @@
-#include "vnk/import/name.hpp"
+#include "name.hpp"
 
 #include <gtest/gtest.h>
 

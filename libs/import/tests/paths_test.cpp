@@ -1,9 +1,9 @@
-#include "vnk/import/paths.hpp"
+#include "paths.hpp"
 
 #include <gtest/gtest.h>
 
+#include "unrar.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/import/unrar.hpp"
 
 namespace vnk::import {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <fstream>
 
+#include "rar.hpp"
 #include "support/rar_fixtures.hpp"
 #include "test_names.hpp"
-#include "vnk/import/rar.hpp"
 
 namespace vnk::import {
 namespace {

@@ -3,6 +3,8 @@
 // comes back.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -14,11 +16,45 @@
 
 #include "vnk/core/edition.hpp"
 #include "vnk/core/json.hpp"
-#include "vnk/import/extract.hpp"
-#include "vnk/import/rar.hpp"
+#include "vnk/platform/clock.hpp"
 #include "vnk/platform/disk_space.hpp"
+#include "vnk/platform/file_times.hpp"
 
 namespace vnk::import {
+
+namespace fs = std::filesystem;
+
+// What the listing of an archive found, before anything is written.
+struct RarListing {
+  fs::path archive;                  // the first volume
+  std::vector<fs::path> volumes;     // the first volume, then each volume the library opened
+  std::string pack_name;             // folder an import creates
+  bool has_root_folder = false;      // every entry lies under one top folder named pack_name
+  std::optional<core::GameEdition> game;  // none when pack_name names neither or both
+  std::uint64_t unpacked_size = 0;   // file entries only, saturating
+  std::uint64_t file_count = 0;      // file entries only
+  bool multi_volume = false;
+  bool encrypted = false;            // a password the given one does not open
+  bool is_pack = false;              // FIFA Mod Manager lies where a pack keeps it
+  std::vector<std::string> unsafe_entries;
+};
+
+struct ImportProgress {
+  std::string current_file;
+  std::uint64_t done_bytes = 0;
+  std::uint64_t total_bytes = 0;
+};
+using ProgressSink = std::function<void(const ImportProgress&)>;
+
+// What an import needs from its surroundings.
+struct ImportEnv {
+  const std::atomic<bool>& cancel;  // polled; set by other threads to stop the import
+  ProgressSink progress;            // called on the extracting thread, at most every 100 ms
+  std::string_view password;        // offered once to an archive that asks; empty: none
+  const platform::Clock& clock;
+  const platform::DiskSpace& disk;
+  const platform::FileTimes& file_times;  // sets the entries' last-write times
+};
 
 // What the import needs to know of a known pack.
 struct PackRef {
@@ -57,8 +93,6 @@ struct InspectEnv {
   std::function<std::vector<PackRef>()> known_packs;
 };
 
-// The listing's fields under their own names, paths as text.
-core::Json listing_json(const RarListing& listing);
 // The report shown before an import: the listing, the proposed destination, its free space,
 // whether it is taken and the pack an import would replace. Writes nothing.
 std::expected<core::Json, std::string> inspect_report(const fs::path& path, const InspectEnv& env);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "vnk/import/error.hpp"
+#include "error.hpp"
 
 namespace vnk::import {
 

@@ -10,9 +10,6 @@
 
 namespace vnk::import {
 
-// Pack folder name used when an archive's name gives none.
-inline constexpr std::string_view kFallbackPackName = "Bo mod";
-
 struct PartName {
   std::string_view stem;    // the name before ".part", possibly empty
   std::string_view digits;  // one or more ASCII digits

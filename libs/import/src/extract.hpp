@@ -3,41 +3,17 @@
 // The library writes nothing itself: every entry is tested and its data written here.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "vnk/import/error.hpp"
-#include "vnk/import/rar.hpp"
-#include "vnk/platform/clock.hpp"
+#include "error.hpp"
+#include "vnk/import/commands.hpp"
 #include "vnk/platform/disk_space.hpp"
-#include "vnk/platform/file_times.hpp"
 
 namespace vnk::import {
-
-struct ImportProgress {
-  std::string current_file;
-  std::uint64_t done_bytes = 0;
-  std::uint64_t total_bytes = 0;
-};
-using ProgressSink = std::function<void(const ImportProgress&)>;
-
-// What an import needs from its surroundings.
-struct ImportEnv {
-  const std::atomic<bool>& cancel;  // polled; set by other threads to stop the import
-  ProgressSink progress;            // called on the extracting thread, at most every 100 ms
-  std::string_view password;        // offered once to an archive that asks; empty: none
-  const platform::Clock& clock;
-  const platform::DiskSpace& disk;
-  const platform::FileTimes& file_times;  // sets the entries' last-write times
-};
-
-inline constexpr std::uint64_t kFreeSpaceMargin = 1073741824;
 
 // The path's metadata can be read, following a link or else the link itself.
 bool path_exists(const fs::path& path);
@@ -48,29 +24,6 @@ std::optional<std::uint64_t> free_space_at(const fs::path& path, const platform:
 // it are reached by handle, so links are removed, never entered. Success when nothing is
 // there. The error is the system error text.
 std::expected<void, std::string> remove_temp_dir(const fs::path& path);
-// Clears the read-only mark of every entry of the tree without following links.
-void clear_readonly_tree(const fs::path& path);
-
-// Removes the working folder `working_name` inside the temporary folder (and the temporary
-// folder from `parent` when this import created it and it is empty) unless disarmed; also
-// when the stage is left by an exception. Both folders are given as open handles, which must
-// outlive the guard, so nothing is reached through a link put in their place.
-class TempDirGuard {
- public:
-  TempDirGuard(int parent, int temporary, std::string working_name, bool remove_temporary);
-  ~TempDirGuard();
-  TempDirGuard(const TempDirGuard&) = delete;
-  TempDirGuard& operator=(const TempDirGuard&) = delete;
-  void disarm() { armed_ = false; }
-
- private:
-  int parent_;
-  int temporary_;
-  std::string working_name_;
-  bool remove_temporary_;
-  bool armed_ = true;
-};
-
 // Extracts every entry of the listed archive below `destination` under unrar_lock, refusing
 // unsafe names and links. With a root folder, that folder is spelt as the listing's
 // pack_name. Answers the name of the last entry read.
