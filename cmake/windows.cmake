@@ -127,7 +127,7 @@ add_custom_command(OUTPUT ${embedded_cpp}
 file(GLOB save_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/libs/save/src/*.cpp)
 add_library(vnk_save STATIC ${save_srcs} ${embedded_cpp})
 target_include_directories(vnk_save PUBLIC ${CMAKE_SOURCE_DIR}/libs/save/include PRIVATE ${CMAKE_SOURCE_DIR}/libs/save/src)
-target_link_libraries(vnk_save PUBLIC vnk_core PRIVATE PkgConfig::ZSTD PkgConfig::XXHASH)
+target_link_libraries(vnk_save PUBLIC vnk_core PRIVATE PkgConfig::ZSTD PkgConfig::XXHASH ZLIB::ZLIB)
 
 if(VNK_BUILD_TESTS)
   # The fixture writers the save tests use.
@@ -240,7 +240,7 @@ target_link_libraries(vnk_import PUBLIC vnk_core vnk_platform PRIVATE vnk_unrar)
 file(GLOB launch_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/libs/launch/src/*.cpp)
 add_library(vnk_launch STATIC ${launch_srcs})
 target_include_directories(vnk_launch PUBLIC ${CMAKE_SOURCE_DIR}/libs/launch/include)
-target_link_libraries(vnk_launch PUBLIC vnk_core vnk_platform PRIVATE ZLIB::ZLIB PkgConfig::LIBZIP)
+target_link_libraries(vnk_launch PUBLIC vnk_core vnk_platform PRIVATE PkgConfig::LIBZIP)
 if(VNK_BUILD_TESTS)
   # The fixture writers the import and launch tests use. RAR archives come from the real `rar`
   # through a service on the Linux side, started before those tests and stopped after them.

@@ -1,16 +1,13 @@
 #include "history.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <map>
 
 #include <fmt/format.h>
 
-#include "file_head.hpp"
 #include "history_merge.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/core/text.hpp"
+#include "vnk/save/save.hpp"
 
 namespace vnk::app {
 
@@ -18,25 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 318;
-constexpr std::size_t kNameAt = 250;
-constexpr std::size_t kNameSize = 40;
-constexpr std::size_t kNumberAt = 290;
-constexpr std::size_t kNumberAgainAt = 314;
 constexpr std::size_t kMostClubRecords = 10;
 // A history of a long career stays far below this; a larger file is not read.
 constexpr std::size_t kHistoryFileLimit = 64u << 20;
-
-std::uint32_t u32_at(const std::array<char, kHeaderSize>& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
-  return v;
-}
-
-bool read_header(const fs::path& file, std::array<char, kHeaderSize>& out) {
-  // Non-blocking: a FIFO under the save's name must not hold the analysis.
-  return read_file_head(file, out.data(), out.size()) == static_cast<std::ptrdiff_t>(out.size());
-}
 
 enum class Loaded { file, missing, unreadable, set_aside_failed };
 
@@ -118,17 +99,6 @@ std::optional<std::string> history_stem(const fs::path& save_path) {
   return stem;
 }
 
-std::optional<std::string> career_identity(const fs::path& save_path) {
-  std::array<char, kHeaderSize> b{};
-  if (!read_header(save_path, b) || std::memcmp(b.data(), "FBCHUNKS", 8) != 0) return std::nullopt;
-  const std::string_view field(b.data() + kNameAt, kNameSize);
-  const std::string_view name = field.substr(0, field.find('\0'));
-  const std::uint32_t number = u32_at(b, kNumberAt);
-  if (name.empty() || !core::is_valid_utf8(name) || number == 0 || u32_at(b, kNumberAgainAt) != number)
-    return std::nullopt;
-  return fmt::format("{}|{}", number, name);
-}
-
 std::optional<std::pair<fs::file_time_type, StoredHistory>> load_history_by_key(std::string_view wanted,
                                                                                  const fs::path& file) {
   std::error_code ec;
@@ -187,7 +157,7 @@ std::optional<core::Json> update_career_history(const fs::path& history_dir, std
   const auto stem = history_stem(save);
   if (!stem) return std::nullopt;
   const fs::path file = history_dir / (*stem + ".json");
-  const auto identity = career_identity(save);
+  const auto identity = save::career_identity(save);
 
   StoredHistory history;
   const Loaded loaded = load_own_history(file, history, log);

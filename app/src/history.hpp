@@ -21,11 +21,6 @@ namespace vnk::app {
 // and digits; none otherwise (no history is kept for such a save).
 std::optional<std::string> history_stem(const std::filesystem::path& save_path);
 
-// "{number}|{name}" from the save's first 318 bytes: the magic "FBCHUNKS", a UTF-8 name at
-// 250 (40 bytes, up to the first NUL), a number at 290 repeated at 314 (not 0). None when a
-// test fails or the file is shorter.
-std::optional<std::string> career_identity(const std::filesystem::path& save_path);
-
 // A history file of the folder and its last-write time, when it reads and belongs to the
 // career `wanted`.
 std::optional<std::pair<std::filesystem::file_time_type, StoredHistory>> load_history_by_key(

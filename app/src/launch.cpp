@@ -16,6 +16,7 @@
 #include "vnk/launch/mods_pipeline.hpp"
 #include "vnk/launch/preflight.hpp"
 #include "vnk/launch/report.hpp"
+#include "vnk/save/save.hpp"
 #include "vnk/save/saves.hpp"
 
 namespace vnk::app {
@@ -119,7 +120,7 @@ Answer cmd_collect_report(App& app, const core::Json& args) {
   note = launch::note_with_error_log(std::move(note), error_log_path(app.state.folders));
 
   launch::ReportContext context{machine};
-  for (const launch::PreflightItem& item : launch::preflight_checks(*pack, std::nullopt, machine))
+  for (const launch::PreflightItem& item : launch::preflight_checks(*pack, std::nullopt, machine, save::squad_crc_holds))
     context.preflight.push_back(launch::preflight_item_json(item));
   auto result = launch::write_report_zip(*pack, note, zip, context);
   if (!result) return std::unexpected(launch::launch_error_display(result.error()));

@@ -15,6 +15,7 @@
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/pe.hpp"
 #include "vnk/launch/preflight.hpp"
+#include "vnk/save/save.hpp"
 
 namespace vnk::app {
 namespace {
@@ -215,7 +216,7 @@ LiveEditorPick choose_live_editor(const AppState& state, const launch::PackInfo&
 std::vector<core::Json> preflight_checks(const launch::PackInfo& pack, const std::optional<fs::path>& le_dir,
                                          const platform::Machine& machine) {
   std::vector<core::Json> items;
-  for (const launch::PreflightItem& item : launch::preflight_checks(pack, le_dir, machine)) {
+  for (const launch::PreflightItem& item : launch::preflight_checks(pack, le_dir, machine, save::squad_crc_holds)) {
     items.push_back(core::Json{{"id", item.id}, {"level", launch::preflight_level_text(item.level)}, {"message", item.message}});
   }
   return items;

@@ -1,6 +1,5 @@
-// The career history store: which saves keep a history, the identity in the save's header,
-// loading, adoption by identity, setting aside a file that does not read, writing, and the
-// answer's growth rows and club records.
+// The career history store: which saves keep a history, loading, adoption by identity, setting
+// aside a file that does not read, writing, and the answer's growth rows and club records.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,28 +72,6 @@ TEST(HistoryStore, StemOfTheSave) {
       {"Career_1", std::nullopt},          {"Career-1", std::nullopt}, {"Cảr1", std::nullopt},
       {"a.b.sav", std::nullopt},           {".sav", std::nullopt},     {"", std::nullopt}};
   for (const auto& [name, stem] : cases) EXPECT_EQ(history_stem(fs::path("/x") / name), stem) << name;
-}
-
-TEST(HistoryStore, IdentityFromTheHeader) {
-  test::TempDir dir;
-  const std::string forty(40, 'n');
-  std::string other_magic = save_bytes();
-  other_magic[0] = 'X';
-  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {save_bytes(), "4242|Sự nghiệp"},
-      {save_bytes(forty), "4242|" + forty},
-      {save_bytes("A", 4242, 4243), std::nullopt},
-      {save_bytes("A", 0), std::nullopt},
-      {save_bytes(""), std::nullopt},
-      {save_bytes("\xff\xfe"), std::nullopt},
-      {save_bytes().substr(0, 317), std::nullopt},
-      {other_magic, std::nullopt}};
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const fs::path file = dir / fmt::format("S{}", i);
-    put(file, cases[i].first);
-    EXPECT_EQ(career_identity(file), cases[i].second) << i;
-  }
-  EXPECT_EQ(career_identity(dir / "missing"), std::nullopt);
 }
 
 TEST(HistoryStore, FirstAnalysisWritesTheFileAndLaterOnesContinueIt) {

@@ -16,6 +16,7 @@
 #include "support/loopback_program.hpp"
 #include "support/rar_fixtures.hpp"
 #include "support/recording_shell.hpp"
+#include "support/save_writer.hpp"
 #include "command_call.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"

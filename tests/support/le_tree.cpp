@@ -36,24 +36,6 @@ std::string version_info_json(const std::map<std::string, std::string>& game_ver
   return doc.dump(2);
 }
 
-std::uint32_t crc32_bitwise(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-std::string squad_file_bytes(std::string_view payload, std::uint32_t crc_delta) {
-  std::string bytes = "FBCHUNKS";
-  bytes.resize(1174, '\x11');
-  bytes += payload;
-  const std::uint32_t crc = crc32_bitwise(std::string_view(bytes).substr(1174)) + crc_delta;
-  for (int i = 0; i < 4; ++i) bytes[1142 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
 std::string registry_file_json(const std::map<std::string, std::map<std::string, std::string>>& keys) {
   return nlohmann::json(keys).dump(2);
 }

@@ -1,5 +1,5 @@
-// Writers of Live Editor copies, Live Editor's version_info.json, squad files with their CRC
-// and registry files of the Linux stand-in, for the Live Editor and preflight tests.
+// Writers of Live Editor copies, Live Editor's version_info.json and registry files of the
+// Linux stand-in, for the Live Editor and preflight tests.
 #pragma once
 
 #include <filesystem>
@@ -35,12 +35,6 @@ void write_live_editor(const fs::path& dir, const LiveEditorTree& tree = {});
 // versions to [lowest, highest].
 std::string version_info_json(const std::map<std::string, std::string>& game_ver,
                               const std::map<std::string, std::pair<std::string, std::string>>& compatibility);
-
-// A squad file: "FBCHUNKS", filler up to offset 1174, then `payload`; the CRC-32 of the bytes
-// from 1174 on is stored little-endian at 1142 (plus `crc_delta`, to damage it).
-std::string squad_file_bytes(std::string_view payload, std::uint32_t crc_delta = 0);
-// CRC-32 as zlib computes it, bit by bit.
-std::uint32_t crc32_bitwise(std::string_view bytes);
 
 // The registry file of the Linux stand-in: key → value name → text.
 std::string registry_file_json(const std::map<std::string, std::map<std::string, std::string>>& keys);

@@ -90,4 +90,22 @@ std::string write_squad_file(std::string_view database, std::string_view tail) {
   return out;
 }
 
+std::uint32_t crc32_bitwise(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string squad_file_bytes(std::string_view payload, std::uint32_t crc_delta) {
+  std::string bytes = "FBCHUNKS";
+  bytes.resize(1174, '\x11');
+  bytes += payload;
+  const std::uint32_t crc = crc32_bitwise(std::string_view(bytes).substr(1174)) + crc_delta;
+  for (int i = 0; i < 4; ++i) bytes[1142 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
 }  // namespace vnk::test

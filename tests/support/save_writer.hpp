@@ -58,4 +58,10 @@ void put_section_table(std::string& header, std::size_t at, const std::vector<Se
 // "FBCHUNKS", the database at offset 1178, and `tail` after it.
 std::string write_squad_file(std::string_view database, std::string_view tail = {});
 
+// A squad file: "FBCHUNKS", filler up to offset 1174, then `payload`; the CRC-32 of the bytes
+// from 1174 on is stored little-endian at 1142 (plus `crc_delta`, to damage it).
+std::string squad_file_bytes(std::string_view payload, std::uint32_t crc_delta = 0);
+// CRC-32 as zlib computes it, bit by bit.
+std::uint32_t crc32_bitwise(std::string_view bytes);
+
 }  // namespace vnk::test

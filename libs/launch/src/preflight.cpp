@@ -1,7 +1,5 @@
 #include "vnk/launch/preflight.hpp"
 
-#include <zlib.h>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -15,11 +13,6 @@
 
 namespace vnk::launch {
 namespace {
-
-constexpr std::size_t kSquadMinSize = 1178;
-constexpr std::size_t kSquadCrcOffset = 1142;
-constexpr std::size_t kSquadDataOffset = 1174;
-constexpr std::string_view kSquadMagic = "FBCHUNKS";
 
 using L = PreflightLevel;
 
@@ -54,10 +47,10 @@ PreflightItem same_drive_item(const PackInfo& pack, const ModLibrary& library) {
   return {"same_drive", L::Ok, texts::kCheckSameDrive};
 }
 
-PreflightItem squads_item(const PackInfo& pack) {
+PreflightItem squads_item(const PackInfo& pack, const SquadCrcCheck& crc_holds) {
   std::vector<std::string> bad;
   for (const fs::path& squad : pack.squads) {
-    if (auto name = check_squad_crc(squad)) bad.push_back(std::move(*name));
+    if (!crc_holds(squad)) bad.push_back(core::path_text(squad.filename()));
   }
   if (!bad.empty()) {
     return {"squads_crc", L::Warn, texts::check_squads_bad_crc(fmt::join(bad, ", "))};
@@ -145,24 +138,8 @@ PreflightItem game_version_item(std::string_view exe_name, const fs::path& exe_p
   return {std::string(id), L::Warn, texts::check_version_differs(exe_name, fv, pv, tu)};
 }
 
-std::optional<std::string> check_squad_crc(const fs::path& path) {
-  auto bytes = core::read_file(path);
-  if (bytes && bytes->size() >= kSquadMinSize && std::string_view(*bytes).starts_with(kSquadMagic)) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
-    const std::uint32_t stored = static_cast<std::uint32_t>(b[kSquadCrcOffset]) |
-                                 static_cast<std::uint32_t>(b[kSquadCrcOffset + 1]) << 8 |
-                                 static_cast<std::uint32_t>(b[kSquadCrcOffset + 2]) << 16 |
-                                 static_cast<std::uint32_t>(b[kSquadCrcOffset + 3]) << 24;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const std::size_t length = bytes->size() - kSquadDataOffset;
-    crc = crc32_z(crc, b + kSquadDataOffset, length);
-    if (static_cast<std::uint32_t>(crc) == stored) return std::nullopt;
-  }
-  return core::path_text(path.filename());
-}
-
 std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir,
-                                            const platform::Machine& machine) {
+                                            const platform::Machine& machine, const SquadCrcCheck& squad_crc_holds) {
   const std::vector<std::string> processes = running_process_names(machine.processes);
   const std::string_view exe = core::game_exe_name(pack.game);
   std::vector<PreflightItem> items;
@@ -196,7 +173,7 @@ std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::opt
     items.push_back({"game_dir", L::Warn, texts::check_no_game_folder(core::edition_code(pack.game))});
   }
 
-  if (!pack.squads.empty()) items.push_back(squads_item(pack));
+  if (!pack.squads.empty()) items.push_back(squads_item(pack, squad_crc_holds));
   return items;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
@@ -10,7 +12,6 @@ using namespace vnk::launch;
 using vnk::core::GameEdition;
 using vnk::platform::FakeMachine;
 using vnk::test::ScratchDir;
-using vnk::test::squad_file_bytes;
 using vnk::test::write_bytes;
 
 namespace {
@@ -45,12 +46,15 @@ class Preflight : public ::testing::Test {
     pack_.game = GameEdition::Fc27;
   }
   std::vector<PreflightItem> run(std::optional<std::filesystem::path> le = std::nullopt) {
-    return preflight_checks(pack_, le, m_.machine());
+    return preflight_checks(pack_, le, m_.machine(), [this](const std::filesystem::path& squad) {
+      return !bad_squads_.contains(squad.filename().string());
+    });
   }
 
   ScratchDir tmp_;
   FakeMachine m_;
   PackInfo pack_;
+  std::set<std::string> bad_squads_;  // the squad files whose CRC does not hold
 };
 
 }  // namespace
@@ -203,41 +207,14 @@ TEST(PreflightGameVersion, TitleUpdateNumbers) {
   EXPECT_FALSE(tu_matches_file_version({}, {0, 0, 0, 0}));
 }
 
-TEST(SquadCrc, IntactFilesAndEveryWayToFail) {
-  ScratchDir tmp;
-  const std::string good = squad_file_bytes("squad payload");
-  struct Case {
-    const char* name;
-    std::optional<std::string> bytes;  // none: no file
-    bool intact;
-  };
-  std::string wrong_magic = good;
-  wrong_magic[0] = 'X';
-  const Case cases[] = {
-      {"Squads_good", good, true},
-      {"Squads_minimal", squad_file_bytes("1234"), true},
-      {"Squads_short", squad_file_bytes("123"), false},
-      {"Squads_crc", squad_file_bytes("squad payload", 1), false},
-      {"Squads_magic", wrong_magic, false},
-      {"Squads_missing", std::nullopt, false},
-  };
-  for (const Case& c : cases) {
-    if (c.bytes) write_bytes(tmp / c.name, *c.bytes);
-    EXPECT_EQ(check_squad_crc(tmp / c.name), c.intact ? std::nullopt : std::optional<std::string>(c.name)) << c.name;
-  }
-  EXPECT_EQ(squad_file_bytes("1234").size(), 1178u);
-}
-
 TEST_F(Preflight, SquadItemNamesTheBadFiles) {
-  write_bytes(pack_.mm_dir / "Squads1", squad_file_bytes("a"));
-  write_bytes(pack_.mm_dir / "Squads2", squad_file_bytes("abcdef"));
   pack_.squads = {pack_.mm_dir / "Squads1", pack_.mm_dir / "Squads2"};
+  bad_squads_ = {"Squads1"};
   EXPECT_EQ(item(run(), "squads_crc").message, "File đội hình sai mã kiểm tra CRC (game có thể báo damaged): Squads1.");
-  write_bytes(pack_.mm_dir / "Squads2", "short");
+  bad_squads_ = {"Squads1", "Squads2"};
   EXPECT_EQ(item(run(), "squads_crc").message,
             "File đội hình sai mã kiểm tra CRC (game có thể báo damaged): Squads1, Squads2.");
-  write_bytes(pack_.mm_dir / "Squads1", squad_file_bytes("abcdef"));
-  write_bytes(pack_.mm_dir / "Squads2", squad_file_bytes("abcdef"));
+  bad_squads_.clear();
   const auto items = run();
   EXPECT_EQ(items.back(), (PreflightItem{"squads_crc", L::Ok, "Kiểm tra mã CRC 2 file đội hình (Squads*) đều hợp lệ."}));
 }

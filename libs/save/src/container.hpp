@@ -32,6 +32,12 @@ inline constexpr std::size_t SECTION_SEARCH_FROM = 512;
 inline constexpr std::uint64_t SECTION_VALUE_BASE = 1600;
 inline constexpr std::uint32_t ZSTD_MAGIC = 0xFD2FB528;
 inline constexpr std::size_t SAVE_PAYLOAD_CAPACITY = 0x1200000;  // 18 MiB
+// The career's identity in the header (FORMAT.md, "Career identity").
+inline constexpr std::size_t CAREER_NAME_AT = 250;
+inline constexpr std::size_t CAREER_NAME_LEN = 40;
+inline constexpr std::size_t CAREER_NUMBER_AT = 290;
+inline constexpr std::size_t CAREER_NUMBER_AGAIN_AT = 314;
+inline constexpr std::size_t CAREER_IDENTITY_END = 318;
 // "BNRY", three 0 bytes, 2, "LTLE".
 inline constexpr std::uint8_t SECTION_MARKER[12] = {0x42, 0x4E, 0x52, 0x59, 0x00, 0x00,
                                                     0x00, 0x02, 0x4C, 0x54, 0x4C, 0x45};
@@ -39,6 +45,10 @@ inline constexpr std::uint8_t SECTION_MARKER[12] = {0x42, 0x4E, 0x52, 0x59, 0x00
 // Squad file (FORMAT.md, "Squad file").
 inline constexpr std::size_t SQUAD_DB_OFFSET = 1178;
 inline constexpr std::size_t SQUAD_MIN_LEN = 1202;
+// The squad file's CRC (FORMAT.md, "Squad file CRC").
+inline constexpr std::size_t SQUAD_CRC_AT = 1142;
+inline constexpr std::size_t SQUAD_CRC_FROM = 1174;
+inline constexpr std::size_t SQUAD_CRC_MIN_LEN = 1178;
 
 struct SaveSection {
   std::string name;          // up to 4 characters

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #include "buffer_pool.hpp"
 #include "container.hpp"
 #include "error_texts.hpp"
 #include "file_reader.hpp"
 #include "meta.hpp"
+#include "vnk/core/text.hpp"
 #include "zstd.hpp"
 
 namespace vnk::save {
@@ -261,6 +264,34 @@ std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& 
     return std::unexpected(texts::squad_database_length_invalid(len, file.size()));
   }
   return parse_t3db_in(file.subspan(SQUAD_DB_OFFSET, len), bytes, &select_metadata(edition));
+}
+
+std::optional<std::string> career_identity(const std::filesystem::path& path) {
+  auto file = FileReader::open(path);
+  if (!file) return std::nullopt;
+  std::uint8_t head[CAREER_IDENTITY_END];
+  auto got = file->read(head, sizeof head);
+  if (!got || *got != sizeof head || !starts_with_chunks(head)) return std::nullopt;
+  const std::string_view field = as_text(ByteView(head).subspan(CAREER_NAME_AT, CAREER_NAME_LEN));
+  const std::string_view name = field.substr(0, field.find('\0'));
+  const std::uint32_t number = read_u32le(head, CAREER_NUMBER_AT);
+  if (name.empty() || !core::is_valid_utf8(name) || number == 0 || read_u32le(head, CAREER_NUMBER_AGAIN_AT) != number)
+    return std::nullopt;
+  return std::to_string(number) + "|" + std::string(name);
+}
+
+bool squad_crc_holds(const std::filesystem::path& path) {
+  auto read = read_file_bytes(path);
+  if (!read) return false;
+  const ByteView file(*read);
+  bool holds = false;
+  if (file.size() >= SQUAD_CRC_MIN_LEN && starts_with_chunks(file)) {
+    const ByteView covered = file.subspan(SQUAD_CRC_FROM);
+    const auto crc = crc32_z(crc32(0L, Z_NULL, 0), covered.data(), covered.size());
+    holds = static_cast<std::uint32_t>(crc) == read_u32le(file, SQUAD_CRC_AT);
+  }
+  keep_buffer(std::move(*read));
+  return holds;
 }
 
 }  // namespace vnk::save

@@ -110,6 +110,33 @@ TEST(CareerSave, Titles) {
   EXPECT_EQ(read_save_title(bytes_of(file.substr(0, 22))), "TT\xEF\xBF\xBDT");
 }
 
+TEST(CareerSave, IdentityFromTheHeader) {
+  TempDir dir;
+  const auto save_bytes = [](std::string name = "Sự nghiệp", std::uint32_t number = 4242,
+                             std::optional<std::uint32_t> again = std::nullopt) {
+    CareerSaveDef def;
+    def.career_name = std::move(name);
+    def.career_number = number;
+    def.career_number_again = again;
+    return test::write_career_save(def);
+  };
+  const std::string forty(40, 'n');
+  std::string other_magic = save_bytes();
+  other_magic[0] = 'X';
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {save_bytes(), "4242|Sự nghiệp"},
+      {save_bytes(forty), "4242|" + forty},
+      {save_bytes("A", 4242, 4243), std::nullopt},
+      {save_bytes("A", 0), std::nullopt},
+      {save_bytes(""), std::nullopt},
+      {save_bytes("\xff\xfe"), std::nullopt},
+      {save_bytes().substr(0, 317), std::nullopt},
+      {other_magic, std::nullopt}};
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(career_identity(dir.write(fmt::format("S{}", i), cases[i].first)), cases[i].second) << i;
+  EXPECT_EQ(career_identity(dir.path() / "missing"), std::nullopt);
+}
+
 TEST(CareerSave, RawSaveIsTheWholeFile) {
   TempDir dir;
   CareerSaveDef def = two_db_save();
@@ -348,6 +375,30 @@ TEST(SquadFile, Framing) {
     ASSERT_FALSE(names.has_value());
     EXPECT_EQ(names.error(), whole.error()) << whole.error().message();
   }
+}
+
+TEST(SquadFile, CrcOfIntactFilesAndEveryWayToFail) {
+  TempDir dir;
+  const std::string good = test::squad_file_bytes("squad payload");
+  std::string wrong_magic = good;
+  wrong_magic[0] = 'X';
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // none: no file
+    bool holds;
+  } cases[] = {
+      {"Squads_good", good, true},
+      {"Squads_minimal", test::squad_file_bytes("1234"), true},
+      {"Squads_short", test::squad_file_bytes("123"), false},
+      {"Squads_crc", test::squad_file_bytes("squad payload", 1), false},
+      {"Squads_magic", wrong_magic, false},
+      {"Squads_missing", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    if (c.bytes) dir.write(c.name, *c.bytes);
+    EXPECT_EQ(squad_crc_holds(dir.path() / c.name), c.holds) << c.name;
+  }
+  EXPECT_EQ(test::squad_file_bytes("1234").size(), 1178u);
 }
 
 // Edited names come from a squad file whose every table checks out; a damaged table elsewhere

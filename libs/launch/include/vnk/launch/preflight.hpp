@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,15 @@ struct PreflightItem {
 // {id, level, message} in this order.
 core::OrderedJson preflight_item_json(const PreflightItem& item);
 
+// Whether a squad file's CRC holds; the save library reads squad files, so the caller gives it.
+using SquadCrcCheck = std::function<bool(const fs::path& squad_file)>;
+
 // At most nine items in a fixed order; `same_drive` only when the mod library was found,
 // `game_version` only when the game folder was found, `squads_crc` only when the pack has
-// squad files. `live_editor_dir` is the chosen copy's folder, or none.
+// squad files, naming those whose CRC does not hold. `live_editor_dir` is the chosen copy's
+// folder, or none.
 std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir,
-                                            const platform::Machine& machine);
+                                            const platform::Machine& machine, const SquadCrcCheck& squad_crc_holds);
 
 // The `game_version` item's message and level for the executable's version reading.
 PreflightItem game_version_item(std::string_view exe_name, const fs::path& exe_path,
@@ -49,10 +54,5 @@ PreflightItem game_version_item(std::string_view exe_name, const fs::path& exe_p
 std::vector<std::uint32_t> tu_numbers(std::string_view tu);
 // 1 to 4 numbers equal to the first numbers of the file version, the rest of it all 0.
 bool tu_matches_file_version(const std::vector<std::uint32_t>& tu, const std::array<std::uint16_t, 4>& file_version);
-
-// None when the squad file is intact: readable, at least 1178 bytes, starting "FBCHUNKS", and
-// the CRC-32 of the bytes from offset 1174 on equal to the little-endian number at 1142.
-// Otherwise the file's name (lossy text; empty when the path has none).
-std::optional<std::string> check_squad_crc(const fs::path& path);
 
 }  // namespace vnk::launch

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "vnk/core/edition.hpp"
@@ -34,5 +35,16 @@ enum class SaveKeeping : std::uint8_t { Whole, ForAnalysis };
 
 std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::path& path, core::GameEdition edition,
                                                       SaveKeeping keeping = SaveKeeping::Whole);
+
+// "{number}|{name}", the career's identity in the save's header: the file begins "FBCHUNKS",
+// the name (UTF-8, 40 bytes at 250, up to the first 0 byte) is not empty and the number at 290
+// is not 0 and stands again at 314. None when a test fails, the file is shorter than 318
+// bytes or cannot be read (a FIFO or a device under the name is not waited on).
+std::optional<std::string> career_identity(const std::filesystem::path& path);
+
+// Whether the squad file's CRC holds: the file reads, has at least 1178 bytes, begins
+// "FBCHUNKS", and the CRC-32 (zlib's) of its bytes from 1174 on is the little-endian number
+// at 1142.
+bool squad_crc_holds(const std::filesystem::path& path);
 
 }  // namespace vnk::save
