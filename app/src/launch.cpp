@@ -72,7 +72,6 @@ void refresh_career_after_launch(AppState& state, const Services& services, cons
 
 std::expected<launch::LaunchReport, std::string> launch_game_command(App& app, std::string_view mode, bool dry_run,
                                                                       const launch::StepCallback& on_step) {
-  if (auto gate = update_gate(app.state); !gate) return std::unexpected(gate.error());
   const PackPtr pack = current_pack(app.state);
   if (!pack) return std::unexpected(std::string(kLaunchNoPackText));
   const platform::Machine& machine = *app.services.machine;

@@ -14,8 +14,9 @@ namespace vnk::app {
 inline constexpr std::string_view kLaunchNoPackText = "Không tìm thấy bản Mod.";
 inline constexpr std::string_view kLaunchRunningText = "Bản Mod đang được mở, đợi xong rồi thử lại.";
 
-// The update gate, the current pack, the Live Editor choice (unless the mode is "no_le"),
-// then the open-pack pipeline with `on_step` called for every finished step.
+// The current pack, the Live Editor choice (unless the mode is "no_le"), then the open-pack
+// pipeline with `on_step` called for every finished step. The update gate stands before it,
+// in the command table.
 std::expected<launch::LaunchReport, std::string> launch_game_command(App& app, std::string_view mode, bool dry_run,
                                                                       const launch::StepCallback& on_step);
 

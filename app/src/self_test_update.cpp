@@ -5,6 +5,7 @@
 #include "launch.hpp"
 #include "self_test.hpp"
 #include "settings.hpp"
+#include "update.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/update/http.hpp"
 #include "vnk/update/updater.hpp"
@@ -126,7 +127,12 @@ core::OrderedJson gate_switch_result(const std::vector<std::string>& args, const
   App& app = *(*built)->app;
   run_update_check(app, *endpoint);
   const bool required = app.state.pending_update.with([](const auto& p) { return p.has_value(); });
-  auto launched = launch_game_command(app, "le", true, [](const launch::LaunchStep&) {});
+  // The launch as the command runs it: behind the update gate.
+  std::expected<launch::LaunchReport, std::string> launched = std::unexpected(std::string());
+  if (auto gate = update_gate(app.state); !gate)
+    launched = std::unexpected(gate.error());
+  else
+    launched = launch_game_command(app, "le", true, [](const launch::LaunchStep&) {});
   if (launched) return gate_status_json(required, false, "Không bị chặn cập nhật.");
   if (launched.error() == kUpdateRequiredText) return gate_status_json(required, true, launched.error());
   return gate_status_json(required, false, fmt::format("Không bị chặn cập nhật ({})", launched.error()));
