@@ -29,8 +29,6 @@ PackPtr open_pack_ptr(const fs::path& folder) {
   return std::make_shared<const launch::PackInfo>(std::move(*pack));
 }
 
-bool carries_own_mods(const launch::PackInfo& pack) { return pack.pack_id.has_value() && !pack.mods.empty(); }
-
 // One folder of collect_packs: skipped when hidden, already tried, not a pack, a pack whose
 // root lies above it, or (found beside a known one) a pack without its own mods.
 void add_known_pack(const std::vector<std::string>& hidden, std::unordered_set<std::string>& seen,
@@ -40,7 +38,7 @@ void add_known_pack(const std::vector<std::string>& hidden, std::unordered_set<s
   if (!seen.insert(key).second) return;
   PackPtr pack = open_pack_ptr(folder);
   if (!pack || core::pack_path_key(pack->root) != key) return;
-  if (beside && !carries_own_mods(*pack)) return;
+  if (beside && !launch::is_bundled(*pack)) return;
   out.push_back(std::move(pack));
 }
 
@@ -114,7 +112,7 @@ core::Json list_packs(const AppState& state) {
   core::Json out = core::Json::array();
   for (const PackPtr& p : collect_packs(state)) {
     out.push_back({
-        {"bundled", carries_own_mods(*p)},
+        {"bundled", launch::is_bundled(*p)},
         {"current", selected_key && core::pack_path_key(p->root) == *selected_key},
         {"game", core::edition_code(p->game)},
         {"has_live_editor", p->has_live_editor},

@@ -238,6 +238,8 @@ std::expected<PackInfo, LaunchError> open_pack(const fs::path& path) {
   return p;
 }
 
+bool is_bundled(const PackInfo& pack) { return pack.pack_id.has_value() && !pack.mods.empty(); }
+
 core::Json pack_json(const PackInfo& pack) {
   auto nullable = [](const std::optional<std::string>& s) { return s ? core::Json(*s) : core::Json(nullptr); };
   core::Json mods = core::Json::array();
@@ -249,7 +251,7 @@ core::Json pack_json(const PackInfo& pack) {
   core::Json squads = core::Json::array();
   for (const fs::path& s : pack.squads) squads.push_back(core::path_text(s.filename()));
   return core::Json{
-      {"bundled", pack.pack_id.has_value() && !pack.mods.empty()},
+      {"bundled", is_bundled(pack)},
       {"game", core::edition_code(pack.game)},
       {"game_tu", nullable(pack.game_tu)},
       {"has_live_editor", pack.has_live_editor},

@@ -39,6 +39,9 @@ struct PackInfo {
 // it may be relative. Reads only.
 std::expected<PackInfo, LaunchError> open_pack(const fs::path& path);
 
+// Whether the pack is bundled: it has a pack id and carries mod files of its own.
+bool is_bundled(const PackInfo& pack);
+
 // The pack as the pack status presents it: bundled, game, game_tu, has_live_editor, mods
 // (name, size), name, pack_id, root, squads.
 core::Json pack_json(const PackInfo& pack);
