@@ -74,8 +74,8 @@ void wait_for_live_editor_search(LeScanShared& scan, std::chrono::nanoseconds bu
   }
 }
 
-launch::LiveEditorSelection choose_live_editor(const AppState& state, const launch::PackInfo* pack,
-                                               std::chrono::nanoseconds budget, const LeFacilities& fac) {
+launch::LiveEditorSelection choose_live_editor_after_search(const AppState& state, const launch::PackInfo* pack,
+                                                            std::chrono::nanoseconds budget, const LeFacilities& fac) {
   wait_for_live_editor_search(*state.le_scan, budget, fac);
   launch::LiveEditorChoiceInput input;
   {
@@ -105,7 +105,7 @@ core::Json le_pick_command(AppState& state, bool rescan, const LeFacilities& fac
   if (search_now) detect_live_editors(state.le_scan, state.le_scan_lock, collect_packs(state), fac.machine);
 
   const PackPtr pack = current_pack(state);
-  const launch::LiveEditorSelection selection = choose_live_editor(state, pack.get(), {}, fac);
+  const launch::LiveEditorSelection selection = choose_live_editor_after_search(state, pack.get(), {}, fac);
   core::Json list = core::Json::array();
   for (const launch::LiveEditorCandidate& c : selection.candidates) list.push_back(launch::live_editor_candidate_json(c));
   return list;

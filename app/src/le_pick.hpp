@@ -50,9 +50,10 @@ launch::ScanStats detect_live_editors(std::shared_ptr<LeScanShared> scan, std::s
 // once for a zero budget).
 void wait_for_live_editor_search(LeScanShared& scan, std::chrono::nanoseconds budget, const LeFacilities& fac);
 
-// The copy for the pack (none: no pack), after waiting at most `budget` for a running search.
-launch::LiveEditorSelection choose_live_editor(const AppState& state, const launch::PackInfo* pack,
-                                               std::chrono::nanoseconds budget, const LeFacilities& fac);
+// The copy for the pack (none: no pack) among the copies found and by the settings' choice,
+// after waiting at most `budget` for a running search.
+launch::LiveEditorSelection choose_live_editor_after_search(const AppState& state, const launch::PackInfo* pack,
+                                                            std::chrono::nanoseconds budget, const LeFacilities& fac);
 
 // The candidate list of the current pack as the Live Editor commands answer it. With `rescan`
 // a new search runs first; otherwise one runs only when none ever started, and a running one

@@ -130,7 +130,7 @@ core::Json pack_info(const AppState& state, const platform::Machine& machine) {
   if (!pack) return no_pack_status();
 
   const GameFacts game = game_facts(*pack, machine);
-  LiveEditorPick le = choose_live_editor(state, *pack, kChoiceWait, machine);
+  LiveEditorPick le = live_editor_pick(state, *pack, kChoiceWait, machine);
   core::Json checks = core::Json::array();
   for (core::Json& c : app::preflight_checks(*pack, le.dir, machine)) checks.push_back(std::move(c));
 
@@ -200,10 +200,10 @@ std::optional<std::string> display_mode_of(std::string_view fcsetup_text) {
   return *full == 1 ? "fullscreen" : "windowed";
 }
 
-LiveEditorPick choose_live_editor(const AppState& state, const launch::PackInfo& pack, std::chrono::nanoseconds max_wait,
-                                  const platform::Machine& machine) {
+LiveEditorPick live_editor_pick(const AppState& state, const launch::PackInfo& pack, std::chrono::nanoseconds max_wait,
+                                const platform::Machine& machine) {
   const launch::LiveEditorSelection selection =
-      choose_live_editor(state, &pack, max_wait, LeFacilities{machine, platform::system_timed_waiter()});
+      choose_live_editor_after_search(state, &pack, max_wait, LeFacilities{machine, platform::system_timed_waiter()});
   LiveEditorPick pick;
   pick.found = selection.count;
   if (selection.choice) {

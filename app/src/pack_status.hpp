@@ -42,9 +42,10 @@ struct LiveEditorPick {
   std::optional<std::filesystem::path> dir;  // the chosen copy's folder
   std::size_t found = 0;                   // usable copies of the pack's edition
 };
-// The Live Editor copy for the pack, waiting at most `max_wait` for a running search.
-LiveEditorPick choose_live_editor(const AppState& state, const launch::PackInfo& pack,
-                                  std::chrono::nanoseconds max_wait, const platform::Machine& machine);
+// The Live Editor copy for the pack as the pack status shows it, waiting at most `max_wait`
+// for a running search.
+LiveEditorPick live_editor_pick(const AppState& state, const launch::PackInfo& pack, std::chrono::nanoseconds max_wait,
+                                const platform::Machine& machine);
 // The checks before play, each {id, level, message}, in their fixed order.
 std::vector<core::Json> preflight_checks(const launch::PackInfo& pack, const std::optional<std::filesystem::path>& le_dir,
                                          const platform::Machine& machine);
