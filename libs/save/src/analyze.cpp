@@ -297,12 +297,19 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
         std::promise<void>& done;
         ~Made() { done.set_value(); }
       } made{summary_done};
-      built.first = build_career_summary(save, season_sections, names, user_teamid, ix.teams, ix.leagues,
-                                         out.nation_coefficients, ix.player_club, live,
-                                         [&]() -> const PlayerIndex& {
-                                           indexed.get();
-                                           return *players;
-                                         });
+      built.first = build_career_summary({.save = &save,
+                                          .sections = season_sections,
+                                          .names = &names,
+                                          .user_teamid = user_teamid,
+                                          .teams = &ix.teams,
+                                          .leagues = &ix.leagues,
+                                          .nation_coefficients = &out.nation_coefficients,
+                                          .player_club = &ix.player_club,
+                                          .live = live,
+                                          .players = [&]() -> const PlayerIndex& {
+                                            indexed.get();
+                                            return *players;
+                                          }});
     }
     built.second = build_club_view(save, season_sections, names, user_teamid, ix.teams, ix.leagues, ix.team_league,
                                    built.first ? &*built.first : nullptr);

@@ -69,16 +69,6 @@ void add_award_lists(CareerSummary& out, AwardPass pass, const PlayerIndex& play
 
 }  // namespace
 
-std::optional<CareerSummary> build_career_summary(const CareerSave& save, const NameResolver& names,
-                                                  std::optional<std::int64_t> user_teamid, const TeamNames& teams,
-                                                  const LeagueMap& leagues,
-                                                  const std::vector<CoefficientRow>& nation_coefficients,
-                                                  const PlayerTeams& player_club, const LiveCareerInput* live) {
-  const std::optional<SeasonSections> sections = read_season_sections(save);
-  return build_career_summary(save, sections ? &*sections : nullptr, names, user_teamid, teams, leagues,
-                              nation_coefficients, player_club, live, {});
-}
-
 std::optional<CivilDate> summary_season_date(const CareerSave& save, const SeasonSections* sections,
                                             const LiveCareerInput* live) {
   if (sections == nullptr || save.edition != core::GameEdition::Fc27) return std::nullopt;
@@ -87,12 +77,16 @@ std::optional<CivilDate> summary_season_date(const CareerSave& save, const Seaso
   return parse_season_date(format_civil_date(calendar->current));
 }
 
-std::optional<CareerSummary> build_career_summary(const CareerSave& save, const SeasonSections* sections,
-                                                  const NameResolver& names, std::optional<std::int64_t> user_teamid,
-                                                  const TeamNames& teams, const LeagueMap& leagues,
-                                                  const std::vector<CoefficientRow>& nation_coefficients,
-                                                  const PlayerTeams& player_club, const LiveCareerInput* live,
-                                                  const PlayerIndexWhenNeeded& indexed) {
+std::optional<CareerSummary> build_career_summary(const CareerSummaryInput& in) {
+  const CareerSave& save = *in.save;
+  const SeasonSections* sections = in.sections;
+  const NameResolver& names = *in.names;
+  const std::optional<std::int64_t> user_teamid = in.user_teamid;
+  const TeamNames& teams = *in.teams;
+  const LeagueMap& leagues = *in.leagues;
+  const PlayerTeams& player_club = *in.player_club;
+  const LiveCareerInput* live = in.live;
+  const PlayerIndexWhenNeeded& indexed = in.players;
   if (sections == nullptr || save.edition != core::GameEdition::Fc27) return std::nullopt;
   const std::optional<SeasonCalendar> calendar = season_calendar(save, live);
   if (!calendar) return std::nullopt;
@@ -104,7 +98,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSave& save, const 
   out.user_teamid = user_teamid;
 
   SeasonCompetitions competitions{&sections->tree, &leagues, build_country_node_map(sections->tree, leagues), {}};
-  const UefaRanks ranks = uefa_ranks(nation_coefficients);
+  const UefaRanks ranks = uefa_ranks(*in.nation_coefficients);
   const SeasonLines lines =
       live != nullptr ? read_live_stat_lines(live->slots) : read_save_stat_lines(sections->mecf, sections->table_start);
   std::optional<PlayerIndex> own_index;

@@ -18,27 +18,29 @@ namespace vnk::save {
 struct SeasonSections;
 struct PlayerIndex;
 
-// The season summary of an FC 27 save, built with the analysis's working indexes; none when
-// the save cannot give one. `live` is the running game's data, handed over only for the
-// save's own user team.
-std::optional<CareerSummary> build_career_summary(const CareerSave& save, const NameResolver& names,
-                                                  std::optional<std::int64_t> user_teamid,
-                                                  const TeamNames& teams, const LeagueMap& leagues,
-                                                  const std::vector<CoefficientRow>& nation_coefficients,
-                                                  const PlayerTeams& player_club, const LiveCareerInput* live);
 // The index of the save's players, given when it is first needed: the summary's work that
 // does not read players is done before (the index may still be being built). Callable from
 // several threads.
 using PlayerIndexWhenNeeded = std::function<const PlayerIndex&()>;
-// The same with the season sections already read from the save (none: no summary) and the
-// index of the save's players (none: built here).
-std::optional<CareerSummary> build_career_summary(const CareerSave& save, const SeasonSections* sections,
-                                                  const NameResolver& names,
-                                                  std::optional<std::int64_t> user_teamid,
-                                                  const TeamNames& teams, const LeagueMap& leagues,
-                                                  const std::vector<CoefficientRow>& nation_coefficients,
-                                                  const PlayerTeams& player_club, const LiveCareerInput* live,
-                                                  const PlayerIndexWhenNeeded& players);
+
+// What the season summary is built from: the save, what the analysis has read of it and its
+// working indexes. Every pointer but `live` is set.
+struct CareerSummaryInput {
+  const CareerSave* save = nullptr;
+  const SeasonSections* sections = nullptr;  // read from the save; null: no summary
+  const NameResolver* names = nullptr;
+  std::optional<std::int64_t> user_teamid;
+  const TeamNames* teams = nullptr;
+  const LeagueMap* leagues = nullptr;
+  const std::vector<CoefficientRow>* nation_coefficients = nullptr;
+  const PlayerTeams* player_club = nullptr;
+  // The running game's data, handed over only for the save's own user team.
+  const LiveCareerInput* live = nullptr;
+  PlayerIndexWhenNeeded players;  // none: the index is built here
+};
+
+// The season summary of an FC 27 save; none when the save cannot give one.
+std::optional<CareerSummary> build_career_summary(const CareerSummaryInput& in);
 
 // The season date the summary of the same arguments carries (its `date`, read back), without
 // building the summary; none when there is no summary.

@@ -11,6 +11,7 @@
 #include "career_summary.hpp"
 #include "container.hpp"
 #include "player_names.hpp"
+#include "season_sections.hpp"
 #include "support/season_writer.hpp"
 #include "test_util.hpp"
 #include "vnk/save/analysis_json.hpp"
@@ -102,11 +103,25 @@ struct Season {
     s.data = std::move(data);
     return s;
   }
-  std::optional<CareerSummary> summary(const LiveCareerInput* live = nullptr) const {
+  // The summary of `save` with this season's indexes, its sections read as the analysis reads them.
+  std::optional<CareerSummary> summary_of(const CareerSave& save, std::optional<I> user_teamid,
+                                          const LiveCareerInput* live = nullptr) const {
     static const RawNamesJson no_names;
     NameResolver names;
     names.names_table = &no_names;
-    return build_career_summary(save(), names, user, teams, leagues, nations, player_club, live);
+    const std::optional<SeasonSections> sections = read_season_sections(save);
+    return build_career_summary({.save = &save,
+                                 .sections = sections ? &*sections : nullptr,
+                                 .names = &names,
+                                 .user_teamid = user_teamid,
+                                 .teams = &teams,
+                                 .leagues = &leagues,
+                                 .nation_coefficients = &nations,
+                                 .player_club = &player_club,
+                                 .live = live});
+  }
+  std::optional<CareerSummary> summary(const LiveCareerInput* live = nullptr) const {
+    return summary_of(save(), user, live);
   }
 };
 
@@ -125,14 +140,11 @@ TEST(CareerSummary, AbsentWithoutItsSections) {
   Season s;
   CareerSave save = s.save();
   save.edition = core::GameEdition::Fc26;
-  static const RawNamesJson no_names;
-  NameResolver names;
-  names.names_table = &no_names;
-  EXPECT_FALSE(build_career_summary(save, names, 1, s.teams, s.leagues, s.nations, s.player_club, nullptr));
+  EXPECT_FALSE(s.summary_of(save, 1));
   save.edition = core::GameEdition::Fc27;
-  EXPECT_TRUE(build_career_summary(save, names, 1, s.teams, s.leagues, s.nations, s.player_club, nullptr));
+  EXPECT_TRUE(s.summary_of(save, 1));
   std::const_pointer_cast<SaveData>(save.data)->payload[64 + 7] = 'X';  // "meXf"
-  EXPECT_FALSE(build_career_summary(save, names, 1, s.teams, s.leagues, s.nations, s.player_club, nullptr));
+  EXPECT_FALSE(s.summary_of(save, 1));
 }
 
 TEST(CareerSummary, SeasonDates) {
