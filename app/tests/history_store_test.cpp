@@ -52,7 +52,7 @@ std::vector<std::int64_t> season_starts(const core::Json& value) {
 }
 
 struct Store {
-  test::TempDir dir;
+  test::ScratchDir dir;
   fs::path history = dir / "career_history";
   std::vector<std::string> logged;
   Store() { fs::create_directories(history); }

@@ -63,7 +63,7 @@ class ImageServiceTest : public ::testing::Test {
   fs::path images() const { return root_ / "app" / "anh_game"; }
   fs::path current() { return images() / data_fingerprint(game); }
 
-  t::TempDir dir_;
+  t::ScratchDir dir_;
   fs::path root_ = dir_.path();
   fs::path game = root_ / "FC 27";
   std::optional<fs::path> installed = game;

@@ -88,30 +88,6 @@ void put_crc(std::string& b, std::size_t at, std::uint32_t crc) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
-#ifdef _WIN32
-  std::random_device noise;
-  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-    fs::path candidate = fs::temp_directory_path() / ("vnk-test-" + std::to_string(noise()));
-    if (fs::create_directory(candidate)) path_ = candidate;
-  }
-  if (path_.empty()) throw std::runtime_error("no fresh scratch folder");
-#else
-  std::string tmpl = (fs::temp_directory_path() / "vnk-test-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-#endif
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  // Folders made read-only by a test are opened again first.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
-}
-
 void write_tree(const fs::path& root, std::initializer_list<TreeEntry> entries) {
   for (const TreeEntry& e : entries) {
     fs::path p = root / path_of_utf8(e.name);

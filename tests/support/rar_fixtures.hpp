@@ -11,23 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace vnk::test {
 
 namespace fs = std::filesystem;
-
-// A fresh folder below the system's temporary folder, removed with its contents at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(std::string_view name) const { return path_ / fs::path(std::string(name)); }
-
- private:
-  fs::path path_;
-};
 
 // One entry of a tree: a name with '/' separators; a name ending in '/' is a folder.
 struct TreeEntry {

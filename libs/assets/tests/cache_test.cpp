@@ -12,7 +12,7 @@
 using namespace vnk::assets;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-using vnk::test::TempDir;
+using vnk::test::ScratchDir;
 namespace t = vnk::test;
 
 namespace {
@@ -87,7 +87,7 @@ TEST(AssetCache, EveryDefectIsRefused) {
 }
 
 TEST(AssetCache, HeaderOfTheFolder) {
-  TempDir dir;
+  ScratchDir dir;
   fs::path game = dir / "Games" / "FC27";
   fs::create_directories(game / "FIFAModData");
   ASSERT_TRUE(vnk::core::write_file(game / "FIFAModData" / "Mods.json", "{}"));

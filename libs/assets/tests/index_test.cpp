@@ -20,7 +20,7 @@
 
 using namespace vnk;
 using namespace vnk::assets;
-using vnk::test::TempDir;
+using vnk::test::ScratchDir;
 namespace t = vnk::test;
 
 namespace {
@@ -33,7 +33,7 @@ std::string head_dds(std::uint8_t shade) {
 const platform::DynamicLibrary& system_libs() { return platform::system_dynamic_library(); }
 
 // A game folder with the test Oodle library and a face, a crest and an Oodle-coded file.
-fs::path write_game(const TempDir& dir, std::string_view name = "game") {
+fs::path write_game(const ScratchDir& dir, std::string_view name = "game") {
   fs::path game = dir / std::string(name);
   t::install_test_oodle(game);
   t::GameDataSpec spec;
@@ -83,7 +83,7 @@ bool loaded(const fs::path& lib) {
 }  // namespace
 
 TEST(AssetIndex, SyntheticTreeEndToEnd) {
-  TempDir dir;
+  ScratchDir dir;
   fs::path game = write_game(dir);
   auto index = open_asset_index(game, dir / "cache", system_libs());
   ASSERT_TRUE(index) << asset_error_text(index.error());
@@ -97,7 +97,7 @@ TEST(AssetIndex, SyntheticTreeEndToEnd) {
 }
 
 TEST(AssetIndex, CacheFileReusedUntilTheDataChanges) {
-  TempDir dir;
+  ScratchDir dir;
   fs::path game = write_game(dir);
   const fs::path cache = dir / "cache" / "vnk_assets_v1_game.bin";
   ASSERT_TRUE(open_asset_index(game, dir / "cache", system_libs()));
@@ -125,7 +125,7 @@ TEST(AssetIndex, CacheFileReusedUntilTheDataChanges) {
 }
 
 TEST(AssetIndex, ModDataAndItsSilentFallback) {
-  TempDir dir;
+  ScratchDir dir;
   fs::path game = write_game(dir);
   t::GameDataSpec mods;
   mods.guid_seed = 700;
@@ -149,7 +149,7 @@ TEST(AssetIndex, ModDataAndItsSilentFallback) {
 }
 
 TEST(AssetIndex, NoLegacyRecordsWriteNoCache) {
-  TempDir dir;
+  ScratchDir dir;
   fs::path game = dir / "game";
   t::install_test_oodle(game);
   t::write_game_data(game, t::GameDataSpec{});
@@ -160,7 +160,7 @@ TEST(AssetIndex, NoLegacyRecordsWriteNoCache) {
 }
 
 TEST(AssetIndex, OodleLibraryLoading) {
-  TempDir dir;
+  ScratchDir dir;
   fs::path game = write_game(dir);
   const fs::path lib = game / "oo2core_9_win64.dll";
   const std::string prefix = "không tìm thấy hoặc không nạp được oo2core_9_win64.dll tại " + lib.string() + ": ";
@@ -186,7 +186,7 @@ TEST(AssetIndex, OodleLibraryLoading) {
 }
 
 TEST(AssetIndex, LibraryReleasedOnEveryFailure) {
-  TempDir dir;
+  ScratchDir dir;
   fs::path game = dir / "game";
   ASSERT_TRUE(core::create_dirs(game));
   ASSERT_TRUE(core::write_file(game / "oo2core_9_win64.dll", "x"));

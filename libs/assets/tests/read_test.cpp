@@ -10,7 +10,7 @@
 #include "vnk/core/files.hpp"
 
 using namespace vnk::assets;
-using vnk::test::TempDir;
+using vnk::test::ScratchDir;
 namespace t = vnk::test;
 
 TEST(AssetKey, Vectors) {
@@ -27,7 +27,7 @@ namespace {
 
 // One cas file holding a chunk of three blocks at offset 16: "A" × 40, "B" × 50, "C" × 30.
 struct ChunkFixture {
-  TempDir dir;
+  ScratchDir dir;
   std::string chunk = t::encode_block(std::string(40, 'A'), t::BlockCoding::Stored) +
                       t::encode_block(std::string(50, 'B'), t::BlockCoding::Zstd) +
                       t::encode_block(std::string(30, 'C'), t::BlockCoding::Zlib);

@@ -9,7 +9,7 @@
 #include "vnk/core/files.hpp"
 
 using namespace vnk::assets;
-using vnk::test::TempDir;
+using vnk::test::ScratchDir;
 namespace t = vnk::test;
 
 namespace {
@@ -37,7 +37,7 @@ void expect_readable(const fs::path& root, const ScanResult& r, const std::vecto
 }  // namespace
 
 TEST(Scan, ExactEntriesOfASyntheticTree) {
-  TempDir dir;
+  ScratchDir dir;
   t::GameDataSpec spec;
   spec.files = files(3);
   spec.files_per_chunk = 2;
@@ -71,7 +71,7 @@ TEST(Scan, WhereTheChunksAreFound) {
       {"everything in Patch", "globals", true, "", true},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     t::GameDataSpec spec;
     spec.files = files(4);
     spec.chunk_toc = c.chunk_toc;
@@ -89,7 +89,7 @@ TEST(Scan, WhereTheChunksAreFound) {
 }
 
 TEST(Scan, PatchOverridesCatalogsAndCollectors) {
-  TempDir dir;
+  ScratchDir dir;
   t::GameDataSpec data;
   data.files = files(2);
   data.file_bundle = "win32/old";
@@ -109,7 +109,7 @@ TEST(Scan, PatchOverridesCatalogsAndCollectors) {
 }
 
 TEST(Scan, ModDataOverTheGameFolder) {
-  TempDir dir;
+  ScratchDir dir;
   t::GameDataSpec game;
   game.files = files(1);
   t::write_game_data(dir.path(), game);
@@ -127,7 +127,7 @@ TEST(Scan, ModDataOverTheGameFolder) {
 }
 
 TEST(Scan, DuplicateKeysAndUnplacedEntries) {
-  TempDir dir;
+  ScratchDir dir;
   t::GameDataSpec spec;
   spec.files = files(3);
   spec.files[1].without_chunk = true;
@@ -156,7 +156,7 @@ TEST(Scan, FilesTheScanDoesNotReach) {
       {"a manifest of the wrong length", [] { t::GameDataSpec s; s.manifest_size_delta = 1; return s; }(), ""},
   };
   for (auto& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     c.spec.files = files(2);
     t::write_game_data(dir.path(), c.spec);
     auto r = scan(dir.path());
@@ -213,7 +213,7 @@ TEST(Scan, PathsFromTheDataStayBelowTheRoots) {
   for (const auto& c : cases) EXPECT_EQ(is_safe_relative(c.rel), c.safe) << c.rel;
   EXPECT_FALSE(is_safe_relative(std::string_view("a\0b", 3)));
 
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(vnk::core::create_dirs(dir / "game" / "Data" / "win32"));
   ASSERT_TRUE(vnk::core::write_file(dir / "game" / "Data" / "win32" / "A.toc", "x"));
   ASSERT_TRUE(vnk::core::write_file(dir / "secret.toc", "x"));

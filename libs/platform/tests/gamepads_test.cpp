@@ -35,7 +35,7 @@ TEST(Gamepads, EvdevEventsOntoTheSlotBits) {
 }
 
 TEST(Gamepads, HidrawNodesOfTheVendorOnly) {
-  vnk::test::TempDir tmp;
+  vnk::test::ScratchDir tmp;
   const fs::path dev = tmp.path() / "dev", sys = tmp.path() / "sys";
   fs::create_directories(dev);
   const struct {

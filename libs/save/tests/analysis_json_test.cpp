@@ -89,7 +89,7 @@ TEST(AnalysisJson, RealisticSyntheticCareer) {
   o.leagues = 4;
   o.generated_players = 12;
   const auto synthetic = test::make_synthetic_save(embedded_file("data/meta.json"), o);
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   auto save = read_career_save(dir.write("CmMgrC01", synthetic.save), core::GameEdition::Fc27);
   ASSERT_TRUE(save.has_value()) << save.error().message();
   NameResolver names = new_name_resolver(core::GameEdition::Fc27);

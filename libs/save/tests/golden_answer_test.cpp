@@ -72,7 +72,7 @@ struct Analysed {
 Analysed analyse(const Case& c) {
   const std::string meta(embedded_file(c.fc27 ? "data/meta.json" : "data/fc26/meta.json"));
   const test::SyntheticSave s = test::make_synthetic_save(meta, c.options);
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const core::GameEdition edition = c.fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26;
   Analysed a{std::nullopt, new_name_resolver(edition), {}};
   // Read as the analysis command reads it: only what the analysis reads is kept.

@@ -35,7 +35,7 @@ std::string cells_of(const Database& db, std::string_view table) {
 }
 
 TEST(SaveKeeping, ForAnalysisKeepsTheReadTablesAndSectionsOnly) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const test::SyntheticSave s = test::make_synthetic_save(embedded_file("data/meta.json"), {});
   const auto path = dir.write("CmMgrC01", s.save);
   auto whole = read_career_save(path, core::GameEdition::Fc27);

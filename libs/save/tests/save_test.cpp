@@ -17,7 +17,7 @@ namespace {
 using test::CareerSaveDef;
 using test::SectionEntry;
 using testing::bytes_of;
-using testing::TempDir;
+using testing::ScratchDir;
 
 std::string small_db(std::uint64_t value, std::string name = "TblA") {
   test::TableDef def;
@@ -34,7 +34,7 @@ CareerSaveDef two_db_save() {
   return def;
 }
 
-std::string read_error(const TempDir& dir, const std::string& bytes, bool squad = false) {
+std::string read_error(const ScratchDir& dir, const std::string& bytes, bool squad = false) {
   const auto path = dir.write("f.sav", bytes);
   if (squad) {
     auto r = read_squad_file(path, core::GameEdition::Fc27);
@@ -45,7 +45,7 @@ std::string read_error(const TempDir& dir, const std::string& bytes, bool squad 
 }
 
 TEST(CareerSave, ReadsTitleDateSectionsAndDatabases) {
-  TempDir dir;
+  ScratchDir dir;
   CareerSaveDef def = two_db_save();
   const auto path = dir.write("CmMgrC01", test::write_career_save(def));
   auto save = read_career_save(path, core::GameEdition::Fc27);
@@ -71,7 +71,7 @@ TEST(CareerSave, ReadsTitleDateSectionsAndDatabases) {
 }
 
 TEST(CareerSave, HeaderLengthMagicAndDate) {
-  TempDir dir;
+  ScratchDir dir;
   std::string head = test::write_career_save(two_db_save()).substr(0, 2790);
   EXPECT_EQ(read_error(dir, head + "abc"), "dữ liệu bị cắt cụt (save header)");
   // 2,794 bytes pass the length check; here the raw database magic at 2790 is then too short.
@@ -111,7 +111,7 @@ TEST(CareerSave, Titles) {
 }
 
 TEST(CareerSave, IdentityFromTheHeader) {
-  TempDir dir;
+  ScratchDir dir;
   const auto save_bytes = [](std::string name = "Sự nghiệp", std::uint32_t number = 4242,
                              std::optional<std::uint32_t> again = std::nullopt) {
     CareerSaveDef def;
@@ -138,7 +138,7 @@ TEST(CareerSave, IdentityFromTheHeader) {
 }
 
 TEST(CareerSave, RawSaveIsTheWholeFile) {
-  TempDir dir;
+  ScratchDir dir;
   CareerSaveDef def = two_db_save();
   def.compress = false;
   const std::string file = test::write_career_save(def);
@@ -156,7 +156,7 @@ TEST(CareerSave, RawSaveIsTheWholeFile) {
 }
 
 TEST(CareerSave, DatabaseCount) {
-  TempDir dir;
+  ScratchDir dir;
   CareerSaveDef one;
   one.parts = {{"", small_db(1)}};
   EXPECT_EQ(read_error(dir, test::write_career_save(one)),
@@ -176,7 +176,7 @@ TEST(CareerSave, DatabaseCount) {
 }
 
 TEST(CareerSave, DatabaseFramingInThePayload) {
-  TempDir dir;
+  ScratchDir dir;
   CareerSaveDef def = two_db_save();
   std::string second = small_db(2);
   test::put_u32le(second, 8, 10);  // a length below 24
@@ -244,7 +244,7 @@ TEST(CareerSave, DatabaseOfTooManyCellsIsRefused) {
   CareerSaveDef def = two_db_save();
   def.parts[2].bytes = test::database_bytes(tables);
   def.level = 1;
-  TempDir dir;
+  ScratchDir dir;
   EXPECT_EQ(read_error(dir, test::write_career_save(def)),
             fmt::format("định dạng file không hợp lệ: cơ sở dữ liệu t3db có nhiều hơn {} ô", kDatabaseCellLimit));
   tables.pop_back();
@@ -320,7 +320,7 @@ TEST(CareerSave, FrameFaultsComeBeforeDatabaseFaults) {
       {"checksum", bad_checksum, "lỗi giải nén zstd: sai checksum zstd"},
       {"frame cut short", good.substr(0, good.size() - (std::size_t{1} << 20)), "lỗi giải nén zstd"},
   };
-  TempDir dir;
+  ScratchDir dir;
   for (const Case& c : cases) {
     const std::string got = read_error(dir, c.file);
     if (c.error_start.empty()) EXPECT_EQ(got, "read") << c.name;
@@ -332,7 +332,7 @@ TEST(CareerSave, FrameFaultsComeBeforeDatabaseFaults) {
 }
 
 TEST(CareerSave, MissingFileIsAnIoError) {
-  TempDir dir;
+  ScratchDir dir;
   auto r = read_career_save(dir.path() / "none", core::GameEdition::Fc27);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "lỗi đọc file: No such file or directory (os error 2)");
@@ -341,7 +341,7 @@ TEST(CareerSave, MissingFileIsAnIoError) {
 }
 
 TEST(SquadFile, Framing) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string db = small_db(7);
   auto good = read_squad_file(dir.write("Squads1", test::write_squad_file(db, "tail")), core::GameEdition::Fc27);
   ASSERT_TRUE(good.has_value());
@@ -378,7 +378,7 @@ TEST(SquadFile, Framing) {
 }
 
 TEST(SquadFile, CrcOfIntactFilesAndEveryWayToFail) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string good = test::squad_file_bytes("squad payload");
   std::string wrong_magic = good;
   wrong_magic[0] = 'X';
@@ -422,7 +422,7 @@ TEST(SquadFile, EditedNamesOfAWholeFile) {
   other.columns = {{"fInt", 3, 8}};
   other.rows = {{std::uint64_t{1}}, {std::uint64_t{2}}};
   const std::string db = test::write_t3db({names, other});
-  TempDir dir;
+  ScratchDir dir;
   NameResolver resolver = new_name_resolver(core::GameEdition::Fc27);
   ASSERT_TRUE(read_squad_file_names(resolver, dir.write("good", test::write_squad_file(db)), core::GameEdition::Fc27).has_value());
   EXPECT_EQ(resolver.edited.at(7), "Văn An");  // stored 8, base -1

@@ -14,7 +14,7 @@ namespace vnk::save {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using testing::ScratchDir;
 
 #ifdef _WIN32
 // To the millisecond, and folders' too, which Windows' C runtime does not set.
@@ -41,7 +41,7 @@ std::string save_head(std::string_view title) {
 }
 
 TEST(SaveList, FiltersTitlesTimesAndOrder) {
-  TempDir dir;
+  ScratchDir dir;
   const auto write = [&](std::string_view name, std::string_view bytes, std::int64_t ms) {
     set_time_ms(dir.write(name, bytes), ms);
   };
@@ -85,7 +85,7 @@ TEST(SaveList, FiltersTitlesTimesAndOrder) {
 }
 
 TEST(SaveList, MissingFolder) {
-  TempDir dir;
+  ScratchDir dir;
   EXPECT_EQ(list_saves(dir.path() / "none"), core::Json::array());
   EXPECT_FALSE(is_newest_career_save(dir.path() / "none", dir.path() / "none" / "CmMgrC01"));
   EXPECT_EQ(list_squad_files({"/pack/Squads1"}, dir.path() / "none"), (std::vector<fs::path>{"/pack/Squads1"}));
@@ -105,7 +105,7 @@ TEST(SaveNames, PrefixTests) {
 }
 
 TEST(SaveList, NewestCareerSaveAndSquadFiles) {
-  TempDir dir;
+  ScratchDir dir;
   set_time_ms(dir.write("CmMgrC01", "a"), 1000);
   set_time_ms(dir.write("CmMgrL01", "a"), 5000);  // not a Career save
   set_time_ms(dir.write("CmPlyrC01", "a"), 2000);

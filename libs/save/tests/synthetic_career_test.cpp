@@ -34,7 +34,7 @@ struct Loaded {
 
 Loaded load(const test::SyntheticSaveOptions& o) {
   Loaded l{test::make_synthetic_save(embedded_file("data/meta.json"), o), {}};
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   auto save = read_career_save(dir.write("CmMgrC01", l.synthetic.save), core::GameEdition::Fc27);
   EXPECT_TRUE(save.has_value()) << save.error().message();
   if (save) l.save = std::move(*save);

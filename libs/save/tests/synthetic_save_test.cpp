@@ -28,7 +28,7 @@ TEST(SyntheticSave, ReadsWithTheEmbeddedMetadataOfEachEdition) {
     o.edited_names = 12;
     const auto synthetic =
         test::make_synthetic_save(embedded_file(fc27 ? "data/meta.json" : "data/fc26/meta.json"), o);
-    testing::TempDir dir;
+    testing::ScratchDir dir;
     auto save = read_career_save(dir.write("CmMgrC01", synthetic.save), fc27 ? core::GameEdition::Fc27 : core::GameEdition::Fc26);
     ASSERT_TRUE(save.has_value()) << save.error().message();
     EXPECT_EQ(save->title, "Synthetic career");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/t3db_writer.hpp"
+#include "support/temp_dir.hpp"
 #include "vnk/core/files.hpp"
 #include "bytes.hpp"
 #include "vnk/save/error.hpp"
@@ -19,31 +20,7 @@
 
 namespace vnk::save::testing {
 
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("vnk_save_test_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path write(std::string_view name, std::string_view bytes) const {
-    const auto p = path_ / std::string(name);
-    EXPECT_TRUE(core::write_file(p, bytes).has_value());
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using test::ScratchDir;
 
 inline ByteView bytes_of(const std::string& s) { return as_bytes(s); }
 

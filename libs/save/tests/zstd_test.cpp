@@ -120,7 +120,7 @@ TEST(Zstd, ZstdProgramAgrees) {
 #ifdef _WIN32
   GTEST_SKIP() << "the zstd program is this machine's, not the Windows build's";
 #endif
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string content = sample(200000);
   const std::pair<std::string, std::string> frames[] = {
       {"writer_plain", test::zstd_frame(content)},

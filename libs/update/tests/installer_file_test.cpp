@@ -36,7 +36,7 @@ bool owner_only(const fs::path& folder) {
 }
 
 TEST(InstallerFile, EachInANewFolderOfItsOwn) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   const std::string bytes = "MZ" + std::string(200000, 'x');
   auto first = update::InstallerFile::create(dir.path(), "0.2.0");
   ASSERT_TRUE(first) << first.error();
@@ -77,7 +77,7 @@ TEST(InstallerFile, FolderForItsOwnerAlone) {
   if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
     GTEST_SKIP() << "Wine keeps no access list given to a new folder; it answers its own default";
 #endif
-  test::TempDir dir;
+  test::ScratchDir dir;
   auto file = update::InstallerFile::create(dir.path(), "0.2.0");
   ASSERT_TRUE(file) << file.error();
   EXPECT_TRUE(owner_only(file->path().parent_path()));
