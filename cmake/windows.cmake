@@ -268,19 +268,6 @@ if(VNK_BUILD_TESTS)
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "VNK_RAR_HOST_DIR=Z:${CMAKE_BINARY_DIR}/rar-host")
     set_tests_properties(${t} PROPERTIES FIXTURES_REQUIRED rar_host)
   endforeach()
-  # Tests not yet run on Windows, filtered out by name (none now: a test that cannot run there
-  # skips itself and says why).
-  set(import_not_yet)
-  set(launch_not_yet)
-  foreach(pair import:import_not_yet launch:launch_not_yet)
-    string(REPLACE ":" ";" pair ${pair})
-    list(GET pair 0 lib)
-    list(GET pair 1 names)
-    list(JOIN ${names} ":" filter)
-    if(filter)
-      set_property(TEST windows.vnk_${lib}_tests APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
-    endif()
-  endforeach()
 endif()
 
 # ---- The loopback host and the Windows host of the shell ----
