@@ -54,7 +54,7 @@ void on_tray_menu(App& app, const AppConfig& config, const std::string& id) {
 
 void app_setup(App& app, const AppConfig& config, bool demo) {
   App* handle = &app;
-  // 1. Tray.
+  // The tray.
   shell::TraySpec tray;
   tray.tooltip = config.product_name;
   tray.items = {{"open", "Mở Vantora"}, {"quit", "Thoát"}};
@@ -63,7 +63,7 @@ void app_setup(App& app, const AppConfig& config, bool demo) {
   if (auto r = app.shell.create_tray(std::move(tray)); !r)
     log_error_line(app.state.folders, fmt::format("Không tạo được biểu tượng khay: {}", r.error()));
 
-  // 2. Fit the main window to its monitor.
+  // Fit the main window to its monitor.
   if (app.shell.window_exists("main")) {
     auto monitor = app.shell.window_monitor("main");
     auto geometry = app.shell.window_geometry("main");
@@ -75,11 +75,11 @@ void app_setup(App& app, const AppConfig& config, bool demo) {
     }
   }
 
-  // 3. Watchers.
+  // Watchers.
   start_thread(std::nullopt, [handle] { save_watch_loop(*handle); });
   start_thread(std::nullopt, [handle] { live_watch_loop(*handle); });
 
-  // 4. Overlay machinery, once per process.
+  // Overlay machinery, once per process.
   bool start_overlay = false;
   {
     auto s = lock_overlay_state();
@@ -110,15 +110,15 @@ void app_setup(App& app, const AppConfig& config, bool demo) {
     app.shell.listen("career-live-changed", [handle](const std::string& payload) { on_career_live_changed(*handle, payload); });
   }
 
-  // 5. Overlay settings.
+  // Overlay settings.
   Settings s = app.state.settings.get();
   set_overlay_keys(s.overlay_key, s.overlay_pad);
   if (!s.overlay) set_overlay_enabled(app, false);
 
-  // 6. Demo.
+  // Demo.
   if (demo) start_thread(std::nullopt, [handle] { demo_live_event(*handle); });
 
-  // 7. Update checks.
+  // Update checks.
   start_thread(std::nullopt, [handle] { update_check_loop(*handle); });
 }
 

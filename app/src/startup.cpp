@@ -138,17 +138,17 @@ void set_up_allocator() {
 int run_app(const std::vector<std::string>& args) {
   const Services services;
   const platform::ProgramFolders folders = app_program_folders(services.machine->environment);
-  // 1. Fault hook.
+  // The fault hook.
   core::mark_main_thread();
   install_panic_hook(folders);
   const std::unique_ptr<shell::Host> host_owner = make_host(folders);
   shell::Host& host = *host_owner;
   set_message_box_provider([&host](std::string_view text, unsigned flags) { return host.message_box(text, flags); });
 
-  // 2. Self-tests.
+  // Self-tests.
   if (auto test = selected_self_test(args)) return run_self_test(*test, args, services);
 
-  // 3. The web engine.
+  // The web engine.
   if (auto engine = host.web_engine_version(); !engine) {
     offer_web_engine_download(folders, engine.error());
     return 0;
@@ -167,7 +167,7 @@ int run_app(const std::vector<std::string>& args) {
     if (acquired) guard = std::move(acquired->second);
   }
 
-  // 4-6. Older files, state, current pack. Behind the guard no other instance writes the state
+  // Older files, state, current pack. Behind the guard no other instance writes the state
   // files, so temporaries of theirs are what a write cut short left.
   carry_over_old_files(folders);
   if (guard) remove_stale_state_temporaries(folders);
@@ -175,14 +175,14 @@ int run_app(const std::vector<std::string>& args) {
   std::optional<std::string> first = args.size() >= 2 ? std::optional<std::string>(args[1]) : std::nullopt;
   state->current_pack_slot.set(startup_pack(*state, find_pack_dir(first, services.machine->environment)));
 
-  // 7. Live Editor search.
+  // The Live Editor search.
   start_live_editor_search(*state);
 
-  // 10. Configuration, on a thread with an 8 MiB stack.
+  // The configuration, on a thread with an 8 MiB stack.
   std::optional<AppConfig> config = build_context_on_own_thread();
   if (!config) return 101;
 
-  // 9, 11, 12. Registrations and the event loop.
+  // Registrations and the event loop.
   App app{*state, host, services};
   // An installer starts only after the guard is released (one install per process).
   app.exit_cleanup = [&guard] { guard.reset(); };
