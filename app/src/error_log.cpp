@@ -27,7 +27,7 @@ std::function<void(int)> g_exit = [](int code) {
 }  // namespace
 
 std::filesystem::path error_log_path(const platform::ProgramFolders& folders) {
-  return folders.app_data / "nhat_ky_loi.txt";
+  return folders.app_data / platform::kErrorLogFileName;
 }
 
 void log_error_line(const std::filesystem::path& error_log, std::string_view message) {

@@ -12,6 +12,7 @@
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/siphash.hpp"
 #include "vnk/launch/detect.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 namespace vnk::app {
 
@@ -69,20 +70,20 @@ std::uint64_t plain_file_bytes(const fs::path& dir) {
   return sum;
 }
 
-// Housekeeping of a new state below anh_game: every other folder removed, links and files
-// left; the current folder emptied when its files are over the limit. Gives whether the
-// current folder is a folder of its own.
+// Housekeeping of a new state in the image cache folder: every other folder removed, links
+// and files left; the current folder emptied when its files are over the limit. Gives whether
+// the current folder is a folder of its own.
 bool prepare_cache_folder(const fs::path& app_data, const std::string& current) {
   if (!core::create_dirs(app_data)) return false;
   auto app = core::open_folder(app_data);
   if (!app) return false;
-  auto root = real_subfolder(app->get(), "anh_game");
+  auto root = real_subfolder(app->get(), std::string(platform::kImageCacheFolderName));
   if (!root || !real_subfolder(root->get(), current)) return false;
   for (const std::string& name : core::folder_names(root->get()).value_or(std::vector<std::string>{}))
     if (name != current && core::entry_kind_at(root->get(), name).value_or(std::nullopt) == core::EntryKind::Folder)
       (void)core::remove_tree_at(root->get(), name);
   auto folder = real_subfolder(root->get(), current);
-  if (folder && plain_file_bytes(app_data / "anh_game" / current) > kImageCacheLimit) {
+  if (folder && plain_file_bytes(app_data / platform::kImageCacheFolderName / current) > kImageCacheLimit) {
     folder.reset();
     (void)core::remove_tree_at(root->get(), current);
   }
@@ -169,7 +170,7 @@ void ImageService::refresh_image_cache(const fs::path& game) {
   const fs::path app_data = deps_.app_data_dir();
   // Without a folder of its own, the state keeps no files: nothing is read or written through
   // a link in its place.
-  fs::path current = prepare_cache_folder(app_data, fp) ? app_data / "anh_game" / fp : fs::path();
+  fs::path current = prepare_cache_folder(app_data, fp) ? app_data / platform::kImageCacheFolderName / fp : fs::path();
   state_ = CacheState{game, fp, std::move(current), {}, nullptr, false};
 }
 
@@ -190,7 +191,7 @@ std::shared_ptr<const assets::AssetIndex> ImageService::open_game_asset_index(co
     std::lock_guard l(state_m_);
     if (auto stored = stored_index()) return *stored;
   }
-  const fs::path cache_dir = deps_.app_data_dir() / "muc_luc_game";
+  const fs::path cache_dir = deps_.app_data_dir() / platform::kAssetIndexFolderName;
   (void)core::create_dirs(cache_dir);
   auto opened = assets::open_asset_index(game, cache_dir, *deps_.libraries);
   std::lock_guard l(state_m_);

@@ -106,7 +106,7 @@ void carry_over_old_files(const platform::ProgramFolders& folders) {
   if (!folders.old_app_data) return;
   const std::filesystem::path& old_dir = *folders.old_app_data;
   const std::filesystem::path& dir = folders.app_data;
-  for (const char* name : {"settings.json", "packs.json"}) {
+  for (const std::string_view name : {platform::kSettingsFileName, platform::kPackRegistryFileName}) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(old_dir / name, ec)) continue;
     // Anything of that name (file, folder, dangling link) counts as present.

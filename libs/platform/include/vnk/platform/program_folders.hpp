@@ -10,6 +10,16 @@
 
 namespace vnk::platform {
 
+// The names of the program's own files and folders in its folder (`app_data`), all ASCII.
+inline constexpr std::string_view kSettingsFileName = "settings.json";
+inline constexpr std::string_view kPackRegistryFileName = "packs.json";
+inline constexpr std::string_view kErrorLogFileName = "nhat_ky_loi.txt";
+inline constexpr std::string_view kHistoryFolderName = "career_history";   // one file per career save
+inline constexpr std::string_view kReportFolderName = "bao_loi";           // the diagnostic reports
+inline constexpr std::string_view kImageCacheFolderName = "anh_game";      // the game's images
+inline constexpr std::string_view kAssetIndexFolderName = "muc_luc_game";  // the game data's asset index
+inline constexpr std::string_view kBackupFolderName = "sao_luu";           // copies of the game's fcsetup.ini
+
 struct ProgramFolders {
   // LOCALAPPDATA: the user's local application data, under which the game keeps its folder.
   std::optional<std::filesystem::path> local_app_data;
