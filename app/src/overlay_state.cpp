@@ -42,20 +42,11 @@ std::string_view overlay_mode_name(OverlayMode m) {
 }
 
 OverlayKey parse_overlay_key(std::string_view t) {
-  if (t == "f8") return OverlayKey::F8;
-  if (t == "insert") return OverlayKey::Insert;
-  if (t == "home") return OverlayKey::Home;
-  if (t == "off") return OverlayKey::Off;
-  return OverlayKey::Grave;
+  return value_named(kOverlayKeyNames, t).value_or(kDefaultOverlayKey);
 }
 
 PadCombo parse_pad_combo(std::string_view text) {
-  std::string t = core::ascii_lower(core::trim(text));
-  if (t == "off") return PadCombo::Off;
-  if (t == "view_rb") return PadCombo::ViewRb;
-  if (t == "lb_rb_view") return PadCombo::LbRbView;
-  if (t == "l3_r3") return PadCombo::L3R3;
-  return PadCombo::ViewMenu;
+  return value_named(kPadComboNames, core::ascii_lower(core::trim(text))).value_or(kDefaultPadCombo);
 }
 
 std::string overlay_key_label(OverlayKey key, PadCombo pad) {

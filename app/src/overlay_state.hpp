@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "overlay_keys.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/shell/shell.hpp"
 
@@ -17,8 +18,6 @@ namespace vnk::app {
 struct App;
 
 enum class OverlayMode : std::uint8_t { Hidden = 0, Hint = 1, Panel = 2 };
-enum class OverlayKey : std::uint8_t { Grave = 0, F8 = 1, Insert = 2, Home = 3, Off = 4 };
-enum class PadCombo : std::uint8_t { Off = 0, ViewMenu = 1, ViewRb = 2, LbRbView = 3, L3R3 = 4 };
 
 inline constexpr std::uint8_t kAppliedModeNone = 255;
 
@@ -32,8 +31,8 @@ struct OverlayState {
   bool notice = false;
   bool foreground = true;
   OverlayMode mode = OverlayMode::Hidden;
-  OverlayKey key = OverlayKey::Grave;
-  PadCombo pad_combo = PadCombo::ViewMenu;
+  OverlayKey key = kDefaultOverlayKey;
+  PadCombo pad_combo = kDefaultPadCombo;
   std::uint64_t mode_gen = 0;
   std::uint64_t live_gen = 0;
   std::uint64_t notice_gen = 0;

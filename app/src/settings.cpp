@@ -47,11 +47,8 @@ Settings normalize_settings(Settings s) {
     else
       s.le_custom_dir = dir;
   }
-  const std::string& k = s.overlay_key;
-  if (!(k == "f8" || k == "insert" || k == "home" || k == "off")) s.overlay_key = "grave";
-  const std::string& p = s.overlay_pad;
-  if (!(p == "off" || p == "l3_r3" || p == "view_rb" || p == "view_menu" || p == "lb_rb_view"))
-    s.overlay_pad = "view_menu";
+  if (!value_named(kOverlayKeyNames, s.overlay_key)) s.overlay_key = name_of(kOverlayKeyNames, kDefaultOverlayKey);
+  if (!value_named(kPadComboNames, s.overlay_pad)) s.overlay_pad = name_of(kPadComboNames, kDefaultPadCombo);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "overlay_keys.hpp"
 #include "vnk/core/edition.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/platform/program_folders.hpp"
@@ -24,8 +25,8 @@ struct Settings {
   std::string le_choice = "auto";
   std::optional<std::string> le_custom_dir;
   bool overlay = true;
-  std::string overlay_key = "grave";
-  std::string overlay_pad = "view_menu";
+  std::string overlay_key{name_of(kOverlayKeyNames, kDefaultOverlayKey)};
+  std::string overlay_pad{name_of(kPadComboNames, kDefaultPadCombo)};
 
   bool operator==(const Settings&) const = default;
 };
