@@ -294,7 +294,7 @@ add_custom_command(OUTPUT ${vnk_icon_cpp}
   COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/icons/icon.png -DOUT=${vnk_icon_cpp} -P ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_icon.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/icons/icon.png ${CMAKE_SOURCE_DIR}/libs/shell/embed/embed_icon.cmake
   COMMENT "Embedding the program icon")
-set(vnk_shell_windows_srcs connection connection_gate connection_stream drop_paths event_streams host_common
+set(vnk_shell_windows_srcs answer_sender connection connection_gate connection_stream drop_paths event_streams host_common
   http_host loopback_server request_guard shell_defaults shell_script ui_assets sockets_windows socket_address
   random_bytes_windows restart_process_windows browser_registry_windows tray_windows dialogs_windows windows_host
   browser_instance browser_windows)

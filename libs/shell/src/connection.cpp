@@ -38,4 +38,6 @@ bool asks_for_event_stream(std::string_view bytes) {
   return after == ' ' || after == '?';
 }
 
+bool asks_for_command(std::string_view bytes) { return bytes.starts_with("POST /ipc/"); }
+
 }  // namespace vnk::shell

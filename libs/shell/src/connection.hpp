@@ -58,5 +58,7 @@ class Connection {
 bool holds_request_head(std::string_view bytes);
 // Whether the head in `bytes` asks for the event stream (GET /events).
 bool asks_for_event_stream(std::string_view bytes);
+// Whether the head in `bytes` is a command (POST /ipc/...).
+bool asks_for_command(std::string_view bytes);
 
 }  // namespace vnk::shell

@@ -21,7 +21,9 @@ bool ConnectionStream::is_readable() const {
   return !c_.pending().empty() || wait_for(POLLIN, read_deadline_);
 }
 
-bool ConnectionStream::is_writable() const { return wait_for(POLLOUT, SteadyClock::now() + write_wait_); }
+bool ConnectionStream::is_writable() const {
+  return answer_ != nullptr || wait_for(POLLOUT, SteadyClock::now() + write_wait_);
+}
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
   if (read_bytes_ >= max_bytes_) {
@@ -53,6 +55,11 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+  if (answer_) {
+    if (answer_->write(c_.fd(), ptr, size)) return static_cast<ssize_t>(size);
+    failed_ = true;
+    return -1;
+  }
   for (;;) {
     if (!is_writable()) {
       failed_ = true;

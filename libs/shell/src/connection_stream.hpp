@@ -1,6 +1,8 @@
 // One request's view of a connection for the HTTP parser: the bytes the gate received
-// first, then the socket. Reading stops at the request's deadline and after `max_bytes`;
-// each write waits at most `write_wait` for the peer to take more.
+// first, then the socket. Reading stops at the request's deadline and after `max_bytes`.
+// Given a pending answer, writes never wait: what the socket does not take at once is kept in
+// it, to be sent later. Without one, each write waits at most `write_wait` for the peer to
+// take more.
 #pragma once
 
 #include <chrono>
@@ -9,6 +11,7 @@
 
 #include <httplib.h>
 
+#include "answer_sender.hpp"
 #include "connection.hpp"
 
 namespace vnk::shell {
@@ -16,8 +19,8 @@ namespace vnk::shell {
 class ConnectionStream final : public httplib::Stream {
  public:
   ConnectionStream(Connection& c, SteadyClock::time_point read_deadline, std::size_t max_bytes,
-                   std::chrono::milliseconds write_wait)
-      : c_(c), read_deadline_(read_deadline), max_bytes_(max_bytes), write_wait_(write_wait) {}
+                   std::chrono::milliseconds write_wait, PendingAnswer* answer = nullptr)
+      : c_(c), read_deadline_(read_deadline), max_bytes_(max_bytes), write_wait_(write_wait), answer_(answer) {}
 
   bool is_readable() const override;
   bool is_writable() const override;
@@ -37,6 +40,7 @@ class ConnectionStream final : public httplib::Stream {
   SteadyClock::time_point read_deadline_;
   std::size_t max_bytes_;
   std::chrono::milliseconds write_wait_;
+  PendingAnswer* answer_;
   std::size_t read_bytes_ = 0;
   bool failed_ = false;
 };
