@@ -27,14 +27,18 @@ inline bool send_all(int fd, std::string_view bytes) {
 
 class RawHttp {
  public:
-  // Reads wait at most `timeout_s` seconds for each piece.
-  explicit RawHttp(int port, int timeout_s = 10) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  // Reads wait at most `timeout_s` seconds for each piece; a `receive_buffer` above 0 sets
+  // the socket's receive buffer (the system may round it).
+  explicit RawHttp(int port, int timeout_s = 10, int receive_buffer = 0)
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval tv{timeout_s, 0};
     if (fd_ < 0 || ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0 ||
+        (receive_buffer > 0 &&
+         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer) != 0) ||
         ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       if (fd_ >= 0) ::close(fd_);
       fd_ = -1;

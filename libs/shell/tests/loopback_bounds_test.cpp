@@ -1,11 +1,16 @@
-// The loopback host under load: open event streams, idle and half-sent requests and large
-// bodies leave commands answered.
+// The loopback host under load: open event streams, idle and half-sent requests, clients that
+// do not read their answers and large bodies leave commands answered.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <thread>
+
 #include "../src/event_streams.hpp"
+#include "../src/loopback_server.hpp"
 #include "running_host.hpp"
+#include "vnk/shell/ui_assets.hpp"
 #include "support/raw_http.hpp"
 
 using namespace vnk;
@@ -23,6 +28,10 @@ std::string events_request(const RunningHost& h, const std::string& window) {
 std::string command_head(const RunningHost& h, std::string_view extra) {
   return fmt::format("POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Vantora-Token: {}\r\n{}\r\n", h.port, h.token,
                      extra);
+}
+
+std::string page_request(int port, std::string_view path) {
+  return fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", path, port);
 }
 
 // Frames queued for a stream, or nothing once it is closed.
@@ -63,8 +72,9 @@ TEST(EventStreams, PerWindowAndTotalBoundsCloseTheOldest) {
   EXPECT_FALSE(take(*streams.open("e")));
 }
 
-// 64 open event streams, 200 idle connections without a token and 20 half-sent heads: a
-// command is still answered and an event still reaches every stream.
+// 64 open event streams, 200 idle connections without a token, 20 half-sent heads and 200
+// clients that ask for the page's script and never read it: a command is still answered, the
+// script still reaches a client that reads, and an event still reaches every stream.
 TEST(LoopbackHost, CommandsAreAnsweredUnderABoundedFlood) {
   RunningHost h;
   std::vector<RawHttp> streams, idle, half;
@@ -78,6 +88,11 @@ TEST(LoopbackHost, CommandsAreAnsweredUnderABoundedFlood) {
     half.emplace_back(h.port);
     ASSERT_TRUE(half.back().send(fmt::format("POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Le", h.port)));
   }
+  std::vector<RawHttp> stalled;
+  for (int i = 0; i < 200; ++i) {
+    stalled.emplace_back(h.port, 10, 2048);
+    ASSERT_TRUE(stalled.back().send(page_request(h.port, "/app.js")));
+  }
 
   auto c = h.client();
   c.set_read_timeout(10, 0);
@@ -85,6 +100,10 @@ TEST(LoopbackHost, CommandsAreAnsweredUnderABoundedFlood) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, R"({"x":1})");
+  auto page = c.Get("/app.js");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, find_ui_asset("/app.js").value_or("?"));
 
   ASSERT_TRUE(h.host->emit("flood-check", "{}"));
   for (auto& s : streams) EXPECT_NE(s.read_until("event: flood-check").find("event: flood-check"), std::string::npos);
@@ -126,4 +145,114 @@ TEST(LoopbackHost, BodiesAreBoundedAndRefusedUnread) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body.size(), body.size());
+}
+
+// A loopback server of the host's kind with few workers, short waits and one big page (larger
+// than a connection's system buffers take), a command and an event stream.
+struct SmallServer {
+  LoopbackServer server;
+  std::string big = std::string(8 * 1024 * 1024, 'x');
+  int port = 0;
+  std::thread listener;
+
+  explicit SmallServer(LoopbackLimits limits) : server(limits) {
+    server.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(big.size(), "text/plain",
+                               [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(big.data() + offset, std::min(length, big.size() - offset));
+                               });
+    });
+    server.Get("/small", [](const httplib::Request&, httplib::Response& res) { res.set_content("small", "text/plain"); });
+    server.Post("/ipc/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.body, "application/json");
+    });
+    server.Get("/events", [](const httplib::Request&, httplib::Response& res) {
+      auto sent = std::make_shared<int>(0);
+      res.set_chunked_content_provider("text/event-stream", [sent](std::size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string frame = fmt::format("data: {}\n\n", (*sent)++);
+        if (*sent > 20) sink.done();
+        return sink.write(frame.data(), frame.size());
+      });
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    server.widen_backlog();
+    listener = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~SmallServer() {
+    server.stop();
+    listener.join();
+    server.shut_down();
+  }
+};
+
+std::size_t body_size(const std::string& answer) {
+  const auto head_end = answer.find("\r\n\r\n");
+  return head_end == std::string::npos ? 0 : answer.size() - head_end - 4;
+}
+
+// Clients that ask for a page with a small receive buffer and never read the answer: a
+// command is still answered, and a page still reaches a client that reads. Two command
+// workers, each answer waited for two seconds: had the stalled clients held the workers, the
+// command would have waited half a minute.
+TEST(LoopbackServer, PageClientsThatDoNotReadHoldNoWorker) {
+  LoopbackLimits limits;
+  limits.command_workers = 2;
+  limits.write_wait = std::chrono::seconds(2);
+  SmallServer s(limits);
+  ASSERT_GT(s.port, 0);
+  std::vector<RawHttp> stalled;
+  for (int i = 0; i < 24; ++i) {
+    stalled.emplace_back(s.port, 10, 2048);
+    ASSERT_TRUE(stalled.back().send(page_request(s.port, "/big")));
+  }
+
+  httplib::Client c("127.0.0.1", s.port);
+  c.set_read_timeout(10, 0);
+  for (int i = 0; i < 3; ++i) {
+    const std::string args = fmt::format(R"({{"n":{}}})", i);
+    auto r = c.Post("/ipc/echo", args, "application/json");
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, args);
+  }
+  auto page = c.Get("/small");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->body, "small");
+}
+
+// An answer its client stops taking is given up after the allowed wait and its connection
+// closed; a client with a small receive buffer that reads at a modest pace gets a big answer
+// whole although it takes longer than that wait, and an event stream whose client reads stays
+// open well past it.
+TEST(LoopbackServer, AnAnswerThatMakesNoProgressIsGivenUp) {
+  LoopbackLimits limits;
+  limits.write_wait = std::chrono::seconds(1);
+  SmallServer s(limits);
+  ASSERT_GT(s.port, 0);
+
+  RawHttp stalled(s.port, 10, 2048);
+  ASSERT_TRUE(stalled.send(page_request(s.port, "/big")));
+  const auto stalled_since = std::chrono::steady_clock::now();
+  RawHttp slow(s.port, 10, 2048);
+  ASSERT_TRUE(slow.send(page_request(s.port, "/big")));
+  RawHttp events(s.port);
+  ASSERT_TRUE(events.send(page_request(s.port, "/events")));
+
+  std::thread slow_reader([&] {
+    std::size_t from = 0;
+    while (body_size(slow.received()) < s.big.size() && slow.read_until("x", from).size() > from) {
+      from = slow.received().size();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_NE(events.read_until("data: 20\n").find("data: 20\n"), std::string::npos);
+  slow_reader.join();
+  EXPECT_EQ(body_size(slow.received()), s.big.size());
+
+  // Long given up: what was sent before comes, then the end.
+  std::this_thread::sleep_until(stalled_since + 3 * limits.write_wait);
+  EXPECT_TRUE(stalled.wait_closed());
+  EXPECT_LT(body_size(stalled.received()), s.big.size());
 }
