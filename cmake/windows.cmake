@@ -20,6 +20,9 @@ add_library(fmt::fmt ALIAS vnk_linux_headers)
 # Windows 10 API level; Unicode Windows calls.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _CRT_RAND_S)
 find_package(Threads REQUIRED)
+# A narrow string never becomes a path implicitly (it would be read in the ANSI code page):
+# every C++ file of the build fails to compile on such a conversion.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/windows_narrow_paths.hpp>")
 
 set(VNK_WINDOWS_PORTED_PLATFORM registry registry_windows process_list process_list_windows command_starter command_starter_windows environment program_folders clock timed_wait dynamic_library links_windows file_times file_times_windows drives_windows disk_space_windows os_version_windows process_memory_windows)
 set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows windows_path error_log thread state_file sha256_windows fd_io folder_handle folder_handle_windows windows_errno file_writes)
@@ -106,6 +109,7 @@ vnk_windows_tests(vnk_core_tests core SOURCES siphash json text files files_wind
 vnk_windows_tests(vnk_platform_tests platform SOURCES registry_windows processes_windows links_times_windows machine_windows junctions_windows
   update_restart_windows DEPS vnk_platform)
 if(VNK_BUILD_TESTS)
+  target_include_directories(vnk_platform_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/platform/src)
   # Child programs of the tests: an argument echo, and a program with the stand-in installer
   # that replaces its file.
   foreach(child echo_args stand_in_installer stand_in_program)
@@ -351,8 +355,9 @@ else()
     target_link_libraries(vnk_end_to_end_fixture PRIVATE vnk_pack_support)
     target_link_options(vnk_end_to_end_fixture PRIVATE -municode)
     add_test(NAME windows.vantora_end_to_end COMMAND bash ${CMAKE_SOURCE_DIR}/app/tests/windows/end_to_end.sh
-      $<TARGET_FILE:vantora> $<TARGET_FILE:vnk_end_to_end_fixture> ${CMAKE_BINARY_DIR}/end_to_end)
-    set_tests_properties(windows.vantora_end_to_end PROPERTIES TIMEOUT 180 ENVIRONMENT "WINEPREFIX=${VNK_WINEPREFIX}")
+      $<TARGET_FILE:vantora> $<TARGET_FILE:vnk_end_to_end_fixture> ${CMAKE_BINARY_DIR}/end_to_end ${VNK_APP_IDENTIFIER})
+    # Its prefix of its own is made on the first run.
+    set_tests_properties(windows.vantora_end_to_end PROPERTIES TIMEOUT 420 ENVIRONMENT "WINEPREFIX=${VNK_WINEPREFIX}")
     # The built program's resources, read back from its file.
     add_executable(vnk_program_resources_tests ${CMAKE_SOURCE_DIR}/app/tests/windows/program_resources_test.cpp)
     target_link_libraries(vnk_program_resources_tests PRIVATE vnk_core GTest::gtest_main)

@@ -12,6 +12,7 @@
 #include "update.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
+#include "vnk/core/windows_path.hpp"
 
 namespace vnk::app {
 namespace {
@@ -263,18 +264,7 @@ bool reveal_allowed(std::string_view path_text, const std::filesystem::path& app
   std::filesystem::path real = std::filesystem::canonical(p, ec);
   if (!ec) {
     std::filesystem::path base = std::filesystem::weakly_canonical(app_data, ec);
-    if (!ec) {
-      auto it = real.begin();
-      bool inside = true;
-      for (const auto& part : base) {
-        if (it == real.end() || *it != part) {
-          inside = false;
-          break;
-        }
-        ++it;
-      }
-      if (inside) return true;
-    }
+    if (!ec && core::path_begins_with(real, base)) return true;
   }
   return std::filesystem::is_directory(p, ec) && is_live_editor_dir(p);
 }

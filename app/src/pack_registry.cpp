@@ -139,13 +139,13 @@ std::expected<void, std::string> set_registry_current(const platform::ProgramFol
 bool contains_pack_path(const std::vector<std::string>& list, const fs::path& path) {
   const std::string key = core::pack_path_key(path);
   for (const std::string& e : list)
-    if (core::pack_path_key(e) == key) return true;
+    if (core::pack_text_key(e) == key) return true;
   return false;
 }
 
 void remove_pack_path(std::vector<std::string>& list, const fs::path& path) {
   const std::string key = core::pack_path_key(path);
-  std::erase_if(list, [&](const std::string& e) { return core::pack_path_key(e) == key; });
+  std::erase_if(list, [&](const std::string& e) { return core::pack_text_key(e) == key; });
 }
 
 }  // namespace vnk::app

@@ -124,7 +124,7 @@ void write_json_pretty(const fs::path& path, const core::Json& value, bool make_
 }
 
 int run_self_test(const std::string& name, const std::vector<std::string>& args, const Services& services) {
-  const fs::path out = args[2];
+  const fs::path out = core::path_from_utf8(args[2]);
   if (name == "--thu-cap-nhat" || name == "--thu-bat-buoc") {
     std::optional<AppConfig> config = config_for_switch();
     if (!config) return 101;

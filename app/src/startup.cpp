@@ -160,8 +160,10 @@ int run_app(const std::vector<std::string>& args) {
   // nothing: it hands its arguments to the running instance and ends.
   std::unique_ptr<shell::SingleInstanceGuard> guard;
   if (!demo) {
-    char cwd_buf[4096];
-    std::string cwd = ::getcwd(cwd_buf, sizeof cwd_buf) ? cwd_buf : "";
+    // The working folder as UTF-8 (the wide call on Windows, never the ANSI one).
+    std::error_code ec;
+    const std::filesystem::path cwd_path = std::filesystem::current_path(ec);
+    const std::string cwd = ec ? std::string() : core::path_text(cwd_path);
     auto acquired = shell::SingleInstanceGuard::acquire(folders.app_data, args, cwd);
     if (acquired && acquired->first == shell::SingleInstanceGuard::Outcome::HandedOver) return 0;
     if (acquired) guard = std::move(acquired->second);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include "vnk/core/files.hpp"
 
 namespace vnk::test {
 namespace {
@@ -66,9 +67,9 @@ void GameDataWriter::toc_bundle(const std::string& toc_rel, std::string name, st
 void GameDataWriter::file(const std::string& rel, std::string bytes) { files_[rel] = std::move(bytes); }
 
 void GameDataWriter::write() const {
-  for (const auto& [patch, list] : catalogs_) write_out(root_ / (patch ? "Patch" : "Data") / "layout.toc", layout_toc(list));
-  for (const auto& [rel, toc] : tocs_) write_out(root_ / rel, binary_toc(toc.chunks, toc.bundles));
-  for (const auto& [rel, bytes] : files_) write_out(root_ / rel, bytes);
+  for (const auto& [patch, list] : catalogs_) write_out(root_ / vnk::core::path_from_utf8(patch ? "Patch" : "Data") / "layout.toc", layout_toc(list));
+  for (const auto& [rel, toc] : tocs_) write_out(root_ / vnk::core::path_from_utf8(rel), binary_toc(toc.chunks, toc.bundles));
+  for (const auto& [rel, bytes] : files_) write_out(root_ / vnk::core::path_from_utf8(rel), bytes);
 }
 
 fs::path test_oodle_library() { return VNK_TEST_OODLE_DIR "/oo2core_9_win64.dll"; }

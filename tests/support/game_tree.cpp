@@ -1,6 +1,7 @@
 #include "support/game_tree.hpp"
 
 #include <nlohmann/json.hpp>
+#include "vnk/core/files.hpp"
 
 namespace vnk::test {
 
@@ -42,20 +43,20 @@ fs::path write_pack_tree(const fs::path& root, const PackTree& pack) {
   write_bytes(mm / "FIFA Mod Manager.exe", "MZ");
   if (pack.live_editor) write_bytes(main_dir / "le" / "Launcher.exe", "MZ");
   if (pack.ma_goi) write_bytes(mm / "ma_goi.txt", *pack.ma_goi);
-  for (const std::string& s : pack.squads) write_bytes(mm / s, "squad data");
+  for (const std::string& s : pack.squads) write_bytes(mm / vnk::core::path_from_utf8(s), "squad data");
   std::string folder = pack.mods_folder;
   if (folder.empty() && pack.ma_goi) folder = pack.ma_goi->substr(0, pack.ma_goi->find_first_of("\r\n"));
   for (const ModFile& m : pack.mods) {
-    write_bytes(mm / "mod_cua_bo" / folder / m.name, m.build ? mod_file_bytes(*m.build) : std::string("not a mod"));
+    write_bytes(mm / "mod_cua_bo" / vnk::core::path_from_utf8(folder) / m.name, m.build ? mod_file_bytes(*m.build) : std::string("not a mod"));
   }
-  for (const auto& [name, bytes] : pack.mm_files) write_bytes(mm / name, bytes);
-  for (const auto& [name, bytes] : pack.root_files) write_bytes(root / name, bytes);
+  for (const auto& [name, bytes] : pack.mm_files) write_bytes(mm / vnk::core::path_from_utf8(name), bytes);
+  for (const auto& [name, bytes] : pack.root_files) write_bytes(root / vnk::core::path_from_utf8(name), bytes);
   fs::create_directories(root);
   return main_dir;
 }
 
 void write_game_install(const fs::path& dir, const GameInstallTree& game) {
-  write_pe(dir / game.exe_name, pe_with_version(game.exe_version, true));
+  write_pe(dir / vnk::core::path_from_utf8(game.exe_name), pe_with_version(game.exe_version, true));
   if (game.installer_version) {
     write_bytes(dir / "__Installer" / "installerdata.xml",
                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DiPManifest version=\"4.0\">\n  <buildMetaData>\n"

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/game_tree.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::test {
 
@@ -17,14 +18,14 @@ void write_live_editor(const fs::path& dir, const LiveEditorTree& tree) {
   auto program = [&](const std::optional<std::string>& name, const std::optional<VersionInfo>& version) {
     if (!name) return;
     if (version) {
-      write_pe(dir / *name, pe_with_version(*version, true));
+      write_pe(dir / vnk::core::path_from_utf8(*name), pe_with_version(*version, true));
     } else {
-      write_bytes(dir / *name, "MZ");
+      write_bytes(dir / vnk::core::path_from_utf8(*name), "MZ");
     }
   };
   program(tree.launcher, tree.launcher_version);
   program(tree.dll, tree.dll_version);
-  if (tree.changelog) write_bytes(dir / tree.changelog_name, *tree.changelog);
+  if (tree.changelog) write_bytes(dir / vnk::core::path_from_utf8(tree.changelog_name), *tree.changelog);
 }
 
 std::string version_info_json(const std::map<std::string, std::string>& game_ver,

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <stdexcept>
+#include "vnk/core/files.hpp"
 
 namespace vnk::test {
 namespace {
@@ -132,7 +133,7 @@ std::vector<fs::path> make_rar(const fs::path& source, const fs::path& archive, 
   std::vector<fs::path> volumes;
   for (int n = 1;; ++n) {
     fs::path v = archive.parent_path() / archive.stem();
-    v += ".part" + std::to_string(n) + ".rar";
+    v += vnk::core::path_from_utf8(".part" + std::to_string(n) + ".rar").native();
     if (!fs::exists(v)) break;
     volumes.push_back(v);
   }

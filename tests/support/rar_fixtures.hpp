@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "vnk/core/files.hpp"
 
 #include "support/temp_dir.hpp"
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include "vnk/core/files.hpp"
 
 namespace vnk::test {
 namespace {
@@ -71,7 +72,7 @@ std::string request_key(const fs::path& source, const std::string& archive_name,
 void post_request(const fs::path& store, const fs::path& request, const fs::path& source, const std::string& archive_name,
                   const std::vector<std::string>& switches, const std::vector<std::string>& names) {
   std::random_device noise;
-  const fs::path draft = store / ("draft-" + std::to_string(noise()));
+  const fs::path draft = store / vnk::core::path_from_utf8("draft-" + std::to_string(noise()));
   fs::create_directories(draft / "out");
   fs::copy(source, draft / "src", fs::copy_options::recursive);
   // A copy is stamped with the time it was made; the archive keeps the source's times.
@@ -93,11 +94,11 @@ void post_request(const fs::path& store, const fs::path& request, const fs::path
 
 void make_rar_on_host(const fs::path& source, const fs::path& archive, const std::vector<std::string>& switches,
                       const std::vector<std::string>& names) {
-  const char* dir = std::getenv("VNK_RAR_HOST_DIR");
-  if (dir == nullptr || *dir == '\0') throw std::runtime_error("VNK_RAR_HOST_DIR names no RAR service folder");
+  const wchar_t* dir = ::_wgetenv(L"VNK_RAR_HOST_DIR");
+  if (dir == nullptr || *dir == L'\0') throw std::runtime_error("VNK_RAR_HOST_DIR names no RAR service folder");
   const fs::path store(dir);
   const std::string archive_name = utf8(archive.filename());
-  const fs::path request = store / request_key(source, archive_name, switches, names);
+  const fs::path request = store / vnk::core::path_from_utf8(request_key(source, archive_name, switches, names));
   if (!fs::exists(request / "done")) {
     if (!fs::exists(request)) post_request(store, request, source, archive_name, switches, names);
     const auto until = std::chrono::steady_clock::now() + kAnswerWait;

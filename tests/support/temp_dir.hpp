@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "vnk/core/files.hpp"
+
 #ifdef _WIN32
 #include <random>
 #else
@@ -22,7 +24,7 @@ class ScratchDir {
 #ifdef _WIN32
     std::random_device noise;
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      std::filesystem::path candidate = std::filesystem::temp_directory_path() / ("vnk-test-" + std::to_string(noise()));
+      std::filesystem::path candidate = std::filesystem::temp_directory_path() / vnk::core::path_from_utf8("vnk-test-" + std::to_string(noise()));
       if (std::filesystem::create_directory(candidate)) path_ = candidate;
     }
     if (path_.empty()) throw std::runtime_error("no fresh scratch folder");
@@ -45,7 +47,7 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / std::filesystem::path(std::string(name)); }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / vnk::core::path_from_utf8(name); }
   // Writes `bytes` to the file `name` of the folder; its path.
   std::filesystem::path write(std::string_view name, std::string_view bytes) const {
     const std::filesystem::path file = *this / name;

@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# The Windows program under Wine, driven from this side: started with VNK_SHELL=http it prints
-# its address; it answers get_settings, and pack_info for the pack it was started on, the
-# game's install found through the registry; exit_app ends it with code 0. Prints the
-# program's size and the time from its start to its address.
-# Usage: end_to_end.sh <vantora.exe> <fixture writer .exe> <scratch folder>
+# The Windows program under Wine, driven from this side, with the names users have: the
+# Windows user "Đội Hình Mùa Giải" (so the profile and app-data folders carry letters outside
+# the ANSI code page), a pack folder and pack code in Vietnamese, an archive and its folder in
+# Vietnamese. Started with VNK_SHELL=http it prints its address; it answers get_settings, and
+# pack_info for the pack it was started on (the game's install found through the registry);
+# its registry lands in the user's own app-data folder; the pack removed from the list stays
+# removed after a restart; an archive with a Vietnamese name is imported into a Vietnamese
+# folder; exit_app ends it with code 0. Prints the program's size and the time from its start
+# to its address.
+#
+# Wine builds the user's name and folders (USERNAME, USERPROFILE, LOCALAPPDATA) from its prefix
+# and the Unix user name, not from the environment a program is started with, so the test runs
+# in a prefix of its own made once under that user name (beside the suite's prefix), with its
+# own Wine server, shut down at the end.
+# Usage: end_to_end.sh <vantora.exe> <fixture writer .exe> <scratch folder> <application identifier>
 set -euo pipefail
-exe=$1 fixture=$2 work=$3
+exe=$1 fixture=$2 work=$3 identifier=$4
 wine_run=$(dirname "$0")/../../../scripts/wine-run
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver64 || command -v wineserver)
 game_key='HKLM\SOFTWARE\EA Sports\EA SPORTS FC 26'
+user="Đội Hình Mùa Giải"
+export LC_ALL=C.UTF-8 USER="$user"
+export WINEPREFIX="${WINEPREFIX:?}-nguoi-dung"
 windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
 fail() {
   echo "FAILED: $*" >&2
@@ -16,53 +31,104 @@ fail() {
   exit 1
 }
 
-rm -rf "$work"
-mkdir -p "$work/local"
-"$wine_run" "$fixture" "$(windows_path "$work")"
-[ -f "$work/game/FC26.exe" ] || fail "no fixture written"
-"$wine_run" reg add "$game_key" /v "Install Dir" /d "$(windows_path "$work/game")" /f /reg:64 >/dev/null
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  rm -rf "$WINEPREFIX"
+  timeout 240 "$wine_run" wineboot --init
+  timeout 60 "$wineserver" -w
+  # The user's shell folders are the prefix's own, never links into this machine's home.
+  for f in "$WINEPREFIX/drive_c/users/$user"/*; do
+    if [ -L "$f" ]; then rm "$f" && mkdir "$f"; fi
+  done
+fi
+profile="$WINEPREFIX/drive_c/users/$user"
+app_data="$profile/AppData/Local/$identifier"
+[ -d "$profile/AppData/Local" ] || fail "the prefix has no profile folder for $user"
+
+rm -rf "$work" "$app_data"
+mkdir -p "$work"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  "$wine_run" reg delete "$game_key" /f /reg:64 >/dev/null 2>&1 || true
+  timeout 30 "$wineserver" -k 2>/dev/null || true
 }
 trap cleanup EXIT
+"$wine_run" "$fixture" "$(windows_path "$work")"
+pack_dir="$work/Đội Hình Mùa Giải"
+[ -f "$work/game/FC26.exe" ] && [ -d "$pack_dir/Main/mm/mod_cua_bo/ĐộiHình26" ] || fail "no fixture written"
+"$wine_run" reg add "$game_key" /v "Install Dir" /d "$(windows_path "$work/game")" /f /reg:64 >/dev/null
 
-started=$(date +%s%N)
-VNK_SHELL=http VNK_PACK="$(windows_path "$work/pack")" LOCALAPPDATA="$(windows_path "$work/local")" \
-  "$wine_run" "$exe" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-address=
-for _ in $(seq 600); do
-  address=$(grep -m1 -a '^http://127\.0\.0\.1:' "$work/out.txt" || true)
-  [ -n "$address" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before printing its address"
-  sleep 0.05
-done
-[ -n "$address" ] || fail "no address within 30 s"
-ready=$(date +%s%N)
-address=${address%$'\r'}
-port=${address#http://127.0.0.1:}
-port=${port%%/*}
-token=${address##*#token=}
-
+# start [VNK_PACK value]: starts the program and waits for its address.
+start() {
+  : >"$work/out.txt"
+  VNK_SHELL=http VNK_PACK="$1" "$wine_run" "$exe" >"$work/out.txt" 2>"$work/err.txt" &
+  pid=$!
+  address=
+  for _ in $(seq 600); do
+    address=$(grep -m1 -a '^http://127\.0\.0\.1:' "$work/out.txt" || true)
+    [ -n "$address" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before printing its address"
+    sleep 0.05
+  done
+  [ -n "$address" ] || fail "no address within 30 s"
+  address=${address%$'\r'}
+  port=${address#http://127.0.0.1:}
+  port=${port%%/*}
+  token=${address##*#token=}
+}
 call() {
-  curl -sS --max-time 60 -X POST -H "X-Vantora-Token: $token" -H "Content-Type: application/json" \
+  curl -sS --max-time 120 -X POST -H "X-Vantora-Token: $token" -H "Content-Type: application/json; charset=utf-8" \
     --data "${2:-{\}}" "http://127.0.0.1:$port/ipc/$1"
 }
 check() {  # check <what> <JSON answer> <python expression over `a`>
   python3 -c 'import json,sys; a=json.loads(sys.argv[1]); sys.exit(0 if eval(sys.argv[2]) else 1)' "$2" "$3" ||
     fail "$1: $2"
 }
+json_text() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1], ensure_ascii=False))' "$1"; }
+stop() {
+  call exit_app >/dev/null 2>&1 || true
+  local code=0
+  wait "$pid" || code=$?
+  pid=
+  [ "$code" -eq 0 ] || fail "exit code $code after exit_app"
+}
 
+pack_root=$(windows_path "$pack_dir")
+started=$(date +%s%N)
+start "$pack_root"
+ready=$(date +%s%N)
 settings=$(call get_settings) || fail "get_settings not answered"
 check get_settings "$settings" 'isinstance(a, dict) and "overlay_key" in a'
 info=$(call pack_info) || fail "pack_info not answered"
-check pack_info "$info" 'a["found"] is True and a["game_version"] == "1.0.1407562.0" and a["pack"]["game"] == "FC26" and a["pack"]["root"].endswith("\\pack")'
-call exit_app >/dev/null 2>&1 || true
-code=0
-wait "$pid" || code=$?
-pid=
-[ "$code" -eq 0 ] || fail "exit code $code after exit_app"
+check pack_info "$info" 'a["found"] is True and a["game_version"] == "1.0.1407562.0" and a["pack"]["game"] == "FC26" and a["pack"]["root"].endswith("\\Đội Hình Mùa Giải") and a["pack"]["pack_id"] == "ĐộiHình26" and a["pack"]["bundled"] is True'
+# The program's files are in the user's own app-data folder, the pack under its own name.
+[ -f "$app_data/packs.json" ] || fail "no packs.json in $app_data"
+check packs.json "$(cat "$app_data/packs.json")" 'len(a["packs"]) == 1 and a["packs"][0].endswith("\\Đội Hình Mùa Giải") and a["current"] == a["packs"][0]'
+packs=$(call list_packs) || fail "list_packs not answered"
+check "list_packs before the removal" "$packs" 'len(a) == 1 and a[0]["root"].endswith("\\Đội Hình Mùa Giải") and a[0]["current"] is True'
+listed_root=$(python3 -c 'import json,sys; print(json.dumps(json.loads(sys.argv[1])[0]["root"], ensure_ascii=False))' "$packs")
+removed=$(call remove_pack "{\"root\": $listed_root}") || fail "remove_pack not answered"
+check "remove_pack" "$removed" 'a == []'
+stop
+
+# Started again with no pack named: the removed pack stays off the list.
+start ""
+packs=$(call list_packs) || fail "list_packs not answered"
+check "list_packs after the restart" "$packs" 'a == []'
+check packs.json "$(cat "$app_data/packs.json")" 'a["packs"] == [] and len(a["hidden"]) == 1 and a["current"] is None'
+
+# An archive with a Vietnamese name, in a Vietnamese folder, imported into another.
+downloads="$work/Tải về Đội Hình"
+mkdir -p "$downloads" "$work/nguon" "$work/Bộ Mod Mùa Giải"
+cp -r "$pack_dir" "$work/nguon/Đội Hình Mùa Giải v2"
+(cd "$work/nguon" && rar a -r -idq "$downloads/Đội Hình Mùa Giải v2.rar" "Đội Hình Mùa Giải v2") || fail "rar"
+archive=$(windows_path "$downloads/Đội Hình Mùa Giải v2.rar")
+report=$(call inspect_rar "{\"path\": $(json_text "$archive")}") || fail "inspect_rar not answered"
+check inspect_rar "$report" 'isinstance(a, dict)'
+dest=$(windows_path "$work/Bộ Mod Mùa Giải")
+result=$(call import_rar "{\"path\": $(json_text "$archive"), \"destParent\": $(json_text "$dest")}") || fail "import_rar not answered"
+check import_rar "$result" 'isinstance(a, dict)'
+[ -f "$work/Bộ Mod Mùa Giải/Đội Hình Mùa Giải v2/Main/mm/FIFA Mod Manager.exe" ] ||
+  fail "the import did not land in the Vietnamese folder: $result $(ls -R "$work/Bộ Mod Mùa Giải" | head -20)"
+stop
 
 echo "vantora.exe: $(stat -c %s "$exe") bytes; its address $(( (ready - started) / 1000000 )) ms after the start under Wine"

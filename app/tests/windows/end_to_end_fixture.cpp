@@ -1,13 +1,14 @@
 // Writes the machine the Windows program's end-to-end test runs on, into the folder given as
-// the one argument: an FC 26 pack (pack/Main/mm with two mods of the game's build and a squad
-// file) and the FC 26 install (game/FC26.exe with its version), which the test names in the
-// registry.
+// the one argument: an FC 26 pack named as users name theirs ("Đội Hình Mùa Giải/Main/mm",
+// pack code "ĐộiHình26", two mods of the game's build in its own mods folder, a squad file)
+// and the FC 26 install (game/FC26.exe with its version), which the test names in the registry.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "support/game_tree.hpp"
+#include "vnk/core/files.hpp"
 
 namespace fs = std::filesystem;
 using namespace vnk::test;
@@ -20,11 +21,11 @@ int wmain(int argc, wchar_t** argv) {
   const fs::path root = argv[1];
   constexpr std::uint32_t kBuild = 1407562;
   PackTree pack;
-  pack.ma_goi = "VN26";
+  pack.ma_goi = "ĐộiHình26";
   pack.squads = {"Squads20261201120000"};
   pack.mods = {{"giai_dau.fifamod", kBuild}, {"ao_dau.fifamod", kBuild}};
   pack.mm_files["FIFA Mod Manager FC26.json"] = profile_json("FC26", {"giai_dau.fifamod", "ao_dau.fifamod"});
-  write_pack_tree(root / "pack", pack);
+  write_pack_tree(root / vnk::core::path_from_utf8("Đội Hình Mùa Giải"), pack);
 
   GameInstallTree game;
   game.exe_name = "FC26.exe";

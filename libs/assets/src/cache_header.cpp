@@ -20,7 +20,7 @@ std::string cache_folder_text(const std::filesystem::path& game_dir) {
 CacheHeader make_cache_header(const std::filesystem::path& game_dir, IndexMode mode) {
   CacheHeader h{mode, cache_folder_text(game_dir), {}};
   for (std::size_t i = 0; i < kStampedFiles.size(); ++i)
-    h.stamps[i] = stamp_of(game_dir / std::filesystem::path(std::string(kStampedFiles[i])));
+    h.stamps[i] = stamp_of(game_dir / core::path_from_utf8(kStampedFiles[i]));
   return h;
 }
 

@@ -22,7 +22,7 @@ struct Oodle {
 };
 
 AssetResult<Oodle> load_oodle(const fs::path& game_dir, const platform::DynamicLibrary& loader) {
-  fs::path path = game_dir / std::string(kOodleLibraryName);
+  fs::path path = game_dir / core::path_from_utf8(kOodleLibraryName);
   if (!core::is_file(path)) return std::unexpected(AssetError::oodle_load(path, "file không tồn tại"));
   auto lib = loader.load(path);
   if (!lib) return std::unexpected(AssetError::oodle_load(path, fmt::format("LoadLibraryW lỗi mã Windows {}", lib.error())));
@@ -55,7 +55,7 @@ void sort_by_key(std::vector<AssetEntry>& entries) {
 
 GameRoots roots_of(const fs::path& game_dir, IndexMode mode) {
   if (mode == IndexMode::Game) return GameRoots{game_dir, std::nullopt};
-  return GameRoots{game_dir / std::string(kModDataFolder), game_dir};
+  return GameRoots{game_dir / core::path_from_utf8(kModDataFolder), game_dir};
 }
 
 // The cache file name of a mode.
@@ -71,7 +71,7 @@ AssetResult<AssetIndex> build_asset_index(const fs::path& game_dir, const fs::pa
   if (!oodle) return std::unexpected(oodle.error());
   AssetIndex index{roots_of(game_dir, mode), {}, {}, oodle->decompress, std::move(oodle->library), mode};
   CacheHeader header = make_cache_header(game_dir, mode);
-  fs::path cache_file = cache_dir / std::string(asset_cache_name(mode));
+  fs::path cache_file = cache_dir / core::path_from_utf8(asset_cache_name(mode));
   if (auto cached = read_asset_cache(cache_file, header)) {
     index.cas_paths = std::move(cached->cas_paths);
     index.entries = std::move(cached->entries);
@@ -90,7 +90,7 @@ AssetResult<AssetIndex> build_asset_index(const fs::path& game_dir, const fs::pa
 
 AssetResult<AssetIndex> open_asset_index(const fs::path& game_dir, const fs::path& cache_dir,
                                          const platform::DynamicLibrary& loader) {
-  fs::path mod_data = game_dir / std::string(kModDataFolder);
+  fs::path mod_data = game_dir / core::path_from_utf8(kModDataFolder);
   bool mod_mode = core::is_file(mod_data / "Patch" / "layout.toc") || core::is_file(mod_data / "Data" / "layout.toc");
   if (!mod_mode) return build_asset_index(game_dir, cache_dir, IndexMode::Game, loader);
   auto index = build_asset_index(game_dir, cache_dir, IndexMode::ModData, loader);

@@ -25,14 +25,14 @@ std::optional<fs::path> name_ignoring_case(const fs::path& folder, std::string_v
 // `rel` under `root`, each part taken as written when it exists, else the first entry of its
 // folder that equals it ignoring ASCII case.
 std::optional<fs::path> match(const fs::path& root, std::string_view rel, Want want) {
-  fs::path exact = root / fs::path(std::string(rel));
+  fs::path exact = root / core::path_from_utf8(rel);
   if (is(exact, want)) return exact;
   fs::path cur = root;
   auto parts = core::split(rel, '/');
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     if (part.empty() || part == ".") continue;
-    fs::path next = cur / fs::path(std::string(part));
+    fs::path next = cur / core::path_from_utf8(part);
     std::error_code ec;
     if (!fs::exists(next, ec)) {
       auto name = name_ignoring_case(cur, part);

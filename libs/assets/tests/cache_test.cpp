@@ -106,5 +106,5 @@ TEST(AssetCache, HeaderOfTheFolder) {
   EXPECT_TRUE(read_asset_cache(file, make_cache_header(game, IndexMode::ModData)));
   set_mtime(game / "FIFAModData" / "Mods.json", 1700000000, 123456800);
   EXPECT_FALSE(read_asset_cache(file, make_cache_header(game, IndexMode::ModData)));
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp." + std::to_string(::getpid())));
+  EXPECT_FALSE(fs::exists(vnk::core::path_from_utf8(vnk::core::path_text(file) + ".tmp." + std::to_string(::getpid()))));
 }

@@ -1,4 +1,5 @@
 #include "vnk/core/edition.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::core {
 
@@ -10,7 +11,7 @@ std::string_view game_folder_name(GameEdition e) {
 }
 
 std::filesystem::path game_settings_folder(const std::filesystem::path& local_app_data, GameEdition e) {
-  return local_app_data / game_folder_name(e) / "settings";
+  return local_app_data / path_from_utf8(game_folder_name(e)) / "settings";
 }
 
 }  // namespace vnk::core

@@ -25,7 +25,9 @@ namespace vnk::core {
 int open_fd(const std::filesystem::path& path, int flags, int mode) {
   int fd = -1;
   const int permission = (mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
+  clear_crt_error();
   errno = ::_wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, permission);
+  if (errno != 0) keep_crt_error();
   return errno == 0 ? fd : -1;
 }
 

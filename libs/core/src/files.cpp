@@ -99,6 +99,10 @@ std::string os_error_text(int errno_value) {
 #endif
 
 std::string os_error_text(const std::error_code& ec) {
+#ifdef _WIN32
+  // The system category holds Windows error codes there.
+  if (ec.category() == std::system_category()) return windows_error_text(static_cast<unsigned long>(ec.value()));
+#endif
   if (ec.category() == std::system_category() || ec.category() == std::generic_category())
     return os_error_text(ec.value());
   return ec.message();

@@ -17,6 +17,7 @@
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "texts.hpp"
+#include "windows_errno.hpp"
 
 namespace vnk::core {
 
@@ -25,8 +26,12 @@ std::expected<void, std::string> write_all_fd(int fd, std::string_view bytes) {
   std::size_t left = bytes.size();
   while (left > 0) {
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(left, 1u << 30));
+    clear_crt_error();
     int n = ::_write(fd, p, chunk);
-    if (n < 0) return std::unexpected(os_error_text(errno));
+    if (n < 0) {
+      keep_crt_error();
+      return std::unexpected(os_error_text(errno));
+    }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
@@ -49,7 +54,9 @@ namespace {
 
 int open_file(const fs::path& path, int flags) {
   int fd = -1;
+  clear_crt_error();
   errno = ::_wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  if (fd < 0) keep_crt_error();
   return fd;
 }
 
@@ -84,6 +91,9 @@ std::string windows_error_text(unsigned long code) {
 }
 
 std::string os_error_text(int errno_value) {
+  // The system's own text for the Windows error behind the value, when there is one: a
+  // sharing violation reads as such, not as the C runtime's "Permission denied".
+  if (const unsigned long code = take_windows_error(errno_value); code != 0) return windows_error_text(code);
   char buf[256];
   if (::strerror_s(buf, sizeof buf, errno_value) != 0) buf[0] = '\0';
   return texts::os_error(buf, errno_value);

@@ -34,8 +34,8 @@ std::string too_large_text(std::size_t limit) { return texts::larger_than(limit)
 
 fs::path numbered(const fs::path& file, std::string_view suffix, int n) {
   fs::path p = file;
-  p += std::string(suffix);
-  if (n > 1) p += "-" + std::to_string(n);
+  p += path_from_utf8(suffix).native();
+  if (n > 1) p += path_from_utf8("-" + std::to_string(n)).native();
   return p;
 }
 

@@ -5,10 +5,43 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace vnk::core {
+namespace {
+
+struct KeptError {
+  int errno_value = 0;
+  unsigned long code = 0;
+};
+thread_local KeptError t_kept;
+
+int mapped_errno(unsigned long code);
+
+}  // namespace
 
 int errno_from_windows(unsigned long code) {
+  const int e = mapped_errno(code);
+  t_kept = {e, code};
+  return e;
+}
+
+void clear_crt_error() { _doserrno = 0; }
+
+void keep_crt_error() {
+  const int e = errno;
+  if (_doserrno != 0) t_kept = {e, static_cast<unsigned long>(_doserrno)};
+}
+
+unsigned long take_windows_error(int errno_value) {
+  const KeptError kept = t_kept;
+  t_kept = {};
+  return kept.errno_value == errno_value ? kept.code : 0;
+}
+
+namespace {
+
+int mapped_errno(unsigned long code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -56,6 +89,7 @@ int errno_from_windows(unsigned long code) {
   }
 }
 
+}  // namespace
 }  // namespace vnk::core
 
 #endif

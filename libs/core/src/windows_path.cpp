@@ -67,11 +67,12 @@ std::string path_text_key(const fs::path& path) {
 
 bool same_path(const fs::path& a, const fs::path& b) { return path_text_key(a) == path_text_key(b); }
 
-std::string pack_path_key(const fs::path& path) {
-  std::string text = path_text(path);
-  while (!text.empty() && is_path_separator(text.back())) text.pop_back();
-  return to_lower(text);
+std::string pack_text_key(std::string_view text) {
+  while (!text.empty() && is_path_separator(text.back())) text.remove_suffix(1);
+  return to_lower(utf8_lossy(text));
 }
+
+std::string pack_path_key(const fs::path& path) { return pack_text_key(path_text(path)); }
 
 std::string lexical_folder_key(const fs::path& path) {
   const std::string text = path_text(path);
@@ -177,6 +178,19 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
   while (cut > root_end && !is_path_separator(t[cut - 1])) --cut;
   while (cut > root_end && is_path_separator(t[cut - 1])) --cut;
   return path_from_utf8(t.substr(0, cut));
+}
+
+bool path_begins_with(const fs::path& path, const fs::path& base) {
+  auto it = path.begin();
+  for (const fs::path& part : base) {
+    if (it == path.end()) return false;
+    const std::string a = path_text(*it), b = path_text(part);
+    // A drive is the same drive in either case ("c:" and "C:").
+    const bool same = a == b || (drive_letter(a) && is_drive_root_text(a) && ascii_iequals(a, b));
+    if (!same) return false;
+    ++it;
+  }
+  return true;
 }
 
 }  // namespace vnk::core

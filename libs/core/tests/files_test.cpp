@@ -23,7 +23,7 @@ using namespace vnk::core;
 
 namespace {
 fs::path temp_dir(const char* name) {
-  fs::path p = fs::temp_directory_path() / (std::string("vnk_core_") + name + "_" + std::to_string(::getpid()));
+  fs::path p = fs::temp_directory_path() / path_from_utf8(std::string("vnk_core_") + name + "_" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
@@ -82,7 +82,7 @@ TEST(Files, StaleTemporariesOfAStateFileAreRemoved) {
       {"packs.json.tmp.AbC123", false},     // another file's
       {"settings.json.tmp", false},
   };
-  for (const Case& c : cases) ASSERT_TRUE(write_file(dir / c.name, "left"));
+  for (const Case& c : cases) ASSERT_TRUE(write_file(dir / path_from_utf8(c.name), "left"));
   fs::create_directory(dir / "settings.json.tmp.Folder");
 #ifndef _WIN32
   // A link under such a name stays, and what it leads to.
@@ -94,7 +94,7 @@ TEST(Files, StaleTemporariesOfAStateFileAreRemoved) {
   EXPECT_TRUE(fs::is_symlink(dir / "settings.json.tmp.LinkAa"));
   EXPECT_EQ(*read_file(dir / "target"), "kept");
 #endif
-  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / path_from_utf8(c.name)), !c.removed) << c.name;
   EXPECT_TRUE(fs::is_directory(dir / "settings.json.tmp.Folder"));
   EXPECT_EQ(*read_file(f), "{}");
   fs::remove_all(dir);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 
@@ -17,7 +18,7 @@ using namespace vnk::core;
 namespace {
 
 TEST(FilesWindows, OnlyRegularFilesAreOpenedForReadingAndNothingWaits) {
-  const fs::path dir = fs::temp_directory_path() / ("vnk_open_regular_" + std::to_string(std::random_device()()));
+  const fs::path dir = fs::temp_directory_path() / path_from_utf8("vnk_open_regular_" + std::to_string(std::random_device()()));
   fs::create_directories(dir / "folder");
   ASSERT_TRUE(write_file(dir / "file", "text"));
   // A pipe that a server offers: opening its name connects at once; nothing may be read.
@@ -42,6 +43,33 @@ TEST(FilesWindows, OnlyRegularFilesAreOpenedForReadingAndNothingWaits) {
   }
   EXPECT_EQ(read_file(dir / "file").value_or(""), "text");
   ::CloseHandle(server);
+  fs::remove_all(dir);
+}
+
+// A file another program holds open without sharing: every file call answers the system's
+// text for the sharing violation, not the C runtime's wording of its errno value.
+TEST(FilesWindows, AFileHeldOpenElsewhereIsReportedInTheSystemsWords) {
+  const fs::path dir = fs::temp_directory_path() / path_from_utf8("vnk_sharing_Đội Hình_" + std::to_string(std::random_device()()));
+  fs::create_directories(dir);
+  const fs::path file = dir / path_from_utf8("Mùa Giải.json");
+  ASSERT_TRUE(write_file(file, "{}"));
+  const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string sharing = windows_error_text(ERROR_SHARING_VIOLATION);
+  const auto read = read_file(file);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), sharing);
+  const auto written = write_file(file, "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), sharing);
+  const int fd = open_fd(file, _O_RDONLY);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(os_error_text(errno), sharing);
+  // A failure the system did not give keeps the C runtime's text.
+  EXPECT_EQ(os_error_text(EINVAL), os_error_text(EINVAL));
+  EXPECT_NE(os_error_text(EINVAL).find("(os error 22)"), std::string::npos);
+  ::CloseHandle(held);
+  EXPECT_EQ(read_file(file).value_or(""), "{}");
   fs::remove_all(dir);
 }
 

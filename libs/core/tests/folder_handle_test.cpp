@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 
 using namespace vnk::core;
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct HandleScratch {
-  fs::path dir = fs::temp_directory_path() / ("vnk_handles_" + std::to_string(std::random_device()()));
+  fs::path dir = fs::temp_directory_path() / vnk::core::path_from_utf8("vnk_handles_" + std::to_string(std::random_device()()));
   UniqueFd root;
   HandleScratch() {
     fs::create_directories(dir / "folder" / "inner");
@@ -81,7 +82,7 @@ TEST(FolderHandles, RefusalsByName) {
     if (call == "remove entry") error = handle_error(remove_entry_at(root, c.name));
     if (call == "remove empty") error = handle_error(remove_empty_folder_at(root, c.name));
     if (call == "move") {
-      std::ofstream(s.dir / "folder" / c.name) << "other";
+      std::ofstream(s.dir / "folder" / path_from_utf8(c.name)) << "other";
       auto inner = open_subfolder(root, "folder").value();
       error = handle_error(move_to_new_name_at(inner.get(), root, c.name));
     }

@@ -17,11 +17,11 @@ namespace {
 struct Scratch {
   fs::path dir;
   explicit Scratch(const char* name)
-      : dir(fs::temp_directory_path() / (std::string("vnk_state_") + name + "_" + std::to_string(std::random_device()()))) {
+      : dir(fs::temp_directory_path() / path_from_utf8(std::string("vnk_state_") + name + "_" + std::to_string(std::random_device()()))) {
     fs::create_directories(dir);
   }
   ~Scratch() { fs::remove_all(dir); }
-  fs::path operator/(const std::string& n) const { return dir / n; }
+  fs::path operator/(const std::string& n) const { return dir / path_from_utf8(n); }
 };
 
 std::string text_of(const fs::path& p) { return read_file(p).value_or("<missing>"); }

@@ -94,12 +94,39 @@ TEST(WindowsPath, KeysOfOnePath) {
     EXPECT_EQ(is_drive_root_text(r.path), r.drive_root);
     EXPECT_EQ(path_text_key(path), r.text_key);
     EXPECT_EQ(pack_path_key(path), r.pack_key);
+    EXPECT_EQ(pack_text_key(r.path), r.pack_key);
     EXPECT_EQ(lexical_folder_key(path), r.lexical_key);
     EXPECT_EQ(folder_key_text(text), r.folder_key);
     EXPECT_EQ(plain_dir_text(text), r.plain);
     const auto parent = parent_folder(path);
     EXPECT_EQ(parent ? std::optional<std::string>(path_text(*parent)) : std::nullopt, r.parent);
   }
+}
+
+TEST(WindowsPath, APathBeginsWithAFolderWhateverTheCaseOfItsDrive) {
+  struct Case {
+    const char* path;
+    const char* base;
+    bool begins;
+  };
+  const Case cases[] = {
+#ifdef _WIN32
+      {"c:\\Users\\Đội\\x.zip", "C:\\Users\\Đội", true},
+      {"C:\\Users\\Đội\\x.zip", "c:\\Users\\Đội", true},
+      {"C:/Users/Đội/x.zip", "C:\\Users\\Đội", true},
+      {"C:\\Users\\đội\\x.zip", "C:\\Users\\Đội", false},
+      {"C:\\users\\Đội\\x.zip", "C:\\Users\\Đội", false},
+      {"D:\\Users\\Đội\\x.zip", "C:\\Users\\Đội", false},
+      {"C:\\Users\\Đội Hình\\x.zip", "C:\\Users\\Đội", false},
+      {"C:\\Users", "C:\\Users\\Đội", false},
+#endif
+      {"/home/Đội/x.zip", "/home/Đội", true},
+      {"/home/đội/x.zip", "/home/Đội", false},
+      {"/home/Đội Hình/x.zip", "/home/Đội", false},
+      {"/home", "/home/Đội", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(path_begins_with(path_from_utf8(c.path), path_from_utf8(c.base)), c.begins) << c.path << " " << c.base;
 }
 
 TEST(WindowsPath, PairsPiecesAndJoins) {

@@ -94,7 +94,7 @@ std::expected<core::Json, std::string> inspect_report(const fs::path& path, cons
   if (!listing) return refuse(listing.error());
   const core::GameEdition edition = listing->game.value_or(core::GameEdition::Fc27);
   const std::optional<std::string> drive = env.game_drive ? env.game_drive(edition) : std::nullopt;
-  const fs::path dest_parent = drive ? fs::path(*drive) / "Vantora" / "Bo mod" : listing->archive.parent_path();
+  const fs::path dest_parent = drive ? core::path_from_utf8(*drive) / "Vantora" / "Bo mod" : listing->archive.parent_path();
   const fs::path destination = dest_parent / core::path_from_utf8(listing->pack_name);
 
   core::Json out = listing_json(*listing);

@@ -442,7 +442,7 @@ std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& list
   if (env.cancel.load()) return fail(ImportError::cancelled());
 
   // Every folder below the parent is reached through the handle of the folder above it.
-  const fs::path temporary = dest_parent / kTempFolderName;
+  const fs::path temporary = dest_parent / core::path_from_utf8(kTempFolderName);
   const fs::path working = temporary / core::path_from_utf8(listing.pack_name);
   auto parent = core::open_folder(dest_parent);
   if (!parent) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), parent.error());

@@ -61,7 +61,7 @@ TEST(ExtractPack, InstallsAPackUnderANewParent) {
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(done->root, dir / "a/b/Bo mod/Pack FC26");
   EXPECT_EQ(done->listing.volumes, vols);
-  EXPECT_EQ(core::read_file(done->root / "Main/mm" / kExe).value_or(""), "exe");
+  EXPECT_EQ(core::read_file(done->root / "Main/mm" / vnk::core::path_from_utf8(kExe)).value_or(""), "exe");
 
   EXPECT_EQ(import_result_json(vols[0], nullptr, core::Json{{"ok", true}}, done->root).dump(),
             fmt::format(R"({{"archive":{},"older":null,"pack_info":{{"ok":true}},"root":{}}})",
@@ -164,7 +164,7 @@ TEST(DeleteArchiveVolumes, OnlyTheRecordedSet) {
   std::ofstream(dir / "elsewhere") << "keep";
   fs::remove(vols[2]);
   VNK_SYMBOLIC_LINK_OR_SKIP(dir / "elsewhere", vols[2]);
-  ASSERT_TRUE(delete_archive_volumes(fs::path(core::to_lower(vols[0].string()) + "/"), recorded));
+  ASSERT_TRUE(delete_archive_volumes(core::path_from_utf8(core::to_lower(core::path_text(vols[0])) + "/"), recorded));
   EXPECT_FALSE(fs::exists(vols[0]));
   EXPECT_TRUE(fs::is_symlink(vols[2]));
   EXPECT_TRUE(fs::exists(dir / "elsewhere"));
@@ -199,7 +199,7 @@ TEST(DeleteReplacedPack, RefusalsInOrderThenRemoval) {
   } refusals[] = {
       {"Chỉ xoá được bản cũ vừa được thay.", [](auto& r) { r.replaced_pack.reset(); }},
       {"Chỉ xoá được bản cũ vừa được thay.", [&](auto& r) { r.replaced_pack = dir / "Other"; }},
-      {"Không xoá bản Mod đang chọn.", [&](auto& r) { r.current_root = root.string() + "/"; }},
+      {"Không xoá bản Mod đang chọn.", [&](auto& r) { r.current_root = core::path_from_utf8(core::path_text(root) + "/"); }},
       {"Thư mục này không còn là bản Mod.", [](auto& r) { r.open_pack_root = [](const fs::path&) { return std::nullopt; }; }},
       {"Thư mục này không phải gốc bản Mod.",
        [&](auto& r) { r.open_pack_root = [&](const fs::path&) { return std::optional(dir.path()); }; }},

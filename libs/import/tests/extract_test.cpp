@@ -81,12 +81,12 @@ TEST(ExtractionStage, RootFolderPackLandsInPlace) {
   auto root = run_extraction_stage(l, parent, h.env());
   ASSERT_TRUE(root) << root.error().message();
   EXPECT_EQ(*root, parent / "Pack FC26");
-  EXPECT_EQ(read(*root / "Main/mm" / kExe), "exe");
+  EXPECT_EQ(read(*root / "Main/mm" / vnk::core::path_from_utf8(kExe)), "exe");
   EXPECT_EQ(read(*root / u8path("Đặc biệt/tệp.bin")), big);
   EXPECT_TRUE(fs::is_directory(*root / "Empty"));
   EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(fs::last_write_time(*root / u8path("Đặc biệt/tệp.bin"))),
             std::chrono::floor<std::chrono::seconds>(when));
-  EXPECT_FALSE(fs::exists(parent / kTempFolderName));
+  EXPECT_FALSE(fs::exists(parent / vnk::core::path_from_utf8(kTempFolderName)));
 
   // The frozen clock allows one report during the pass; the last one is the stage's own.
   ASSERT_EQ(h.reports.size(), 2u);
@@ -103,7 +103,7 @@ TEST(ExtractionStage, ArchiveWithoutRootFolderGetsOne) {
   auto root = run_extraction_stage(listing_of(vols[0]), dir.path(), h.env());
   ASSERT_TRUE(root) << root.error().message();
   EXPECT_EQ(*root, dir.path() / u8path("Bản Mod v2"));
-  EXPECT_EQ(read(*root / "Main/mm" / kExe), "exe");
+  EXPECT_EQ(read(*root / "Main/mm" / vnk::core::path_from_utf8(kExe)), "exe");
   EXPECT_EQ(read(*root / "Main/Mods/a"), "a");
 }
 
@@ -204,7 +204,7 @@ TEST(ExtractionStage, RefusalsBeforeAnythingIsWritten) {
   Harness taken;
   EXPECT_EQ(run_extraction_stage(l, out, taken.env()).error().message(),
             ImportError::destination_exists(out / "P").message());
-  EXPECT_FALSE(fs::exists(out / kTempFolderName));
+  EXPECT_FALSE(fs::exists(out / vnk::core::path_from_utf8(kTempFolderName)));
   // A dangling link counts as present.
   fs::remove(out / "P");
   VNK_SYMBOLIC_LINK_OR_SKIP(dir / "nowhere", out / "P");
@@ -230,7 +230,7 @@ TEST(ExtractionStage, LinksInTheWorkingFolderAreNotFollowed) {
   const fs::path precious = dir / "precious";
   fs::create_directories(precious);
   std::ofstream(precious / "keep.txt") << "keep";
-  const fs::path work = dir / "out" / kTempFolderName / "P";
+  const fs::path work = dir / "out" / vnk::core::path_from_utf8(kTempFolderName) / "P";
   // A working folder left by an earlier run, holding a link to a folder outside.
   fs::create_directories(work);
   VNK_FOLDER_LINK_OR_SKIP(precious, work / "old-link");
@@ -245,7 +245,7 @@ TEST(ExtractionStage, LinksInTheWorkingFolderAreNotFollowed) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ImportErrorKind::Cancelled);
   EXPECT_FALSE(fs::exists(work));
-  EXPECT_TRUE(fs::exists(dir / "out" / kTempFolderName));  // it was there before
+  EXPECT_TRUE(fs::exists(dir / "out" / vnk::core::path_from_utf8(kTempFolderName)));  // it was there before
   EXPECT_EQ(read(precious / "keep.txt"), "keep");
 }
 
@@ -259,16 +259,16 @@ TEST(ExtractionStage, LinksPlantedUnderTheTemporaryNamesAreNeverFollowed) {
     const fs::path victim = dir / "victim";
     test::write_tree(victim, {{"P/keep.txt", "keep"}});
     const fs::path out = dir / "out";
-    fs::create_directories((out / planted).parent_path());
-    VNK_FOLDER_LINK_OR_SKIP(victim, out / planted);
+    fs::create_directories((out / vnk::core::path_from_utf8(planted)).parent_path());
+    VNK_FOLDER_LINK_OR_SKIP(victim, out / vnk::core::path_from_utf8(planted));
 
     Harness h;
     auto root = run_extraction_stage(listing_of(vols[0]), out, h.env());
     ASSERT_TRUE(root) << planted << ": " << root.error().message();
-    EXPECT_EQ(read(out / "P/Main/mm" / kExe), "exe") << planted;
+    EXPECT_EQ(read(out / "P/Main/mm" / vnk::core::path_from_utf8(kExe)), "exe") << planted;
     EXPECT_EQ(read(victim / "P/keep.txt"), "keep") << planted;
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(victim), fs::recursive_directory_iterator()), 2) << planted;
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(out / planted))) << planted;
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(out / vnk::core::path_from_utf8(planted)))) << planted;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "rar.hpp"
 #include "support/links.hpp"
 #include "support/rar_fixtures.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::import {
 namespace {
@@ -121,7 +122,7 @@ TEST(ListArchive, UnsafeNamesAndLinksAreReportedAndStillCounted) {
   // A link with a safe name counts for the top folder but never as the Mod Manager.
   ScratchDir dir2;
   test::write_tree(dir2 / "src", {{"Pack/Main/mm/real.exe", "m"}});
-  VNK_SYMBOLIC_LINK_OR_SKIP("real.exe", dir2 / "src/Pack/Main/mm" / kExe);
+  VNK_SYMBOLIC_LINK_OR_SKIP("real.exe", dir2 / "src/Pack/Main/mm" / vnk::core::path_from_utf8(kExe));
   const auto linked = test::make_rar(dir2 / "src", dir2 / "L.rar", {.store_links = true});
   const RarListing m = listed(linked[0]);
   EXPECT_EQ(m.unsafe_entries, std::vector<std::string>{"Pack/Main/mm/" + kExe});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "test_names.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::import {
 namespace {
@@ -50,8 +51,8 @@ TEST(NextVolumeName, NewAndOldNumbering) {
       {"Pack", true, "Pack.r00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(next_volume_name(std::filesystem::path("/d") / c.name, c.old_numbering),
-              std::filesystem::path("/d") / c.next)
+    EXPECT_EQ(next_volume_name(std::filesystem::path("/d") / vnk::core::path_from_utf8(c.name), c.old_numbering),
+              std::filesystem::path("/d") / vnk::core::path_from_utf8(c.next))
         << c.name;
   }
 }

@@ -58,7 +58,7 @@ TEST(SupplyPassword, OncePerPassAndOnlyWhenItFits) {
 }
 
 TEST(WidePath, NulRefusedAndInvalidBytesRoundTrip) {
-  auto nul = to_wide_path(fs::path(std::string("/d/a\0b.rar", 10)));
+  auto nul = to_wide_path(vnk::core::path_from_utf8(std::string("/d/a\0b.rar", 10)));
   ASSERT_FALSE(nul);
   EXPECT_EQ(nul.error().kind, ImportErrorKind::Io);
   EXPECT_TRUE(nul.error().message().starts_with("Đường dẫn chứa ký tự NUL không hợp lệ: \"/d/a"));

@@ -50,7 +50,7 @@ std::optional<GameInstall> find_game_dir(core::GameEdition edition, const Regist
     if (!value) continue;
     auto dir = filter(*value);
     if (!dir) continue;
-    fs::path exe = *dir / core::game_exe_name(edition);
+    fs::path exe = *dir / core::path_from_utf8(core::game_exe_name(edition));
     std::error_code ec;
     if (fs::is_regular_file(exe, ec)) return GameInstall{*dir, std::move(exe), source.key};
   }
@@ -64,7 +64,7 @@ std::optional<GameInstall> find_game_dir(core::GameEdition edition, const platfo
 }
 
 std::optional<ModLibrary> find_mod_library(const PackInfo& pack, const platform::Machine& machine) {
-  if (auto config = read_json_file(pack.mm_dir / mod_manager_config_name(pack.game)); config && config->is_object()) {
+  if (auto config = read_json_file(pack.mm_dir / core::path_from_utf8(mod_manager_config_name(pack.game))); config && config->is_object()) {
     auto lib = config->find("ModLibraryPath");
     if (lib != config->end() && lib->is_string()) {
       std::string_view text = core::trim(lib->get_ref<const std::string&>());

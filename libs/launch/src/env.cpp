@@ -104,7 +104,7 @@ std::vector<fs::path> user_folders(const platform::Registry& registry, const pla
     if (auto text = shell_folder_text(*v)) candidates.push_back(core::path_from_utf8(*text));
   }
   if (auto profile = env.get("USERPROFILE"); profile && !profile->empty()) {
-    for (const char* sub : {"Desktop", "Downloads", "Documents"}) candidates.push_back(core::path_from_utf8(*profile) / sub);
+    for (const char* sub : {"Desktop", "Downloads", "Documents"}) candidates.push_back(core::path_from_utf8(*profile) / core::path_from_utf8(sub));
   }
   std::vector<fs::path> out;
   std::set<std::string> seen;
@@ -116,7 +116,7 @@ std::vector<fs::path> user_folders(const platform::Registry& registry, const pla
 
 fs::path system_tool_path(const platform::Environment& env, std::string_view tool) {
   if (auto root = unicode_var(env, "SystemRoot")) {
-    fs::path p = core::path_from_utf8(*root) / "System32" / tool;
+    fs::path p = core::path_from_utf8(*root) / "System32" / core::path_from_utf8(tool);
     std::error_code ec;
     if (fs::exists(p, ec)) return p;
   }

@@ -129,7 +129,7 @@ bool is_mod_store_folder(const fs::path& folder, core::GameEdition edition, cons
   if (!core::ascii_iequals(pieces[n - 1], core::edition_code(edition)) || !core::ascii_iequals(pieces[n - 2], "Mods"))
     return false;
   if (core::ascii_iequals(pieces[n - 3], "FIFA Mod Manager")) return true;
-  return core::same_path(folder, mm_dir / "Mods" / core::edition_code(edition));
+  return core::same_path(folder, mm_dir / "Mods" / core::path_from_utf8(core::edition_code(edition)));
 }
 
 std::optional<std::string> read_pack_code(const fs::path& path) {
@@ -151,7 +151,7 @@ fs::path pack_mods_folder(const PackInfo& pack) {
 ModSyncResult sync_mod_library(const PackInfo& pack, const std::optional<ModLibrary>& given, bool dry_run,
                                const platform::Machine& machine) {
   ModSyncResult r;
-  r.library = given ? given->path : pack.mm_dir / "Mods" / core::edition_code(pack.game);
+  r.library = given ? given->path : pack.mm_dir / "Mods" / core::path_from_utf8(core::edition_code(pack.game));
   if (!pack.pack_id) {
     r.status = StepStatus::Skipped;
     r.detail = texts::kSyncNoPackCode;

@@ -189,7 +189,7 @@ StepOutcome verify_mod_hashes(const PackInfo& pack, const fs::path& library, con
   const fs::path marker = pack.mm_dir / "da_kiem_ma_bam.txt";
 
   if (dry_run) {
-    const fs::path own = pack.mm_dir / "mod_cua_bo" / *pack.pack_id;
+    const fs::path own = pack.mm_dir / "mod_cua_bo" / core::path_from_utf8(*pack.pack_id);
     if (!is_dir(own)) return {StepStatus::Skipped, texts::kHashNoModsFolder};
     if (read_pack_code(marker) == *pack.pack_id)
       return {StepStatus::Skipped, texts::hash_checked_before(*pack.pack_id)};
@@ -204,7 +204,7 @@ StepOutcome verify_mod_hashes(const PackInfo& pack, const fs::path& library, con
 
   const std::string code(core::trim(*pack.pack_id));
   if (code.empty()) return {StepStatus::Done, texts::kHashEmptyPackCode};
-  const fs::path own = pack.mm_dir / "mod_cua_bo" / code;
+  const fs::path own = pack.mm_dir / "mod_cua_bo" / core::path_from_utf8(code);
   if (!is_dir(own)) return {StepStatus::Done, texts::kHashNoModsFolder};
   if (read_pack_code(marker) == code) return {StepStatus::Done, texts::hash_checked_before(code)};
   const auto mods = list_tagged_mods(own);

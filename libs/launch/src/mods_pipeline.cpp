@@ -127,7 +127,7 @@ LaunchReport launch_pack(const PackInfo& pack, bool skip_le, const LaunchOptions
   StepRecorder run(report, on_step);
   const platform::Machine& machine = context.machine;
   const bool dry = options.dry_run;
-  const fs::path exe = pack.mm_dir / kModManagerExe;
+  const fs::path exe = pack.mm_dir / core::path_from_utf8(kModManagerExe);
   const std::string exe_text = core::path_text(exe);
 
   constexpr std::string_view kGuard = "guard", kGuardTitle = texts::kStepGuard;
@@ -149,7 +149,7 @@ LaunchReport launch_pack(const PackInfo& pack, bool skip_le, const LaunchOptions
              texts::library_found(core::path_text(library->path), report_label(library->source)));
   } else {
     run.step("find_library", texts::kStepFindLibrary, StepStatus::Done,
-             texts::library_fallback(core::path_text(pack.mm_dir / "Mods" / core::edition_code(pack.game))));
+             texts::library_fallback(core::path_text(pack.mm_dir / "Mods" / core::path_from_utf8(core::edition_code(pack.game)))));
   }
 
   ModSyncResult sync = sync_mod_library(pack, library, dry, machine);

@@ -162,7 +162,7 @@ core::GameEdition decide_edition(const fs::path& root, const fs::path& mm_dir, c
   if (cfg26 != cfg27) return cfg26 ? core::GameEdition::Fc26 : core::GameEdition::Fc27;
 
   for (const char* profile : {"FIFA Mod Manager.json", "profile_goc_cua_bo.json"}) {
-    auto doc = read_json_file(mm_dir / profile);
+    auto doc = read_json_file(mm_dir / core::path_from_utf8(profile));
     if (!doc) continue;
     if (auto e = edition_from_profile(*doc)) return *e;
   }
@@ -234,7 +234,7 @@ std::expected<PackInfo, LaunchError> open_pack(const fs::path& path) {
   p.squads = list_files(p.mm_dir, [](const std::string& n) {
     return n.size() >= 6 && core::ascii_lower(n).starts_with("squads");
   });
-  if (p.pack_id) p.mods = list_files(p.mm_dir / "mod_cua_bo" / *p.pack_id, is_mod_file_name);
+  if (p.pack_id) p.mods = list_files(p.mm_dir / "mod_cua_bo" / core::path_from_utf8(*p.pack_id), is_mod_file_name);
   return p;
 }
 

@@ -29,7 +29,7 @@ using core::is_file;
 PreflightItem mod_manager_exe_item(const PackInfo& pack) {
   auto exe = find_entry_ignoring_case(pack.mm_dir, kModManagerExe);
   if (exe && is_file(*exe)) return {"mod_manager_exe", L::Ok, texts::kCheckModManagerFound};
-  return {"mod_manager_exe", L::Error, texts::mod_manager_missing(core::path_text(pack.mm_dir / kModManagerExe))};
+  return {"mod_manager_exe", L::Error, texts::mod_manager_missing(core::path_text(pack.mm_dir / core::path_from_utf8(kModManagerExe)))};
 }
 
 PreflightItem live_editor_item(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir) {

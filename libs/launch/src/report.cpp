@@ -418,7 +418,7 @@ std::expected<ReportResult, LaunchError> write_report_zip(const PackInfo& pack, 
   fixed.push_back({"ghi_chu.txt", mask_user_names(note, user), 0});
   if (auto e = pack_text_entry(pack.mm_dir / "nhat_ky_mo_bo.txt", "nhat_ky_mo_bo.txt", user)) fixed.push_back(std::move(*e));
   const std::string config_name(mod_manager_config_name(pack.game));
-  if (auto e = pack_text_entry(pack.mm_dir / config_name, config_name, user)) fixed.push_back(std::move(*e));
+  if (auto e = pack_text_entry(pack.mm_dir / core::path_from_utf8(config_name), config_name, user)) fixed.push_back(std::move(*e));
 
   std::vector<ReportEntry> logs;
   add_log_entries(newest_mod_manager_logs(list_log_files(pack.mm_dir / "Logs", m.file_times)), "mm/Logs/", user, logs);

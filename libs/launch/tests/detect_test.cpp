@@ -4,6 +4,7 @@
 #include "support/game_tree.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
+#include "vnk/core/files.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;
@@ -50,7 +51,7 @@ class FindModLibrary : public ::testing::Test {
     m_.drives.add('D', tmp_ / "d");
     m_.drives.add('E', tmp_ / "e");
   }
-  void config(const char* name, std::string_view json) { write_bytes(pack_.mm_dir / name, json); }
+  void config(const char* name, std::string_view json) { write_bytes(pack_.mm_dir / vnk::core::path_from_utf8(name), json); }
   std::optional<ModLibrary> find() { return find_mod_library(pack_, m_.machine()); }
 
   ScratchDir tmp_;

@@ -5,6 +5,7 @@
 #include "support/links.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/platform/program_folders.hpp"
+#include "vnk/core/files.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;
@@ -106,7 +107,7 @@ TEST(Registry, ValuesAndValueNames) {
 TEST(UserFolders, ShellFoldersThenProfileEachOnce) {
   ScratchDir tmp;
   const fs::path profile = tmp / "Users" / "A";
-  for (const char* sub : {"Desktop", "Downloads", "Documents"}) fs::create_directories(profile / sub);
+  for (const char* sub : {"Desktop", "Downloads", "Documents"}) fs::create_directories(profile / vnk::core::path_from_utf8(sub));
   FakeMachine m;
   const std::string key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   m.registry.set(key, "Desktop", RegValue::expand_sz((profile / "Desktop").string() + std::string("\0\0", 2)));

@@ -243,7 +243,7 @@ TEST(LiveEditorSupport, GameVersionLabels) {
 TEST(BestLiveEditor, RanksSupportVersionSourceFolder) {
   using C = LiveEditorCandidate;
   const auto c = [](const char* dir, std::optional<std::string> v, LeSource s, std::optional<bool> sup) {
-    return C{dir, std::move(v), GameEdition::Fc26, false, s, sup};
+    return C{vnk::core::path_from_utf8(dir), std::move(v), GameEdition::Fc26, false, s, sup};
   };
   EXPECT_EQ(best_live_editor({}), std::nullopt);
   EXPECT_EQ(best_live_editor({c("/a", "26.9", LeSource::Custom, false), c("/b", "26.1", LeSource::Pack, true)}), 1u);

@@ -133,7 +133,7 @@ TEST(LiveEditorFolders, VersionFromChangelogThenProgramFiles) {
 TEST(LiveEditorFolders, HitCarriesDisplayFolderVersionEditionAndSource) {
   ScratchDir tmp;
   write_live_editor(tmp / "LE", vnk::test::live_editor_of_version("27.1"));
-  auto hit = make_live_editor_hit((tmp / "LE").string() + "/", LeSource::Custom);
+  auto hit = make_live_editor_hit(vnk::core::path_from_utf8(vnk::core::path_text(tmp / "LE") + "/"), LeSource::Custom);
   ASSERT_TRUE(hit);
   EXPECT_EQ(*hit, (LiveEditorHit{tmp / "LE", "27.1", GameEdition::Fc27, LeSource::Custom}));
   write_live_editor(tmp / "bare");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mod_sync.hpp"
+#include "vnk/core/files.hpp"
 
 using namespace vnk::launch;
 using namespace vnk::launch::detail;
@@ -26,7 +27,7 @@ PackInfo pack() {
 }
 
 SeenFile top(const fs::path& store, const std::string& name, std::uintmax_t size) {
-  return {store / name, name, true, size};
+  return {store / vnk::core::path_from_utf8(name), name, true, size};
 }
 SeenFile deep(const fs::path& store, const fs::path& rest) {
   return {store / rest, rest.filename().string(), false, std::nullopt};
@@ -139,7 +140,7 @@ TEST(ModSyncPlan, FromTheSurveyToItsWords) {
     std::vector<std::string> links;
     for (const ModLink& l : plan.links) {
       links.push_back(l.name);
-      EXPECT_EQ(l.to, c.survey.library / l.name);
+      EXPECT_EQ(l.to, c.survey.library / vnk::core::path_from_utf8(l.name));
       EXPECT_FALSE(l.across_drives);
     }
     EXPECT_EQ(links, c.links);

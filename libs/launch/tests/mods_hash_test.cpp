@@ -93,8 +93,8 @@ class VerifyHashes : public ::testing::Test {
   std::string mod(std::string stem, std::string_view good, std::string_view pack,
                   std::optional<std::string_view> store) {
     std::string name = stem + " [" + tag_of(good) + "].fifamod";
-    write_bytes(own_ / name, pack);
-    if (store) write_bytes(library_ / name, *store);
+    write_bytes(own_ / vnk::core::path_from_utf8(name), pack);
+    if (store) write_bytes(library_ / vnk::core::path_from_utf8(name), *store);
     return name;
   }
   StepOutcome verify(bool dry_run = false) {
@@ -116,12 +116,12 @@ TEST_F(VerifyHashes, RepairsThePackCopyFromTheLibrary) {
   StepOutcome r = verify();
   EXPECT_EQ(r.status, StepStatus::Done);
   EXPECT_EQ(r.detail, "Đã kiểm tra SHA-256 2 mod: đều hợp lệ. Đã khôi phục 1 mod hỏng trong bản Mod từ kho mod: " + name + ".");
-  EXPECT_EQ(file_text(own_ / name), "good");
+  EXPECT_EQ(file_text(own_ / vnk::core::path_from_utf8(name)), "good");
   EXPECT_EQ(file_text(mm_ / "da_kiem_ma_bam.txt"), "P1\r\n");
   EXPECT_TRUE(warnings_.empty());
 
   // The marker stops the next check before any mod is read.
-  write_bytes(own_ / other, "broken now");
+  write_bytes(own_ / vnk::core::path_from_utf8(other), "broken now");
   EXPECT_EQ(verify().detail, "Đã kiểm tra mã băm SHA-256 cho gói P1 trước đó.");
   StepOutcome dry = verify(true);
   EXPECT_EQ(dry.status, StepStatus::Skipped);
@@ -133,7 +133,7 @@ TEST_F(VerifyHashes, DeletesABrokenLibraryCopyAndLoadsItAgain) {
   StepOutcome r = verify();
   EXPECT_EQ(r.status, StepStatus::Done);
   EXPECT_EQ(r.detail, "Đã kiểm tra SHA-256 1 mod: đều hợp lệ. Đã xoá 1 bản hỏng trong kho để nạp lại: " + name + ".");
-  EXPECT_TRUE(fs::equivalent(library_ / name, own_ / name));  // loaded again in the same run
+  EXPECT_TRUE(fs::equivalent(library_ / vnk::core::path_from_utf8(name), own_ / vnk::core::path_from_utf8(name)));  // loaded again in the same run
   EXPECT_EQ(file_text(mm_ / "da_kiem_ma_bam.txt"), "P1\r\n");
 }
 
@@ -147,17 +147,17 @@ TEST_F(VerifyHashes, BothCopiesBroken) {
       own_.string() + "\" (chọn Overwrite), rồi mở lại.";
   EXPECT_EQ(r.detail, message);
   EXPECT_EQ(warnings_, std::vector<std::string>{message});
-  EXPECT_TRUE(fs::equivalent(library_ / name, own_ / name));  // the second sync loaded the pack's copy
+  EXPECT_TRUE(fs::equivalent(library_ / vnk::core::path_from_utf8(name), own_ / vnk::core::path_from_utf8(name)));  // the second sync loaded the pack's copy
   EXPECT_FALSE(fs::exists(mm_ / "da_kiem_ma_bam.txt"));
 }
 
 TEST_F(VerifyHashes, HardLinkedBrokenCopyIsNotDeleted) {
   const std::string name = mod("Kits", "kits", "bad", std::nullopt);
-  fs::create_hard_link(own_ / name, library_ / name);
+  fs::create_hard_link(own_ / vnk::core::path_from_utf8(name), library_ / vnk::core::path_from_utf8(name));
   StepOutcome r = verify();
   EXPECT_EQ(r.status, StepStatus::Error);
-  EXPECT_TRUE(fs::equivalent(library_ / name, own_ / name));
-  EXPECT_EQ(file_text(own_ / name), "bad");
+  EXPECT_TRUE(fs::equivalent(library_ / vnk::core::path_from_utf8(name), own_ / vnk::core::path_from_utf8(name)));
+  EXPECT_EQ(file_text(own_ / vnk::core::path_from_utf8(name)), "bad");
 }
 
 TEST_F(VerifyHashes, AReadErrorEndsTheCheckButDeletedCopiesAreLoadedAgain) {
@@ -168,16 +168,16 @@ TEST_F(VerifyHashes, AReadErrorEndsTheCheckButDeletedCopiesAreLoadedAgain) {
   const std::string cleaned = mod("a2", "two", "two", "bad");
   // Reading this file fails with an I/O error.
   const std::string failing = "a3 [" + tag_of("three") + "].fifamod";
-  fs::create_symlink("/proc/self/mem", own_ / failing);
+  fs::create_symlink("/proc/self/mem", own_ / vnk::core::path_from_utf8(failing));
   mod("a4", "four", "bad", "four");
   StepOutcome r = verify();
   EXPECT_EQ(r.status, StepStatus::Warn);
   EXPECT_EQ(r.detail, "Không kiểm tra được mã băm mod (Lỗi đọc file khi kiểm tra mã băm \"" + failing +
                           "\": Input/output error (os error 5)). Mod vẫn mở bình thường.");
   EXPECT_EQ(warnings_.back(), r.detail);
-  EXPECT_EQ(file_text(own_ / repaired), "one");                              // done before the error
-  EXPECT_EQ(file_text(own_ / ("a4 [" + tag_of("four") + "].fifamod")), "bad");  // never reached
-  EXPECT_TRUE(fs::equivalent(library_ / cleaned, own_ / cleaned));     // synchronised again
+  EXPECT_EQ(file_text(own_ / vnk::core::path_from_utf8(repaired)), "one");                              // done before the error
+  EXPECT_EQ(file_text(own_ / vnk::core::path_from_utf8("a4 [" + tag_of("four") + "].fifamod")), "bad");  // never reached
+  EXPECT_TRUE(fs::equivalent(library_ / vnk::core::path_from_utf8(cleaned), own_ / vnk::core::path_from_utf8(cleaned)));     // synchronised again
   EXPECT_FALSE(fs::exists(mm_ / "da_kiem_ma_bam.txt"));
 }
 
@@ -191,14 +191,14 @@ TEST_F(VerifyHashes, SkipsAndDryRuns) {
 
   // Sizes only: a sparse part of 1.25 GiB is never read.
   mod("a", "x", "x", "y");
-  write_bytes(own_ / ("a [" + tag_of("x") + "].fifamod.1"), "");
-  fs::resize_file(own_ / ("a [" + tag_of("x") + "].fifamod.1"), 1342177280);
+  write_bytes(own_ / vnk::core::path_from_utf8("a [" + tag_of("x") + "].fifamod.1"), "");
+  fs::resize_file(own_ / vnk::core::path_from_utf8("a [" + tag_of("x") + "].fifamod.1"), 1342177280);
   mod("b", "b", "b", std::nullopt);
-  const std::string before = file_text(library_ / ("a [" + tag_of("x") + "].fifamod"));
+  const std::string before = file_text(library_ / vnk::core::path_from_utf8("a [" + tag_of("x") + "].fifamod"));
   StepOutcome dry = verify(true);
   EXPECT_EQ(dry.status, StepStatus::Done);
   EXPECT_EQ(dry.detail, "Dry-run: sẽ kiểm tra SHA-256 cho 2 mod (1.25 GB).");
-  EXPECT_EQ(file_text(library_ / ("a [" + tag_of("x") + "].fifamod")), before);
+  EXPECT_EQ(file_text(library_ / vnk::core::path_from_utf8("a [" + tag_of("x") + "].fifamod")), before);
   EXPECT_FALSE(fs::exists(mm_ / "da_kiem_ma_bam.txt"));
 
   fs::remove_all(own_);

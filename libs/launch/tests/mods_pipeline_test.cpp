@@ -54,7 +54,7 @@ class LaunchPack : public ::testing::Test {
   LaunchReport run(bool skip_le = false, LaunchOptions options = {}) {
     pack_.squads.clear();
     for (const char* name : {"Squads20250101", "squads_b", "squads_c"})
-      if (fs::exists(mm_ / name)) pack_.squads.push_back(mm_ / name);
+      if (fs::exists(mm_ / vnk::core::path_from_utf8(name))) pack_.squads.push_back(mm_ / vnk::core::path_from_utf8(name));
     LaunchContext context{m_.machine(), m_.clock, tmp_ / "le_data", [](const fs::path& dir) -> std::optional<fs::path> {
                             auto f = find_entry_ignoring_case(dir, "Launcher.exe");
                             return f && fs::is_regular_file(*f) ? f : std::nullopt;

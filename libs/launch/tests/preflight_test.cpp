@@ -120,7 +120,7 @@ TEST_F(Preflight, LibraryDrives) {
   for (const Case& c : cases) {
     write_bytes(pack_.mm_dir / "FIFA Mod Manager FC27.json", std::string(R"({"ModLibraryPath": ")") +
                                                                  vnk::core::replace_all(c.library, "\\", "\\\\") + "\"}");
-    pack_.root = c.root;
+    pack_.root = vnk::core::path_from_utf8(c.root);
     const auto items = run();
     EXPECT_EQ(ids(items)[4], "same_drive:" + std::string(preflight_level_text(c.level))) << c.root;
     EXPECT_EQ(item(items, "mod_library").message,

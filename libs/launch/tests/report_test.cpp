@@ -227,7 +227,7 @@ class WriteReport : public ::testing::Test {
     tree.mm_files["FIFA Mod Manager FC26.json"] = "{}";
     main_ = write_pack_tree(tmp_ / "VN Pack #1.2.0", tree);
     mm_ = main_ / "mm";
-    for (int i = 1; i <= 5; ++i) log(mm_ / "Logs" / ("mm" + std::to_string(i) + ".log"), 1000 + i, "mm log " + std::to_string(i));
+    for (int i = 1; i <= 5; ++i) log(mm_ / "Logs" / vnk::core::path_from_utf8("mm" + std::to_string(i) + ".log"), 1000 + i, "mm log " + std::to_string(i));
     log(main_ / "le" / "Logs" / "log_14-03-2025.txt", 2000, "le old");
     log(main_ / "le" / "Logs" / "log_15-03-2025.txt", 900, "le new C:\\Users\\Minh\\Desktop");
     m_.environment.set("USERNAME", " Minh ");

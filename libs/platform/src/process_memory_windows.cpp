@@ -7,11 +7,25 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "vnk/core/text.hpp"
 #include "vnk/platform/process_memory.hpp"
+#include "module_snapshot_windows.hpp"
 
 namespace vnk::platform {
+
+HANDLE take_module_snapshot(const std::function<HANDLE()>& take, int tries, std::chrono::milliseconds pause) {
+  for (int n = 1;; ++n) {
+    const HANDLE snapshot = take();
+    if (snapshot != INVALID_HANDLE_VALUE) return snapshot;
+    // A process that is starting or loading a module answers these for a moment.
+    const DWORD error = ::GetLastError();
+    if (n >= tries || (error != ERROR_BAD_LENGTH && error != ERROR_PARTIAL_COPY)) return INVALID_HANDLE_VALUE;
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 namespace {
 
 class WindowsProcessReader final : public ProcessReader {
@@ -26,7 +40,9 @@ class WindowsProcessReader final : public ProcessReader {
 
   std::optional<std::vector<ProcessModule>> modules() const override {
     if (!still_running()) return std::nullopt;
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, pid_);
+    const HANDLE snapshot = take_module_snapshot([this] {
+      return ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, pid_);
+    });
     if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
     std::vector<ProcessModule> out;
     MODULEENTRY32W entry{};

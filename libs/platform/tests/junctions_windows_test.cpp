@@ -11,6 +11,7 @@
 
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/platform/links.hpp"
+#include "vnk/core/files.hpp"
 
 using namespace vnk;
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct JunctionScratch {
-  fs::path dir = fs::temp_directory_path() / ("vnk_junction_" + std::to_string(std::random_device()()));
+  fs::path dir = fs::temp_directory_path() / vnk::core::path_from_utf8("vnk_junction_" + std::to_string(std::random_device()()));
   JunctionScratch() {
     fs::create_directories(dir / "precious");
     std::ofstream(dir / "precious" / "keep.txt") << "keep";

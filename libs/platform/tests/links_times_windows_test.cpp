@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("vnk_links_" + std::to_string(std::random_device()()));
+  fs::path dir = fs::temp_directory_path() / vnk::core::path_from_utf8("vnk_links_" + std::to_string(std::random_device()()));
   Scratch() { fs::create_directories(dir); }
   ~Scratch() { fs::remove_all(dir); }
 };

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/platform/command_starter.hpp"
 #include "vnk/platform/process_list.hpp"
+#include "module_snapshot_windows.hpp"
 
 using namespace vnk::platform;
 
@@ -65,7 +67,7 @@ TEST(WindowsProcesses, ArgumentsReachTheChildWhole) {
       "plain", "two words", "", "tab\there", "quote\"inside", "trailing\\", "C:\\Program Files\\FC 27\\",
       "back\\\"slash", "\"", "Đội bóng", "a\\\\b c",
   };
-  const fs::path out = fs::temp_directory_path() / ("vnk-echo-" + std::to_string(::GetCurrentProcessId()));
+  const fs::path out = fs::temp_directory_path() / vnk::core::path_from_utf8("vnk-echo-" + std::to_string(::GetCurrentProcessId()));
   fs::remove(out);
   StartRequest request{.program = vnk::core::path_text(beside_this_program(L"vnk_echo_args.exe"))};
   request.args.push_back(vnk::core::path_text(out));
@@ -112,3 +114,36 @@ TEST(WindowsProcesses, BareNamesStartFromTheWindowsFolderOnly) {
 }  // namespace
 
 #endif
+
+TEST(WindowsProcesses, AModuleSnapshotIsTakenAgainWhileTheProcessIsStarting) {
+  using namespace std::chrono_literals;
+  const HANDLE taken = reinterpret_cast<HANDLE>(0x1234);
+  struct Case {
+    std::vector<DWORD> failures;  // one per failing try, then success
+    int tries;
+    bool got;
+    std::size_t calls;
+  };
+  const Case cases[] = {
+      {{}, 5, true, 1},
+      {{ERROR_BAD_LENGTH, ERROR_PARTIAL_COPY}, 5, true, 3},
+      {{ERROR_PARTIAL_COPY, ERROR_PARTIAL_COPY, ERROR_PARTIAL_COPY}, 3, false, 3},
+      {{ERROR_ACCESS_DENIED}, 5, false, 1},
+      {{ERROR_BAD_LENGTH, ERROR_INVALID_PARAMETER}, 5, false, 2},
+  };
+  for (const Case& c : cases) {
+    std::size_t calls = 0;
+    const HANDLE h = vnk::platform::take_module_snapshot(
+        [&] {
+          if (calls < c.failures.size()) {
+            ::SetLastError(c.failures[calls++]);
+            return INVALID_HANDLE_VALUE;
+          }
+          ++calls;
+          return taken;
+        },
+        c.tries, 1ms);
+    EXPECT_EQ(h == taken, c.got) << calls;
+    EXPECT_EQ(calls, c.calls);
+  }
+}

@@ -112,7 +112,7 @@ TEST(SaveList, NewestCareerSaveAndSquadFiles) {
   EXPECT_TRUE(is_newest_career_save(dir.path(), dir.path() / "CmPlyrC01"));
   EXPECT_FALSE(is_newest_career_save(dir.path(), dir.path() / "CmMgrC01"));
   EXPECT_FALSE(is_newest_career_save(dir.path(), dir.path() / "CmMgrL01"));
-  EXPECT_TRUE(is_newest_career_save(dir.path(), fs::path(core::path_text(dir.path()) + "//./CmPlyrC01")));
+  EXPECT_TRUE(is_newest_career_save(dir.path(), core::path_from_utf8(core::path_text(dir.path()) + "//./CmPlyrC01")));
 
   EXPECT_EQ(newest_career_save(dir.path()), dir.path() / "CmPlyrC01");
 

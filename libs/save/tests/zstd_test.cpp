@@ -10,6 +10,7 @@
 #include "support/save_writer.hpp"
 #include "test_util.hpp"
 #include "vnk/save/embedded.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::save {
 namespace {
@@ -130,7 +131,7 @@ TEST(Zstd, ZstdProgramAgrees) {
   };
   for (const auto& [name, frame] : frames) {
     const auto in = dir.write(name + ".zst", frame);
-    const auto out = dir.path() / (name + ".out");
+    const auto out = dir.path() / vnk::core::path_from_utf8(name + ".out");
     const std::string cmd = fmt::format("zstd -q -d -c '{}' > '{}'", in.string(), out.string());
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const auto ours = decode_zstd_all(bytes_of(frame), 0);

@@ -27,6 +27,7 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
+#include "vnk/platform/environment.hpp"
 #include "vnk/shell/host.hpp"
 #include "vnk/shell/ui_assets.hpp"
 
@@ -355,10 +356,10 @@ class HttpHost final : public Host {
   }
 
   std::optional<std::string> scripted_dialog_answer() {
-    const char* file = std::getenv("VNK_DIALOG_ANSWERS");
-    if (!file || !*file) return std::nullopt;
+    const auto file = platform::system_environment().get("VNK_DIALOG_ANSWERS");
+    if (!file || file->empty()) return std::nullopt;
     std::lock_guard l(dialog_m_);
-    auto text = core::read_file(file);
+    auto text = core::read_file(core::path_from_utf8(*file));
     if (!text) return std::nullopt;
     auto v = core::parse_json_strict(*text);
     if (!v || !v->is_array() || v->empty()) return std::nullopt;

@@ -34,6 +34,7 @@
 #include "vnk/platform/timed_wait.hpp"
 #include "vnk/shell/app_icon.hpp"
 #include "vnk/shell/host.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::shell {
 namespace {

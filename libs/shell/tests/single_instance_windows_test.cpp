@@ -9,6 +9,7 @@
 #include <random>
 
 #include "vnk/shell/single_instance.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::shell {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SingleInstanceWindows, SecondStartIsHandedToTheFirst) {
-  const fs::path dir = fs::temp_directory_path() / ("vnk_instance_" + std::to_string(std::random_device()()));
+  const fs::path dir = fs::temp_directory_path() / vnk::core::path_from_utf8("vnk_instance_" + std::to_string(std::random_device()()));
   {
     auto first = SingleInstanceGuard::acquire(dir, {"vantora.exe"}, "C:\\");
     ASSERT_TRUE(first);

@@ -36,7 +36,7 @@ std::expected<fs::path, std::string> make_private_folder(const fs::path& parent)
       if (::rand_s(&r) != 0) r = static_cast<unsigned>(::GetTickCount64()) + static_cast<unsigned>(i);
       name += kLetters[r % (sizeof kLetters - 1)];
     }
-    fs::path folder = parent / name;
+    fs::path folder = parent / core::path_from_utf8(name);
     if (::CreateDirectoryW(folder.c_str(), &sa)) {
       result = std::move(folder);
       break;

@@ -12,7 +12,7 @@ using namespace vnk;
 namespace {
 
 std::string fixture(const std::string& name) {
-  auto bytes = core::read_file(std::filesystem::path(VNK_SIGNATURES_DIR) / name);
+  auto bytes = core::read_file(std::filesystem::path(VNK_SIGNATURES_DIR) / vnk::core::path_from_utf8(name));
   if (!bytes) ADD_FAILURE() << name << ": " << bytes.error();
   return bytes.value_or("");
 }

@@ -39,6 +39,8 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 // The key through which pack folders are compared: the path text with every trailing "\" and
 // "/" removed, in Unicode lower case. "/" and "\" stay distinct.
 std::string pack_path_key(const std::filesystem::path& path);
+// The same key of a path kept as UTF-8 text (invalid sequences read as U+FFFD).
+std::string pack_text_key(std::string_view text);
 // "\\?\" dropped, split at separators, "." and empty parts dropped, ".." applied (never above a
 // drive), ASCII lower case, joined by "\".
 std::string lexical_folder_key(const std::filesystem::path& path);
@@ -53,5 +55,9 @@ std::string plain_dir_text(std::string_view text);
 // stay): none for a root, a bare drive or the empty path; the empty path for a relative path
 // of one component.
 std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& path);
+
+// Whether the path's components begin with all components of `base`, compared as written,
+// except that a drive letter matches in either case.
+bool path_begins_with(const std::filesystem::path& path, const std::filesystem::path& base);
 
 }  // namespace vnk::core
