@@ -9,6 +9,7 @@
 #include "error_log.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/update/updater.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::app {
 namespace {

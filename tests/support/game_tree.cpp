@@ -47,7 +47,7 @@ fs::path write_pack_tree(const fs::path& root, const PackTree& pack) {
   std::string folder = pack.mods_folder;
   if (folder.empty() && pack.ma_goi) folder = pack.ma_goi->substr(0, pack.ma_goi->find_first_of("\r\n"));
   for (const ModFile& m : pack.mods) {
-    write_bytes(mm / "mod_cua_bo" / vnk::core::path_from_utf8(folder) / m.name, m.build ? mod_file_bytes(*m.build) : std::string("not a mod"));
+    write_bytes(mm / "mod_cua_bo" / vnk::core::path_from_utf8(folder) / vnk::core::path_from_utf8(m.name), m.build ? mod_file_bytes(*m.build) : std::string("not a mod"));
   }
   for (const auto& [name, bytes] : pack.mm_files) write_bytes(mm / vnk::core::path_from_utf8(name), bytes);
   for (const auto& [name, bytes] : pack.root_files) write_bytes(root / vnk::core::path_from_utf8(name), bytes);
