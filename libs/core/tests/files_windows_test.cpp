@@ -66,7 +66,6 @@ TEST(FilesWindows, AFileHeldOpenElsewhereIsReportedInTheSystemsWords) {
   EXPECT_EQ(fd, -1);
   EXPECT_EQ(os_error_text(errno), sharing);
   // A failure the system did not give keeps the C runtime's text.
-  EXPECT_EQ(os_error_text(EINVAL), os_error_text(EINVAL));
   EXPECT_NE(os_error_text(EINVAL).find("(os error 22)"), std::string::npos);
   ::CloseHandle(held);
   EXPECT_EQ(read_file(file).value_or(""), "{}");
