@@ -359,13 +359,14 @@ class HttpHost final : public Host {
     const auto file = platform::system_environment().get("VNK_DIALOG_ANSWERS");
     if (!file || file->empty()) return std::nullopt;
     std::lock_guard l(dialog_m_);
-    auto text = core::read_file(core::path_from_utf8(*file));
+    const std::filesystem::path answers = core::path_from_utf8(*file);
+    auto text = core::read_file(answers);
     if (!text) return std::nullopt;
     auto v = core::parse_json_strict(*text);
     if (!v || !v->is_array() || v->empty()) return std::nullopt;
     core::Json first = (*v)[0];
     v->erase(v->begin());
-    (void)core::write_file(file, core::json_compact(*v));
+    (void)core::write_file(answers, core::json_compact(*v));
     if (first.is_string()) return first.get<std::string>();
     return std::nullopt;
   }
