@@ -109,8 +109,8 @@ std::optional<core::UniqueFd> library_folder(const fs::path& le_data_dir) {
 
 fs::path award_xml_path(const fs::path& le_data_dir) {
   fs::path p = le_data_dir;
-  for (std::string_view name : kLibraryFolders) p /= name;
-  return p / kFileName;
+  for (std::string_view name : kLibraryFolders) p /= vnk::core::path_from_utf8(name);
+  return p / vnk::core::path_from_utf8(kFileName);
 }
 
 std::optional<AwardLeader> pick_award_leader(const std::vector<SeasonSnapshot>& seasons, int podium, bool closed) {

@@ -61,7 +61,7 @@ std::expected<void, std::string> back_up(const fs::path& ini, const fs::path& ba
   for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
     std::string name = n == 1 ? fmt::format("fcsetup_{}.ini", stamp) : fmt::format("fcsetup_{}_{}.ini", stamp, n);
     std::error_code ec;
-    fs::copy_file(ini, backup_dir / name, fs::copy_options::none, ec);
+    fs::copy_file(ini, backup_dir / vnk::core::path_from_utf8(name), fs::copy_options::none, ec);
     if (!ec) return {};
     if (ec != std::errc::file_exists) return std::unexpected(core::os_error_text(ec));
   }

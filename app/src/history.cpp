@@ -156,7 +156,7 @@ std::optional<core::Json> update_career_history(const fs::path& history_dir, std
   const fs::path save = core::path_from_utf8(save_path);
   const auto stem = history_stem(save);
   if (!stem) return std::nullopt;
-  const fs::path file = history_dir / (*stem + ".json");
+  const fs::path file = history_dir / vnk::core::path_from_utf8(*stem + ".json");
   const auto identity = save::career_identity(save);
 
   StoredHistory history;

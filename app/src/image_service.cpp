@@ -40,7 +40,7 @@ fs::path under(const fs::path& dir, std::string_view backslashed) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= backslashed.size(); ++i) {
     if (i == backslashed.size() || backslashed[i] == '\\') {
-      p /= std::string(backslashed.substr(start, i - start));
+      p /= vnk::core::path_from_utf8(std::string(backslashed.substr(start, i - start)));
       start = i + 1;
     }
   }
@@ -83,7 +83,7 @@ bool prepare_cache_folder(const fs::path& app_data, const std::string& current) 
     if (name != current && core::entry_kind_at(root->get(), name).value_or(std::nullopt) == core::EntryKind::Folder)
       (void)core::remove_tree_at(root->get(), name);
   auto folder = real_subfolder(root->get(), current);
-  if (folder && plain_file_bytes(app_data / platform::kImageCacheFolderName / current) > kImageCacheLimit) {
+  if (folder && plain_file_bytes(app_data / core::path_from_utf8(platform::kImageCacheFolderName) / core::path_from_utf8(current)) > kImageCacheLimit) {
     folder.reset();
     (void)core::remove_tree_at(root->get(), current);
   }
@@ -170,7 +170,7 @@ void ImageService::refresh_image_cache(const fs::path& game) {
   const fs::path app_data = deps_.app_data_dir();
   // Without a folder of its own, the state keeps no files: nothing is read or written through
   // a link in its place.
-  fs::path current = prepare_cache_folder(app_data, fp) ? app_data / platform::kImageCacheFolderName / fp : fs::path();
+  fs::path current = prepare_cache_folder(app_data, fp) ? app_data / core::path_from_utf8(platform::kImageCacheFolderName) / core::path_from_utf8(fp) : fs::path();
   state_ = CacheState{game, fp, std::move(current), {}, nullptr, false};
 }
 
@@ -219,7 +219,7 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
     cache_dir = state_.cache_dir;
   }
   if (!cache_dir.empty())
-    if (auto cached = core::read_file(cache_dir / name)) return image_png_response(std::move(*cached));
+    if (auto cached = core::read_file(cache_dir / vnk::core::path_from_utf8(name))) return image_png_response(std::move(*cached));
   auto index = open_game_asset_index(*game);
   if (!index) return not_found_response();
   auto png = request->kind == ImageKind::Face ? assets::read_head_png(*index, request->id)
@@ -230,7 +230,7 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
     return not_found_response();
   }
   // Under a name of its own, then renamed: a parallel request never reads half a file.
-  if (!cache_dir.empty()) (void)core::write_file_atomic(cache_dir / name, *png, ".tmp", core::WriteSync::Unsynced);
+  if (!cache_dir.empty()) (void)core::write_file_atomic(cache_dir / vnk::core::path_from_utf8(name), *png, ".tmp", core::WriteSync::Unsynced);
   return image_png_response(std::move(*png));
 }
 

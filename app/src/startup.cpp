@@ -108,11 +108,11 @@ void carry_over_old_files(const platform::ProgramFolders& folders) {
   const std::filesystem::path& dir = folders.app_data;
   for (const std::string_view name : {platform::kSettingsFileName, platform::kPackRegistryFileName}) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(old_dir / name, ec)) continue;
+    if (!std::filesystem::is_regular_file(old_dir / vnk::core::path_from_utf8(name), ec)) continue;
     // Anything of that name (file, folder, dangling link) counts as present.
-    if (std::filesystem::symlink_status(dir / name, ec).type() != std::filesystem::file_type::not_found) continue;
+    if (std::filesystem::symlink_status(dir / vnk::core::path_from_utf8(name), ec).type() != std::filesystem::file_type::not_found) continue;
     std::filesystem::create_directories(dir, ec);
-    std::filesystem::copy_file(old_dir / name, dir / name, std::filesystem::copy_options::none, ec);
+    std::filesystem::copy_file(old_dir / vnk::core::path_from_utf8(name), dir / vnk::core::path_from_utf8(name), std::filesystem::copy_options::none, ec);
   }
 }
 
