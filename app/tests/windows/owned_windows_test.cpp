@@ -34,7 +34,7 @@ namespace {
 fs::path wine_path(std::string_view unix_path) {
   std::string text = "Z:" + std::string(unix_path);
   std::replace(text.begin(), text.end(), '/', '\\');
-  return fs::path(text);
+  return vnk::core::path_from_utf8(text);
 }
 
 std::string text_of(const fs::path& p) { return vnk::core::path_text(p); }
