@@ -95,7 +95,7 @@ TEST(WindowsProcesses, MissingProgramGivesTheSystemText) {
 TEST(WindowsProcesses, BareNamesStartFromTheWindowsFolderOnly) {
   const fs::path beside = beside_this_program(L"vnk_echo_args.exe");
   ASSERT_TRUE(fs::exists(beside));
-  const fs::path out = fs::temp_directory_path() / ("vnk-bare-" + std::to_string(::GetCurrentProcessId()));
+  const fs::path out = fs::temp_directory_path() / vnk::core::path_from_utf8("vnk-bare-" + std::to_string(::GetCurrentProcessId()));
   fs::remove(out);
   StartRequest request{.program = "vnk_echo_args.exe", .args = {vnk::core::path_text(out)}};
   request.working_dir = beside.parent_path();

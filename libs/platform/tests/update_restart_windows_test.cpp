@@ -37,7 +37,7 @@ std::optional<std::string> wait_for_answer(const fs::path& file, std::chrono::se
 }
 
 struct UpdateFolders {
-  fs::path root = fs::temp_directory_path() / ("vnk-update-" + std::to_string(::GetCurrentProcessId()));
+  fs::path root = fs::temp_directory_path() / vnk::core::path_from_utf8("vnk-update-" + std::to_string(::GetCurrentProcessId()));
   fs::path program = root / L"Đội Hình" / L"vantora.exe";
   fs::path fresh = root / L"new.exe";
   fs::path helper = root / L"helper";
