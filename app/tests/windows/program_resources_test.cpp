@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 fs::path wine_path(std::string_view unix_path) {
   std::string text = "Z:" + std::string(unix_path);
   std::replace(text.begin(), text.end(), '/', '\\');
-  return fs::path(text);
+  return vnk::core::path_from_utf8(text);
 }
 
 std::string resource_bytes(HMODULE module, LPCWSTR type, WORD id) {
