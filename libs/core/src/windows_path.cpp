@@ -186,7 +186,11 @@ bool path_begins_with(const fs::path& path, const fs::path& base) {
     if (it == path.end()) return false;
     const std::string a = path_text(*it), b = path_text(part);
     // A drive is the same drive in either case ("c:" and "C:").
-    const bool same = a == b || (drive_letter(a) && is_drive_root_text(a) && ascii_iequals(a, b));
+    const auto only_separators = [](const std::string& t) {
+      return !t.empty() && std::all_of(t.begin(), t.end(), is_path_separator);
+    };
+    const bool same = a == b || (drive_letter(a) && is_drive_root_text(a) && ascii_iequals(a, b)) ||
+                      (only_separators(a) && only_separators(b));
     if (!same) return false;
     ++it;
   }

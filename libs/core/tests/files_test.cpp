@@ -15,6 +15,9 @@
 
 #include "vnk/core/error_log.hpp"
 #include "vnk/core/fd_io.hpp"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/thread.hpp"
@@ -227,7 +230,12 @@ TEST(Files, OnlyRegularFilesAreOpenedForReadingAndNothingWaits) {
 TEST(Files, ErrorTextsCarryTheOsCode) {
   auto r = read_file("/nonexistent/vnk/file");
   ASSERT_FALSE(r);
+#ifdef _WIN32
+  // The system's own text for the Windows error.
+  EXPECT_EQ(r.error(), windows_error_text(ERROR_PATH_NOT_FOUND));
+#else
   EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+#endif
 }
 
 TEST(ErrorLog, LineFormatAndSizeRule) {
