@@ -1,16 +1,20 @@
-// The analyze_save command on a big synthetic career (a payload near 18 MiB: 20,000 players of 152
-// fields, 25,000 team links, 700 teams in 50 leagues, every column of every table filled, a squad
-// file of the whole squad database, and the season sections: about 20,000 statistics lines, 6,000
-// team slots and the season's fixtures) as the user runs it: the program started with its loopback
-// host and the command called over HTTP as the page calls it, accepting compressed answers. Beside
-// it, the same command in this process (with the program's allocator settings), and the floor: the
-// save and the squad file read into warm buffers, the frame decoded and the payload and squad file
-// CRC'd, timed in turns with each. Figures are medians of 7 runs after one warm-up. The program's
-// first call is also measured for its peak memory over idle and the memory it keeps, and three
-// crafted saves (tables of many one-bit cells, a frame expanding to 300 MiB with and without a
-// declared size) for their time and peak. The stages alone show where the time goes: reading the
-// save, the squad file's names, the analysis passes (with and without the season), and the answer's
-// serialisation.
+// The analyze_save command on synthetic careers at three scales: a big one (a payload near 18
+// MiB: 20,000 players of 152 fields, 25,000 team links, 700 teams in 50 leagues, every column of
+// every table filled, a squad file of the whole squad database, and the season sections: about
+// 20,000 statistics lines, 6,000 team slots and the season's fixtures), one of 10,000 players
+// (half of it) and a small one (2,000 players, 100 teams), each as the user runs it: the program
+// started with its loopback host and the command called over HTTP as the page calls it,
+// accepting compressed answers. Beside it, the same command in this process (with the program's
+// allocator settings), and the floor (bench_floor.hpp: the save read and decoded into warm
+// buffers and its payload CRC'd, the squad file's index and names table read and CRC'd, with
+// the fastest CRC of the polynomial), timed in turns with each. Left out of the floor: the
+// tables' parsing, the analysis, the answer and its transfer, and page faults; the fixed cost of
+// a call (the HTTP exchange) counts against the program. Figures are medians of 7 runs after
+// one warm-up. The program's first call is also measured for its peak memory over idle and the
+// memory it keeps, and on the big career three crafted saves (tables of many one-bit cells, a
+// frame expanding to 300 MiB with and without a declared size) for their time and peak. The
+// stages alone (big career) show where the time goes: reading the save, the squad file's names,
+// the analysis passes (with and without the season), and the answer's serialisation.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,6 +38,7 @@
 #include "analyze.hpp"
 #include "app_state.hpp"
 #include "bench_app.hpp"
+#include "bench_floor.hpp"
 #include "bench_process.hpp"
 #include "bench_save.hpp"
 #include "startup.hpp"
@@ -55,10 +60,28 @@ namespace fs = std::filesystem;
 using namespace vnk;
 using Clock = std::chrono::steady_clock;
 
-// Where a save's zstd frame and a squad file's database start (libs/save/FORMAT.md).
-constexpr std::size_t kPayloadOffset = 2790;
-constexpr std::size_t kSquadDbOffset = 1178;
+using bench::kPayloadOffset;
 constexpr int kRuns = 7;
+
+// The careers measured: the big one first (the stages alone and the crafted saves use it).
+enum class Scale { Big, Half, Small };
+constexpr Scale kScales[] = {Scale::Big, Scale::Half, Scale::Small};
+
+const char* scale_name(Scale s) {
+  switch (s) {
+    case Scale::Big: return "big";
+    case Scale::Half: return "half";
+    case Scale::Small: return "small";
+  }
+  return "";
+}
+
+std::optional<Scale> scale_named(const std::string& name) {
+  for (Scale s : kScales) {
+    if (name == scale_name(s)) return s;
+  }
+  return std::nullopt;
+}
 
 struct Fixture {
   fs::path root;  // LOCALAPPDATA
@@ -67,6 +90,8 @@ struct Fixture {
   fs::path squad;
   fs::path without_season;  // the same career without its season section, outside the settings
   fs::path without_club;    // the same career without its club sections, outside the settings
+  bench::SquadNamesPlace names_place;
+  std::size_t players = 0;
   std::size_t payload_size = 0;
   std::size_t statistics_lines = 0;  // used records of the season's statistics table
 };
@@ -76,7 +101,29 @@ struct Fixture {
   std::exit(1);
 }
 
-test::SyntheticSaveOptions fixture_options() { return bench::real_scale_career(); }
+test::SyntheticSaveOptions fixture_options(Scale scale) {
+  test::SyntheticSaveOptions o = bench::real_scale_career();
+  if (scale == Scale::Half) {
+    o.players = 10000;
+    o.team_player_links = 12500;
+    o.teams = 350;
+    o.leagues = 25;
+    o.edited_names = 750;
+    o.club_coefficients = 200;
+    o.payload_target = bench::kSavePayloadTarget / 2;
+  } else if (scale == Scale::Small) {
+    o.players = 2000;
+    o.team_player_links = 2500;
+    o.teams = 100;
+    o.leagues = 10;
+    o.edited_names = 150;
+    o.other_table_rows = 40;
+    o.generated_players = 40;
+    o.club_coefficients = 60;
+    o.payload_target = 0;
+  }
+  return o;
+}
 
 Fixture fixture_in(const fs::path& root) {
   Fixture f;
@@ -117,23 +164,24 @@ const std::vector<std::pair<std::string, std::string>>& crafted_names() {
 }
 
 // Child mode: writes the fixture's files, the payload size and the statistics lines below
-// `root`.
-int make_fixture_child(const fs::path& root) {
-  test::SyntheticSaveOptions o = fixture_options();
+// `root`; the big career also the crafted saves and its copies without season or club.
+int make_fixture_child(const fs::path& root, Scale scale) {
+  test::SyntheticSaveOptions o = fixture_options(scale);
   const test::SyntheticSave s = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
+  const Fixture f = fixture_in(root);
+  bool ok = core::create_dirs(f.settings).has_value();
+  ok = ok && core::write_file(f.save, s.save).has_value();
+  ok = ok && core::write_file(f.squad, s.squad_files.at(0)).has_value();
+  const std::string sizes = fmt::format("{} {}", s.payload_size, s.season.used_lines);
+  ok = ok && core::write_file(root / "payload_size.txt", sizes).has_value();
+  if (scale != Scale::Big) return ok ? 0 : 1;
   o.club_sections = false;
   const test::SyntheticSave no_club = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
   o.mecf = false;
   o.squad_files = 0;
   const test::SyntheticSave bare = test::make_synthetic_save(save::embedded_file("data/meta.json"), o);
-  const Fixture f = fixture_in(root);
-  bool ok = core::create_dirs(f.settings).has_value();
-  ok = ok && core::write_file(f.save, s.save).has_value();
-  ok = ok && core::write_file(f.squad, s.squad_files.at(0)).has_value();
   ok = ok && core::write_file(f.without_season, bare.save).has_value();
   ok = ok && core::write_file(f.without_club, no_club.save).has_value();
-  const std::string sizes = fmt::format("{} {}", s.payload_size, s.season.used_lines);
-  ok = ok && core::write_file(root / "payload_size.txt", sizes).has_value();
   const std::string crafted[] = {one_bit_tables_save(20), bomb_save(false), bomb_save(true)};
   for (std::size_t i = 0; i < 3; ++i) ok = ok && core::write_file(f.settings / crafted_names()[i].first, crafted[i]).has_value();
   return ok ? 0 : 1;
@@ -141,20 +189,22 @@ int make_fixture_child(const fs::path& root) {
 
 // The fixture is made by a child process, so that this process's heap holds nothing of the
 // generator's work.
-Fixture make_fixture() {
-  const fs::path root = fs::temp_directory_path() / fmt::format("vnk_analyze_bench_{}", ::getpid());
+Fixture make_fixture(Scale scale) {
+  const fs::path root = fs::temp_directory_path() / fmt::format("vnk_analyze_bench_{}_{}", ::getpid(), scale_name(scale));
   fs::create_directories(root);
-  if (!bench::run_self({"--make-fixture", root.string()})) fail("the fixture could not be made");
+  if (!bench::run_self({"--make-fixture", root.string(), scale_name(scale)})) fail("the fixture could not be made");
   Fixture f = fixture_in(root);
   auto sizes = core::read_file(root / "payload_size.txt");
   if (!sizes) fail(sizes.error());
   std::istringstream in(*sizes);
   in >> f.payload_size >> f.statistics_lines;
+  f.names_place = bench::squad_names_place(f.squad);
+  f.players = fixture_options(scale).players;
   return f;
 }
 
 Fixture& fixture() {
-  static Fixture f = make_fixture();
+  static Fixture f = make_fixture(Scale::Big);
   return f;
 }
 
@@ -186,39 +236,9 @@ TwoMedians medians_in_turns(F first, G second) {
 
 // ---- the floor ----
 
-// Reads a whole file into `buf`, which keeps its size from run to run.
-std::size_t read_into(const fs::path& path, std::vector<std::uint8_t>& buf) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("cannot open " + path.string());
-  const std::size_t size = fs::file_size(path);
-  if (buf.size() < size) buf.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, buf.data() + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return done;
-}
-
 struct Floor {
-  std::vector<std::uint8_t> save, squad, payload;
-  std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> dctx{ZSTD_createDCtx(), &ZSTD_freeDCtx};
-
-  std::uint32_t run(const Fixture& f) {
-    const std::size_t save_len = read_into(f.save, save);
-    const std::size_t squad_len = read_into(f.squad, squad);
-    const std::uint8_t* frame = save.data() + kPayloadOffset;
-    const std::size_t frame_len = save_len - kPayloadOffset;
-    const unsigned long long size = ZSTD_getFrameContentSize(frame, frame_len);
-    if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR) fail("the fixture's frame has no size");
-    if (payload.size() < size) payload.resize(size);
-    const std::size_t n = ZSTD_decompressDCtx(dctx.get(), payload.data(), size, frame, frame_len);
-    if (ZSTD_isError(n)) fail(ZSTD_getErrorName(n));
-    return save::crc32_mpeg2({payload.data(), n}) ^
-           save::crc32_mpeg2(std::span<const std::uint8_t>(squad.data(), squad_len).subspan(kSquadDbOffset));
-  }
+  bench::CareerFloor work;
+  std::uint32_t run(const Fixture& f) { return work.run(f.save, f.squad, f.names_place); }
 };
 
 // ---- the command in this process ----
@@ -371,7 +391,7 @@ struct Shipped {
   std::vector<std::pair<std::string, Call>> crafted;
 };
 
-Shipped run_shipped(const Fixture& f, Floor& floor) {
+Shipped run_shipped(const Fixture& f, Floor& floor, bool crafted) {
   test::LoopbackProgram p(kProgram, f.root, {{"VNK_PACK", ""}});
   if (!p.started()) fail("the program did not start: " + p.address());
   if (p.call("list_saves").status != 200) fail("list_saves failed");
@@ -388,7 +408,9 @@ Shipped run_shipped(const Fixture& f, Floor& floor) {
   });
   s.floor_ms = timed.first_ms;
   s.median_ms = timed.second_ms;
-  for (const auto& [name, what] : crafted_names()) s.crafted.emplace_back(what, measured_call(p, f.settings / name));
+  if (crafted) {
+    for (const auto& [name, what] : crafted_names()) s.crafted.emplace_back(what, measured_call(p, f.settings / name));
+  }
   p.call("exit_app");
   p.wait_exit();
   return s;
@@ -400,10 +422,43 @@ std::string error_of(const std::string& body) {
   return (*j)["error"].get<std::string>();
 }
 
+// One career's figures: the command over the loopback host and in this process, each against
+// the floor measured in turns with it, and the first call's memory.
+void report_scale(Scale scale, const Fixture& f, bool crafted, std::vector<std::pair<std::string, Call>>& crafted_calls) {
+  const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
+  Floor floor;
+  app::AppState state{bench::app_folders_under(f.root)};
+  const TwoMedians in_process = medians_in_turns([&] { benchmark::DoNotOptimize(floor.run(f)); },
+                                                 [&] { benchmark::DoNotOptimize(in_process_command(state, f)); });
+  Shipped shipped = run_shipped(f, floor, crafted);
+  const double floor_ms = shipped.floor_ms;
+  const double target = scale == Scale::Small ? 5 : 3;
+  std::cout << fmt::format("\n{} career: {} players, payload {:.2f} MiB (save file {:.2f} MiB, squad file {:.2f} MiB); "
+                           "medians of {} runs in turns after one warm-up\n",
+                           scale_name(scale), f.players, payload_mib, static_cast<double>(fs::file_size(f.save)) / (1 << 20),
+                           static_cast<double>(fs::file_size(f.squad)) / (1 << 20), kRuns)
+            << fmt::format("  floor ({} CRC): {:.2f} ms\n", bench::program_crc_is_faster() ? "the program's" : "zlib's",
+                           floor_ms)
+            << fmt::format("  analyze_save over the loopback host: {:.2f} ms = {:.2f} x floor (target at most {:.0f}); "
+                           "answer {:.2f} MiB\n",
+                           shipped.median_ms, shipped.median_ms / floor_ms, target,
+                           static_cast<double>(shipped.answer_bytes) / (1 << 20))
+            << fmt::format("  the same command in this process: {:.2f} ms = {:.2f} x the floor measured in turns with it "
+                           "({:.2f} ms)\n",
+                           in_process.second_ms, in_process.second_ms / in_process.first_ms, in_process.first_ms)
+            << fmt::format("  first call's peak memory over idle: {:.1f} MiB = {:.2f} x payload (target at most 2); "
+                           "kept after it: {:.1f} MiB\n",
+                           shipped.first_peak_mib, shipped.first_peak_mib / payload_mib, shipped.retained_mib);
+  crafted_calls = std::move(shipped.crafted);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--make-fixture") return make_fixture_child(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--make-fixture") {
+    const auto scale = scale_named(argv[3]);
+    return scale ? make_fixture_child(argv[2], *scale) : 2;
+  }
   app::set_up_allocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -411,31 +466,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   const Fixture& f = fixture();
-  const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
-  Floor floor;
-  app::AppState state{bench::app_folders_under(f.root)};
-  const TwoMedians in_process = medians_in_turns([&] { benchmark::DoNotOptimize(floor.run(f)); },
-                                                 [&] { benchmark::DoNotOptimize(in_process_command(state, f)); });
-  const Shipped shipped = run_shipped(f, floor);
-  const double floor_ms = shipped.floor_ms;
+  std::vector<std::pair<std::string, Call>> crafted;
+  report_scale(Scale::Big, f, true, crafted);
+  for (Scale scale : {Scale::Half, Scale::Small}) {
+    const Fixture other = make_fixture(scale);
+    std::vector<std::pair<std::string, Call>> none;
+    report_scale(scale, other, false, none);
+    std::error_code ec;
+    fs::remove_all(other.root, ec);
+  }
 
-  std::cout << fmt::format("\npayload {:.2f} MiB (save file {:.2f} MiB, squad file {:.2f} MiB), 20,000 players; "
-                           "medians of {} runs after one warm-up\n",
-                           payload_mib, static_cast<double>(fs::file_size(f.save)) / (1 << 20),
-                           static_cast<double>(fs::file_size(f.squad)) / (1 << 20), kRuns)
-            << fmt::format("floor (read into warm buffers, decode the frame, CRC payload and squad file), measured "
-                           "in turns with the command: {:.1f} ms\n",
-                           floor_ms)
-            << fmt::format("analyze_save over the loopback host: {:.1f} ms = {:.2f} x floor (target at most 3); "
-                           "answer {:.2f} MiB\n",
-                           shipped.median_ms, shipped.median_ms / floor_ms,
-                           static_cast<double>(shipped.answer_bytes) / (1 << 20))
-            << fmt::format("the same command in this process: {:.1f} ms = {:.2f} x the floor measured in turns with it "
-                           "({:.1f} ms)\n",
-                           in_process.second_ms, in_process.second_ms / in_process.first_ms, in_process.first_ms)
-            << fmt::format("first call's peak memory over idle: {:.1f} MiB = {:.2f} x payload (target at most 2); "
-                           "kept after it: {:.1f} MiB\n",
-                           shipped.first_peak_mib, shipped.first_peak_mib / payload_mib, shipped.retained_mib);
+  std::cout << "\nbig career, the stages alone:\n";
   if (const auto read = reporter.time_of("BM_ReadSave")) {
     std::cout << fmt::format("reading the save alone: {:.1f} ms\n", *read);
   }
@@ -469,7 +510,7 @@ int main(int argc, char** argv) {
     std::cout << fmt::format("; the whole answer serialised in {:.1f} ms", *serialise);
   }
   std::cout << "\n";
-  for (const auto& [what, call] : shipped.crafted) {
+  for (const auto& [what, call] : crafted) {
     std::cout << fmt::format("crafted save, {}: {:.0f} ms, peak {:.1f} MiB over the memory before it, answer: {}\n", what,
                              call.ms, call.peak_mib, call.status == 200 ? "an analysis" : error_of(call.body));
   }

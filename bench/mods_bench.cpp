@@ -1,7 +1,9 @@
 // The launch's heavy steps at real scale. Hash verification of a pack with 8 GiB of tagged mod
-// files (real data, written once) against `sha256sum` over the same files in the same run, and
-// the first open of a pack with 500 mod files into a library on the same file system (hard
-// links). A summary after the benchmarks gives the ratio of the two hash times.
+// files (real data, written once, warm in the page cache) against its floor timed in turns with
+// it: OpenSSL's SHA-256 over the same files read in 1 MiB pieces into one warm buffer, on one
+// thread as the program hashes. Left out of the floor: listing the mods, reading their tags,
+// the library's records of what was verified. Then the first open of a pack with 500 mod files
+// into a library on the same file system (hard links).
 #include "bench_dir.hpp"
 #include "bench_process.hpp"
 #include <fcntl.h>
@@ -12,12 +14,14 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <openssl/evp.h>
 
 #include "vnk/core/files.hpp"
 #include "vnk/launch/mods.hpp"
@@ -125,31 +129,35 @@ Fixture& fixture() {
   return f;
 }
 
-void BM_VerifyModHashes(benchmark::State& state) {
-  Fixture& f = fixture();
-  const platform::Machine machine = platform::system_machine();
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(f.hashed.mm_dir / "da_kiem_ma_bam.txt");
-    std::vector<std::string> warnings;
-    state.ResumeTiming();
-    launch::StepOutcome r = launch::verify_mod_hashes(f.hashed, f.hashed_library, std::nullopt, false, machine, warnings);
-    if (r.status != launch::StepStatus::Done) state.SkipWithError(r.detail.c_str());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHashedBytes));
+// The program's verification of every tagged mod, its record of the last check removed first.
+double verify_ms(Fixture& f, const platform::Machine& machine) {
+  fs::remove(f.hashed.mm_dir / "da_kiem_ma_bam.txt");
+  std::vector<std::string> warnings;
+  const auto t0 = std::chrono::steady_clock::now();
+  launch::StepOutcome r = launch::verify_mod_hashes(f.hashed, f.hashed_library, std::nullopt, false, machine, warnings);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (r.status != launch::StepStatus::Done) throw std::runtime_error(r.detail);
+  return ms;
 }
 
-void BM_Sha256sum(benchmark::State& state) {
-  Fixture& f = fixture();
-  std::vector<std::string> args = {"sha256sum"};
-  args.insert(args.end(), f.hashed_files.begin(), f.hashed_files.end());
-  for (auto _ : state) {
-    if (!bench::run_program(args)) {
-      state.SkipWithError("sha256sum failed or cannot be started");
-      break;
-    }
+// The floor: OpenSSL's SHA-256 of each file, read into a buffer kept from file to file.
+double floor_ms(const Fixture& f, std::vector<char>& buf) {
+  const auto t0 = std::chrono::steady_clock::now();
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned char all = 0;
+  for (const std::string& path : f.hashed_files) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw std::runtime_error("cannot hash " + path);
+    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) EVP_DigestUpdate(ctx, buf.data(), static_cast<std::size_t>(n));
+    ::close(fd);
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx, digest, &len);
+    all ^= digest[0];
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHashedBytes));
+  EVP_MD_CTX_free(ctx);
+  benchmark::DoNotOptimize(all);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_FirstOpen500Mods(benchmark::State& state) {
@@ -167,8 +175,6 @@ void BM_FirstOpen500Mods(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_VerifyModHashes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FirstOpen500Mods)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 
@@ -179,12 +185,23 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.time_of("BM_VerifyModHashes");
-  const auto theirs = reporter.time_of("BM_Sha256sum");
-  if (ours && theirs) {
-    std::cout << fmt::format("\nhash verification of 8 GiB: {:.0f} ms; sha256sum over the same files: {:.0f} ms\n",
-                             *ours, *theirs)
-              << fmt::format("ratio {:.2f} (target at most 1.1)\n", *ours / *theirs);
+  {
+    Fixture& f = fixture();
+    const platform::Machine machine = platform::system_machine();
+    std::vector<char> buf(kMiB);
+    std::vector<double> ours, floor;
+    (void)verify_ms(f, machine);  // one warm-up of each: the files in the page cache
+    (void)floor_ms(f, buf);
+    for (int i = 0; i < 3; ++i) {
+      ours.push_back(verify_ms(f, machine));
+      floor.push_back(floor_ms(f, buf));
+    }
+    const double a = bench::median(ours);
+    const double b = bench::median(floor);
+    std::cout << fmt::format("\nhash verification of 8 GiB: {:.0f} ms; OpenSSL SHA-256 over the same files: {:.0f} ms "
+                             "({:.0f} MB/s); medians of 3 in turns\n",
+                             a, b, static_cast<double>(kHashedBytes) / 1e3 / b)
+              << fmt::format("ratio {:.2f} (target at most 1.1)\n", a / b);
   }
   if (const auto open = reporter.time_of("BM_FirstOpen500Mods"))
     std::cout << fmt::format("first open of 500 mods (hard links): {:.1f} ms (target under 1000)\n", *open);

@@ -1,8 +1,11 @@
 // Reading a career save at real scale (a payload near 18 MiB: `players` with 20,000 rows of
-// 152 fields, `teamplayerlinks` with 25,000 rows, the other tables of the edition, plus two
-// squad files) against its floor: the same file reads, zstd decompression and CRC over the
-// same bytes. After the benchmarks a summary gives the ratio and the peak memory of one read,
-// measured in a fresh child process.
+// 152 fields, `teamplayerlinks` with 25,000 rows, the other tables of the edition, plus the
+// edited names of two squad files) against its floor (bench_floor.hpp: the save read and
+// decoded into warm buffers and its payload CRC'd, each squad file's index and names table read
+// and CRC'd), timed in turns with the read. Left out of the floor: the tables' parsing and
+// every page the read touches fresh. After the benchmarks a summary gives the ratio, and the
+// peak memory and time of one read in a fresh child process (first touch of every page
+// included on both sides there).
 #include "bench_process.hpp"
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <fmt/format.h>
 #include <zstd.h>
 
+#include "bench_floor.hpp"
 #include "bench_save.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/save/crc.hpp"
@@ -39,13 +43,11 @@ struct Fixture {
   fs::path dir;
   fs::path save;
   std::vector<fs::path> squads;
+  std::vector<SquadNamesPlace> places;  // of each squad file's names table
   std::size_t payload_size = 0;
   std::size_t save_size = 0;
 };
 
-// Where a save's zstd frame and a squad file's database start (libs/save/FORMAT.md).
-constexpr std::size_t kPayloadOffset = 2790;
-constexpr std::size_t kSquadDbOffset = 1178;
 
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "save bench: " << what << "\n";
@@ -83,6 +85,7 @@ Fixture make_fixture() {
   if (!size) fail(size.error());
   f.payload_size = std::stoull(*size);
   f.save_size = fs::file_size(f.save);
+  for (const fs::path& p : f.squads) f.places.push_back(squad_names_place(p));
   return f;
 }
 
@@ -109,34 +112,21 @@ void BM_ReadCareerSaveAndSquads(benchmark::State& state) {
   state.counters["payload_MiB"] = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
 }
 
-// The floor: the same file reads, one-shot zstd decompression into an exact buffer, and the
-// CRC over the decompressed payload and the squad databases.
-std::uint32_t floor_work(const Fixture& f) {
-  auto file = core::read_file(f.save);
-  if (!file) fail(file.error());
-  const char* frame = file->data() + kPayloadOffset;
-  const std::size_t frame_len = file->size() - kPayloadOffset;
-  const unsigned long long size = ZSTD_getFrameContentSize(frame, frame_len);
-  std::unique_ptr<std::uint8_t[]> payload(new std::uint8_t[size]);
-  const std::size_t n = ZSTD_decompress(payload.get(), size, frame, frame_len);
-  if (ZSTD_isError(n)) fail(ZSTD_getErrorName(n));
-  std::uint32_t crc = save::crc32_mpeg2({payload.get(), n});
-  for (const fs::path& p : f.squads) {
-    auto squad = core::read_file(p);
-    if (!squad) fail(squad.error());
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(squad->data()), squad->size());
-    crc ^= save::crc32_mpeg2(bytes.subspan(kSquadDbOffset));
-  }
+// The floor (bench_floor.hpp) over the save and each squad file.
+std::uint32_t floor_work(const Fixture& f, CareerFloor& floor) {
+  std::uint32_t crc = floor.save_part(f.save);
+  for (std::size_t i = 0; i < f.squads.size(); ++i) crc ^= floor.squad_part(f.squads[i], f.places[i]);
   return crc;
 }
 
-void BM_FloorZstdAndCrc(benchmark::State& state) {
+void BM_FloorReadDecodeCrc(benchmark::State& state) {
   const Fixture& f = fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(floor_work(f));
+  CareerFloor floor;
+  for (auto _ : state) benchmark::DoNotOptimize(floor_work(f, floor));
 }
 
 BENCHMARK(BM_ReadCareerSaveAndSquads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FloorZstdAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorReadDecodeCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Child mode: one read (or the floor's work) in a fresh process; writes
 // "<peak KiB> <baseline KiB> <ms>" to `out`.
@@ -145,13 +135,17 @@ int cold_child(int argc, char** argv) {
   const fs::path out = argv[2];
   const bool floor = std::string(argv[3]) == "floor";
   f.save = argv[4];
-  for (int i = 5; i < argc; ++i) f.squads.push_back(argv[i]);
+  for (int i = 5; i < argc; ++i) {
+    f.squads.push_back(argv[i]);
+    f.places.push_back(squad_names_place(argv[i]));
+  }
+  CareerFloor floor_buffers;
   (void)save::new_name_resolver(core::GameEdition::Fc27);
   const std::size_t baseline = status_kib("VmRSS:");
   reset_peak_memory();
   const auto start = std::chrono::steady_clock::now();
   if (floor) {
-    benchmark::DoNotOptimize(floor_work(f));
+    benchmark::DoNotOptimize(floor_work(f, floor_buffers));
   } else {
     benchmark::DoNotOptimize(read_save_and_squads(f));
   }
@@ -194,12 +188,25 @@ int main(int argc, char** argv) {
   const double payload_mib = static_cast<double>(f.payload_size) / (1024.0 * 1024.0);
   std::cout << fmt::format("\npayload {:.2f} MiB (save file {:.2f} MiB, {} squad files)\n", payload_mib,
                            static_cast<double>(f.save_size) / (1024.0 * 1024.0), f.squads.size());
-  const auto read = reporter.ms.find("BM_ReadCareerSaveAndSquads/min_time:2.000");
-  const auto floor = reporter.ms.find("BM_FloorZstdAndCrc/min_time:2.000");
-  if (read != reporter.ms.end() && floor != reporter.ms.end()) {
-    std::cout << fmt::format("read_career_save + both databases + squad files: {:.1f} ms\n", read->second)
-              << fmt::format("floor (zstd decompression + CRC of the same bytes): {:.1f} ms\n", floor->second)
-              << fmt::format("ratio {:.2f} (target at most 3)\n", read->second / floor->second);
+  {
+    std::vector<double> reads, floors;
+    CareerFloor floor;
+    (void)read_save_and_squads(f);
+    (void)floor_work(f, floor);
+    for (int i = 0; i < 9; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(read_save_and_squads(f));
+      reads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(floor_work(f, floor));
+      floors.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const double read = median(reads), least = median(floors);
+    std::cout << fmt::format("read_career_save + both databases + squad files' names: {:.1f} ms\n", read)
+              << fmt::format("floor (warm buffers: save read, decoded, payload CRC'd; squad index and names table read "
+                             "and CRC'd; {} CRC), in turns: {:.1f} ms\n",
+                             program_crc_is_faster() ? "the program's" : "zlib's", least)
+              << fmt::format("ratio {:.2f} (medians of 9 in turns)\n", read / least);
   }
   const auto cold = measure_cold(f, false);
   const auto cold_floor = measure_cold(f, true);

@@ -1,21 +1,27 @@
 'use strict';
 // Browser benchmark of the career view, run by scripts/bench (not a test): the Release
-// program on its loopback host over the real-scale synthetic career, in headless Chromium.
-//   first paint: from the analyze_save answer reaching the page to the second animation frame
-//     after the career body shows it (median of 5 loads); floor: two animation frames of the
-//     same page with nothing to draw;
+// program on its loopback host over the real-scale synthetic career (two saves of it), in
+// headless Chromium.
+//   save to paint: from the user's choice of the other save in the list (the select's change
+//     event) to the second animation frame after the career body shows its analysis: the
+//     command's call, its answer's transfer and parse, and the view's build (median of 5
+//     choices). Floor, timed in turns with it in the same page: the browser's own fetch of the
+//     same answer bytes (with the same content encoding) from a bare local server, their parse,
+//     then two animation frames. Left out of the floor: the reading of the save and every step
+//     of the view;
 //   index build: the page builds the search index in idle callbacks after the first paint; the
-//     longest callback and their sum (medians of the 5 loads); floor: the longest of 20 empty
+//     longest callback and their sum (medians of the 5 choices); floor: the longest of 20 empty
 //     idle callbacks of the same page;
 //   search as you type: 30 keystrokes of a name and club, then of a club name alone (which
 //     every player's key holds), each from the input event to the drawn list with layout forced
 //     (median and worst; the first query, the second keystroke, also apart); floor: the same
 //     input event and forced layout on a bare input of the page.
-// Targets: first paint under 300 ms, every keystroke under 16 ms.
+// Targets: every keystroke under 16 ms.
 
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const http = require('node:http');
 const { execFileSync } = require('node:child_process');
 
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -56,6 +62,13 @@ function stampAnswers() {
       try { f(d); } finally { window.__slices.push(performance.now() - t0); window.__idlePending--; }
     }, o);
   };
+  // The user's choice of a save starts the clock.
+  document.addEventListener('change', (e) => {
+    if (!e.target || e.target.id !== 'save-select') return;
+    window.__chosenAt = performance.now();
+    window.__answerAt = window.__shownAt = window.__paintAt = 0;
+    window.__slices = [];
+  }, true);
   document.addEventListener('DOMContentLoaded', () => {
     new MutationObserver(() => {
       if (window.__shownAt || !window.__answerAt || !document.getElementById('career-tabpanel')) return;
@@ -68,31 +81,78 @@ function stampAnswers() {
 const median = (xs) => { const s = xs.slice().sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const ms = (x) => x.toFixed(1) + ' ms';
 
+// The analyze_save answer's bytes as the program sends them to a browser: its body and its
+// content encoding.
+function rawAnswer(program, savePath) {
+  return new Promise((resolve, reject) => {
+    const body = JSON.stringify({ path: savePath });
+    const req = http.request(program.origin + '/ipc/analyze_save', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Vantora-Token': program.token,
+                 'Accept-Encoding': 'gzip, deflate, br, zstd', 'Content-Length': Buffer.byteLength(body) }
+    }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => res.statusCode === 200
+        ? resolve({ bytes: Buffer.concat(parts), encoding: res.headers['content-encoding'] })
+        : reject(new Error('analyze_save answered ' + res.statusCode)));
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
+// A bare local server of those bytes, as any page may fetch them.
+function bareServer(answer) {
+  const server = http.createServer((req, res) => {
+    const headers = { 'Content-Type': 'application/json', 'Content-Length': answer.bytes.length,
+                      'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
+    if (answer.encoding) headers['Content-Encoding'] = answer.encoding;
+    res.writeHead(200, headers);
+    res.end(answer.bytes);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
 async function main() {
   const local = fs.mkdtempSync(path.join(os.tmpdir(), 'vnk-career-bench-'));
   const payload = execFileSync(WRITER, [local]).toString().trim();
   const program = await startProgram({ LOCALAPPDATA: local });
   const browser = await launchBrowser();
+  let server = null;
   try {
     const page = await browser.newPage({ viewport: { width: 1180, height: 760 } });
     await page.addInitScript(stampAnswers);
-    const paints = [], floors = [], shown = [], slices = [], builds = [];
+    await page.goto(program.address.replace('/#', '/?tab=career#'));
+    await page.waitForFunction(() => window.__paintAt && window.__answerSize && !window.__idlePending, null, { timeout: 120000, polling: 100 });
+    const saves = await page.evaluate(() => Array.from(document.querySelectorAll('#save-select option')).map((o) => o.value));
+    if (saves.length < 2) throw new Error('the career view lists ' + saves.length + ' saves, not two');
+    const answer = await rawAnswer(program, saves[0]);
+    server = await bareServer(answer);
+    const bareUrl = `http://127.0.0.1:${server.address().port}/answer`;
+    const bareFetch = (url) => new Promise((resolve, reject) => {
+      const t0 = performance.now();
+      fetch(url, { cache: 'no-store' }).then((r) => r.text()).then((text) => {
+        if (!JSON.parse(text)) throw new Error('empty');
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t0)));
+      }).catch(reject);
+    });
+    await page.evaluate(bareFetch, bareUrl);  // warm-up
+    const paints = [], answered = [], floors = [], shown = [], slices = [], builds = [];
     let size = 0;
     for (let i = 0; i < 5; i++) {
-      await page.goto('about:blank');
-      await page.goto(program.address.replace('/#', '/?tab=career#'));
+      const current = await page.evaluate(() => document.getElementById('save-select').value);
+      await page.selectOption('#save-select', saves.find((s) => s !== current));
       await page.waitForFunction(() => window.__paintAt && window.__answerSize && window.__slices.length && !window.__idlePending, null, { timeout: 120000, polling: 100 });
-      const r = await page.evaluate(() => new Promise((resolve) => {
-        const t0 = performance.now();
-        requestAnimationFrame(() => requestAnimationFrame(() => resolve({
-          paint: window.__paintAt - window.__answerAt, shown: window.__shownAt - window.__answerAt, floor: performance.now() - t0,
-          size: window.__answerSize, slices: window.__slices })));
-      }));
+      const r = await page.evaluate(() => ({
+        paint: window.__paintAt - window.__chosenAt, answered: window.__answerAt - window.__chosenAt,
+        shown: window.__shownAt - window.__answerAt, size: window.__answerSize, slices: window.__slices }));
       paints.push(r.paint);
+      answered.push(r.answered);
       shown.push(r.shown);
       slices.push(Math.max(...r.slices));
       builds.push(r.slices.reduce((x, y) => x + y, 0));
-      floors.push(r.floor);
+      floors.push(await page.evaluate(bareFetch, bareUrl));
       size = r.size;
     }
     // A name of the answer on screen (asking again would leave a second answer to collect while typing).
@@ -141,12 +201,14 @@ async function main() {
     const all = keys.runs.flat();
     const paintMed = median(paints), keyMed = median(all), keyWorst = Math.max(...all), floorKey = median(keys.floor);
     console.log(`career view, ${payload} bytes of save payload, answer ${(size / 1048576).toFixed(2)} MiB of JSON`);
-    console.log(`first paint after the answer: median ${ms(paintMed)} of ${paints.map(ms).join(', ')}; the body built after ${ms(median(shown))}; floor ${ms(median(floors))}; ratio ${(paintMed / median(floors)).toFixed(1)}; target < 300 ms: ${paintMed < 300 ? 'met' : 'MISSED'}`);
+    console.log(`save to paint (choice of a save to the career view painted): median ${ms(paintMed)} of ${paints.map(ms).join(', ')}; the answer in the page after ${ms(median(answered))}, the body built ${ms(median(shown))} later`);
+    console.log(`floor (fetch of the same ${(answer.bytes.length / 1048576).toFixed(2)} MiB answer, ${answer.encoding || 'not compressed'}, from a bare server, its parse, two frames): median ${ms(median(floors))} of ${floors.map(ms).join(', ')}; ratio ${(paintMed / median(floors)).toFixed(1)}`);
     console.log(`search index built in idle callbacks after the first paint: longest ${ms(median(slices))} (of ${slices.map(ms).join(', ')}), in all ${ms(median(builds))}; floor ${ms(idleFloor)}; ratio ${(median(slices) / Math.max(idleFloor, 0.01)).toFixed(1)}`);
     console.log(`first query (second keystroke): ${ms(first)}`);
     console.log(`search as you type (${all.length} keystrokes of "${query}" and "${clubQuery}"): median ${ms(keyMed)}, worst ${ms(keyWorst)} (name ${ms(Math.max(...keys.runs[0]))}, club ${ms(Math.max(...keys.runs[1]))}); floor ${ms(floorKey)}; ratio ${(keyMed / Math.max(floorKey, 0.01)).toFixed(1)}; target < 16 ms: ${keyWorst < 16 ? 'met' : 'MISSED'}`);
   } finally {
     await browser.close();
+    if (server) server.close();
     await program.stop();
     fs.rmSync(local, { recursive: true, force: true });
   }
