@@ -56,9 +56,14 @@ std::string parse_error(const std::string& db) {
 TEST(T3dbCrc, CheckValueAndAgreementWithBitwiseCrc) {
   EXPECT_EQ(crc32_mpeg2(bytes_of("123456789")), 0x0376E6E7u);
   std::string data;
-  for (int i = 0; i < 1000; ++i) {
-    data.push_back(static_cast<char>(i * 37 + 11));
-    ASSERT_EQ(crc32_mpeg2(bytes_of(data)), test::crc32_mpeg2_bitwise(data)) << "length " << data.size();
+  for (int i = 0; i < 1200; ++i) data.push_back(static_cast<char>(i * 37 + 11 + (i >> 7)));
+  // Every length past a few 64-byte blocks, then longer ones, from every start within a 16-byte block.
+  for (std::size_t from = 0; from < 17; ++from) {
+    for (std::size_t len = 0; from + len <= data.size(); len += len < 300 ? 1 : 37) {
+      const std::string piece = data.substr(from, len);
+      ASSERT_EQ(crc32_mpeg2(bytes_of(data).subspan(from, len)), test::crc32_mpeg2_bitwise(piece))
+          << "from " << from << ", length " << len;
+    }
   }
 }
 
