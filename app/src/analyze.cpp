@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "award_xml.hpp"
@@ -13,6 +14,7 @@
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
+#include "vnk/core/workers.hpp"
 #include "vnk/launch/le_choice.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/save/analysis_json.hpp"
@@ -40,24 +42,18 @@ struct SaveAndNames {
   save::NameResolver names;
 };
 
-// The save, and the edited names of the squad files read on a thread of their own meanwhile
-// (on this thread after the save when no thread can be had).
+// The save, and the edited names of the squad files read on a kept thread meanwhile (on this
+// thread after the save when no thread can be had).
 SaveAndNames read_save_and_names(const AppState& state, const fs::path& settings_dir, const fs::path& save_path,
                                  core::GameEdition edition) {
-  std::optional<save::NameResolver> names;
-  std::exception_ptr fault;
-  auto reader = core::spawn_thread(std::string("squad-names"), core::kDefaultThreadStack, [&] {
-    try {
-      names = names_with_edits(state, settings_dir, edition);
-    } catch (...) {
-      fault = std::current_exception();
-    }
-  });
+  std::optional<core::Joined<save::NameResolver>> reader;
+  try {
+    reader.emplace(core::on_worker([&] { return names_with_edits(state, settings_dir, edition); }));
+  } catch (const std::system_error&) {
+  }
   auto save = save::read_career_save(save_path, edition, save::SaveKeeping::ForAnalysis);
-  if (reader) reader->join();
-  if (fault) std::rethrow_exception(fault);
-  if (!names) names = names_with_edits(state, settings_dir, edition);
-  return {std::move(save), std::move(*names)};
+  save::NameResolver names = reader ? reader->get() : names_with_edits(state, settings_dir, edition);
+  return {std::move(save), std::move(names)};
 }
 
 }  // namespace
@@ -176,29 +172,22 @@ shell::CommandAnswer analyze_save_answer(AppState& state, const Services& servic
   };
   // The members before `history`, nearly all of the answer, are written beside the history
   // update: both only read the analysis. Without a thread they are written first.
-  std::exception_ptr fault;
-  auto head = core::spawn_thread(std::string("answer-head"), core::kDefaultThreadStack, [&] {
-    try {
-      write(0, history_at);
-    } catch (...) {
-      fault = std::current_exception();
-    }
-  });
-  if (!head) write(0, history_at);
+  std::optional<core::Joined<void>> head;
   try {
-    record_history(state, services, *a);
-  } catch (...) {
-    if (head) head->join();
-    throw;
+    head.emplace(core::on_worker([&] { write(0, history_at); }));
+  } catch (const std::system_error&) {
   }
-  if (head) head->join();
-  if (fault) std::rethrow_exception(fault);
+  if (!head) write(0, history_at);
+  record_history(state, services, *a);  // should it throw, the head's writing ends first
+  if (head) head->get();
   write(history_at, members.size());
-  // The analysis holds tens of thousands of rows: they are let go on a thread of their own,
-  // so the answer goes out without waiting for that.
+  // The analysis holds tens of thousands of rows: they are let go on a kept thread, so the
+  // answer goes out without waiting for that (here when no thread can be had).
   auto held = std::make_shared<Analysed>(std::move(*a));
-  (void)core::spawn_thread(std::string("analysis-free"), core::kDefaultThreadStack,
-                           [held = std::move(held)]() mutable { held.reset(); });
+  try {
+    core::start_on_worker([held = std::move(held)]() mutable { held.reset(); });
+  } catch (const std::system_error&) {
+  }
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <future>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "player_index.hpp"
 #include "player_names.hpp"
 #include "season_sections.hpp"
+#include "vnk/core/workers.hpp"
 
 namespace vnk::save {
 
@@ -265,12 +267,10 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   // Every player's name and facts, read once for the season summary and the directory, while
   // the other lists and the summary's first steps go on.
   std::optional<PlayerIndex> players;
-  const std::shared_future<void> indexed = std::async(std::launch::async, [&] {
-    players.emplace(index_all_players(find_table(squad_db(save), "players"), names));
-  }).share();
-  auto player_rows = std::async(std::launch::async, [&] { return read_player_rows(squad_db(save)); });
+  core::Joined<void> indexed = core::on_worker([&] { players.emplace(index_all_players(find_table(squad_db(save), "players"), names)); });
+  auto player_rows = core::on_worker([&] { return read_player_rows(squad_db(save)); });
   // The season's sections need nothing of the indexes: they are read meanwhile.
-  auto sections_read = std::async(std::launch::async, [&] { return read_season_sections(save); });
+  auto sections_read = core::on_worker([&] { return read_season_sections(save); });
   AnalysisIndexes ix;
   ix.teams = read_teams_map(squad_db(save));
   ix.leagues = read_leagues_map(squad_db(save));
@@ -290,7 +290,7 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
   // Once the summary is made (or has failed), its working data is gone: `summary_made` says so.
   std::promise<void> summary_done;
   const std::future<void> summary_made = summary_done.get_future();
-  auto season = std::async(std::launch::async, [&] {
+  auto season = core::on_worker([&] {
     std::pair<std::optional<CareerSummary>, std::optional<ClubView>> built;
     {
       const struct Made {
@@ -307,7 +307,9 @@ CareerAnalysis run_save_analysis(const CareerSave& save, const NameResolver& nam
                                           .player_club = &ix.player_club,
                                           .live = live,
                                           .players = [&]() -> const PlayerIndex& {
-                                            indexed.get();
+                                            // The index's own fault is the one the analysis gives.
+                                            indexed.wait();
+                                            if (!players) throw std::runtime_error("no player index");
                                             return *players;
                                           }});
     }

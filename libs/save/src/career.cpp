@@ -15,6 +15,7 @@
 #include "season_lists.hpp"
 #include "season_sections.hpp"
 #include "standings.hpp"
+#include "vnk/core/workers.hpp"
 
 namespace vnk::save {
 
@@ -110,7 +111,7 @@ std::optional<CareerSummary> build_career_summary(const CareerSummaryInput& in) 
   out.competitions = collect_competitions(lines, fixtures.played, competitions);
   sort_competitions(out.competitions);
   // The order of the statistics rows is found beside the standings and award races.
-  auto stat_order = std::async(std::launch::async, [&] { return player_stat_order(lines.slots); });
+  auto stat_order = core::on_worker([&] { return player_stat_order(lines.slots); });
   if (live != nullptr) {
     apply_live_standings(*live, user_teamid, teams, competitions, out.standings);
   } else {

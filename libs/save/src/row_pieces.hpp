@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "vnk/core/workers.hpp"
+
 namespace vnk::save {
 
 // At most this many threads work on one run of rows.
@@ -25,16 +27,16 @@ auto in_row_pieces(std::size_t rows, std::size_t rows_per_piece, Work work)
   const std::size_t pieces = std::max<std::size_t>(1, std::min({rows / std::max<std::size_t>(rows_per_piece, 1),
                                                                  kMostRowPieces, cores}));
   const auto begin_of = [&](std::size_t piece) { return rows * piece / pieces; };
-  std::vector<std::future<Result>> later;
+  std::vector<core::Joined<Result>> later;
   for (std::size_t piece = 1; piece < pieces; ++piece) {
-    later.push_back(std::async(std::launch::async, [&work, b = begin_of(piece), e = begin_of(piece + 1)] {
+    later.push_back(core::on_worker([&work, b = begin_of(piece), e = begin_of(piece + 1)] {
       return work(b, e);
     }));
   }
   std::vector<Result> out;
   out.reserve(pieces);
   out.push_back(work(0, begin_of(1)));
-  for (std::future<Result>& f : later) out.push_back(f.get());
+  for (core::Joined<Result>& f : later) out.push_back(f.get());
   return out;
 }
 

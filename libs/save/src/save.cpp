@@ -10,6 +10,7 @@
 
 #include "error_texts.hpp"
 #include "meta.hpp"
+#include "vnk/core/workers.hpp"
 #include "vnk/core/text.hpp"
 #include "zstd.hpp"
 
@@ -116,7 +117,7 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
   };
   std::vector<Database> out;
   // The database found last is parsed beside the search for the next; its fault comes first.
-  std::future<std::expected<Database, SaveError>> parsing;
+  core::Joined<std::expected<Database, SaveError>> parsing;
   const auto parsed_fault = [&]() -> std::optional<SaveError> {
     if (!parsing.valid()) return std::nullopt;
     auto db = parsing.get();
@@ -144,7 +145,7 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
     need(static_cast<std::size_t>(std::min<std::uint64_t>(*p + len, payload.size())));
     if (len < 24 || *p + len > payload.size()) return fail(texts::database_length_invalid(*p, len, payload.size()));
     if (auto fault = parsed_fault()) return std::unexpected(std::move(*fault));
-    parsing = std::async(std::launch::async, [db = payload.subspan(*p, len), metadata] {
+    parsing = core::on_worker([db = payload.subspan(*p, len), metadata] {
       return parse_t3db_in(db, nullptr, metadata);
     });
     pos = *p + len;

@@ -18,6 +18,7 @@
 #include "file_reader.hpp"
 #include "meta.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/workers.hpp"
 #include "zstd.hpp"
 
 namespace vnk::save {
@@ -66,7 +67,7 @@ class ScanWhileDecoding : public DecodeWatch {
 
   void started(ByteView out) override {
     out_ = out;
-    scan_ = std::async(std::launch::async, [this] {
+    scan_ = core::on_worker([this] {
       return scan_databases(out_, metadata_, 2, [this](std::size_t n) { return wait_for(n); });
     });
   }
@@ -101,7 +102,7 @@ class ScanWhileDecoding : public DecodeWatch {
 
   const TableMetaSet* metadata_;
   ByteView out_;
-  std::future<Databases> scan_;
+  core::Joined<Databases> scan_;
   std::mutex lock_;
   std::condition_variable more_;
   std::size_t done_ = 0;
