@@ -174,7 +174,10 @@ std::optional<core::Json> update_career_history(const fs::path& history_dir, std
   }
   merge_history(history, analysis, squad);
   if (!core::create_dirs(history_dir)) return std::nullopt;
-  if (!core::write_file_atomic_fixed_temp(file, format_stored_history(history), ".tmp")) return std::nullopt;
+  // The same save analysed again leaves the file as it was: it is written only when it changes.
+  const std::string text = format_stored_history(history);
+  const bool unchanged = loaded == Loaded::file && core::read_file(file).value_or(std::string()) == text;
+  if (!unchanged && !core::write_file_atomic_fixed_temp(file, text, ".tmp")) return std::nullopt;
   return history_value(history, squad);
 }
 
