@@ -25,7 +25,7 @@ find_package(Threads REQUIRED)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/windows_narrow_paths.hpp>")
 
 set(VNK_WINDOWS_PORTED_PLATFORM registry registry_windows process_list process_list_windows command_starter command_starter_windows environment program_folders clock timed_wait dynamic_library links_windows file_times file_times_windows drives_windows disk_space_windows os_version_windows process_memory_windows)
-set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows windows_path error_log thread state_file sha256_windows fd_io folder_handle folder_handle_windows windows_errno file_writes)
+set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows windows_path error_log thread state_file sha256_windows fd_io folder_handle folder_handle_windows windows_errno file_writes workers)
 
 function(vnk_windows_library name dir)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
