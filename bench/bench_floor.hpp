@@ -103,7 +103,7 @@ inline SquadNamesPlace squad_names_place(const std::filesystem::path& squad) {
            static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
   };
   const std::size_t db = kSquadDbOffset;
-  const std::uint64_t db_len = u32(db + 4);
+  const std::uint64_t db_len = u32(db + 8);  // the database length
   const std::uint32_t n = u32(db + kTableCountAt);
   SquadNamesPlace p;
   p.head_len = kIndexAt + kEntryLen * n + 4;
@@ -114,7 +114,7 @@ inline SquadNamesPlace squad_names_place(const std::filesystem::path& squad) {
     starts.push_back(start);
     if (std::string(reinterpret_cast<const char*>(bytes.data() + at), 4) == "nQVU") p.start = start;
   }
-  if (p.start == 0) throw std::runtime_error("no edited names table in " + squad.string());
+  if (p.start == 0 || p.start >= db_len) throw std::runtime_error("no edited names table in " + squad.string());
   p.end = db_len;
   for (std::uint64_t s : starts) {
     if (s > p.start && s < p.end) p.end = s;
