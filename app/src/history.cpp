@@ -174,9 +174,14 @@ std::optional<core::Json> update_career_history(const fs::path& history_dir, std
   }
   merge_history(history, analysis, squad);
   if (!core::create_dirs(history_dir)) return std::nullopt;
-  // The same save analysed again leaves the file as it was: it is written only when it changes.
+  // The same save analysed again leaves the file as it was: it is written only when it changes,
+  // or when a leftover stands at its temporary name (the write clears that).
   const std::string text = format_stored_history(history);
-  const bool unchanged = loaded == Loaded::file && core::read_file(file).value_or(std::string()) == text;
+  fs::path temporary = file;
+  temporary += ".tmp";
+  std::error_code ec;
+  const bool leftover = fs::symlink_status(temporary, ec).type() != fs::file_type::not_found;
+  const bool unchanged = !leftover && loaded == Loaded::file && core::read_file(file).value_or(std::string()) == text;
   if (!unchanged && !core::write_file_atomic_fixed_temp(file, text, ".tmp")) return std::nullopt;
   return history_value(history, squad);
 }
