@@ -5,9 +5,9 @@
 //   save to paint: from the user's choice of the other save in the list (the select's change
 //     event) to the second animation frame after the career body shows its analysis: the
 //     command's call, its answer's transfer and parse, and the view's build (median of 5
-//     choices). Floor, timed in turns with it in the same page: the browser's own fetch of the
-//     same answer bytes (with the same content encoding) from a bare local server, their parse,
-//     then two animation frames. Left out of the floor: the reading of the save and every step
+//     choices). Floor, timed in turns with it: the same browser's own fetch of the same answer
+//     bytes (with the same content encoding) from a bare local server, in a page of its own,
+//     their parse, then two animation frames. Left out of the floor: the reading of the save and every step
 //     of the view;
 //   index build: the page builds the search index in idle callbacks after the first paint; the
 //     longest callback and their sum (medians of the 5 choices); floor: the longest of 20 empty
@@ -102,9 +102,15 @@ function rawAnswer(program, savePath) {
   });
 }
 
-// A bare local server of those bytes, as any page may fetch them.
+// A bare local server of those bytes, and of an empty page to fetch them from (the program's
+// page may fetch from its own host only).
 function bareServer(answer) {
   const server = http.createServer((req, res) => {
+    if (req.url !== '/answer') {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end('<!doctype html><title>floor</title>');
+      return;
+    }
     const headers = { 'Content-Type': 'application/json', 'Content-Length': answer.bytes.length,
                       'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
     if (answer.encoding) headers['Content-Encoding'] = answer.encoding;
@@ -129,7 +135,10 @@ async function main() {
     if (saves.length < 2) throw new Error('the career view lists ' + saves.length + ' saves, not two');
     const answer = await rawAnswer(program, saves[0]);
     server = await bareServer(answer);
-    const bareUrl = `http://127.0.0.1:${server.address().port}/answer`;
+    const bareOrigin = `http://127.0.0.1:${server.address().port}`;
+    const bareUrl = bareOrigin + '/answer';
+    const barePage = await browser.newPage({ viewport: { width: 1180, height: 760 } });
+    await barePage.goto(bareOrigin + '/');
     const bareFetch = (url) => new Promise((resolve, reject) => {
       const t0 = performance.now();
       fetch(url, { cache: 'no-store' }).then((r) => r.text()).then((text) => {
@@ -137,7 +146,7 @@ async function main() {
         requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t0)));
       }).catch(reject);
     });
-    await page.evaluate(bareFetch, bareUrl);  // warm-up
+    await barePage.evaluate(bareFetch, bareUrl);  // warm-up
     const paints = [], answered = [], floors = [], shown = [], slices = [], builds = [];
     let size = 0;
     for (let i = 0; i < 5; i++) {
@@ -152,7 +161,7 @@ async function main() {
       shown.push(r.shown);
       slices.push(Math.max(...r.slices));
       builds.push(r.slices.reduce((x, y) => x + y, 0));
-      floors.push(await page.evaluate(bareFetch, bareUrl));
+      floors.push(await barePage.evaluate(bareFetch, bareUrl));
       size = r.size;
     }
     // A name of the answer on screen (asking again would leave a second answer to collect while typing).
