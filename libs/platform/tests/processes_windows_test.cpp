@@ -111,10 +111,6 @@ TEST(WindowsProcesses, BareNamesStartFromTheWindowsFolderOnly) {
   EXPECT_EQ(windows_program_file("C:\\Games\\x.exe"), fs::path(L"C:\\Games\\x.exe"));
 }
 
-}  // namespace
-
-#endif
-
 TEST(WindowsProcesses, AModuleSnapshotIsTakenAgainWhileTheProcessIsStarting) {
   using namespace std::chrono_literals;
   const HANDLE taken = reinterpret_cast<HANDLE>(0x1234);
@@ -147,3 +143,7 @@ TEST(WindowsProcesses, AModuleSnapshotIsTakenAgainWhileTheProcessIsStarting) {
     EXPECT_EQ(calls, c.calls);
   }
 }
+
+}  // namespace
+
+#endif
