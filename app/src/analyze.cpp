@@ -137,7 +137,7 @@ std::expected<Analysed, std::string> analyse(AppState& state, const Services& se
 void record_history(AppState& state, const Services& services, Analysed& a) {
   const std::lock_guard<std::mutex> hold(career_files_lock());
   a.result.history =
-      update_career_history(state.folders.app_data / platform::kHistoryFolderName, core::path_text(a.save_path), a.result.analysis,
+      update_career_history(state.folders.app_data / core::path_from_utf8(platform::kHistoryFolderName), core::path_text(a.save_path), a.result.analysis,
                             a.squad, [&state](std::string_view line) { log_error_line(state.folders, line); });
   // The newest save is looked up again: the game may have written another meanwhile.
   if (a.edition == core::GameEdition::Fc27 && a.result.history && save::is_newest_career_save(a.settings_dir, a.save_path)) {

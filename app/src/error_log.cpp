@@ -27,7 +27,7 @@ std::function<void(int)> g_exit = [](int code) {
 }  // namespace
 
 std::filesystem::path error_log_path(const platform::ProgramFolders& folders) {
-  return folders.app_data / platform::kErrorLogFileName;
+  return folders.app_data / core::path_from_utf8(platform::kErrorLogFileName);
 }
 
 void log_error_line(const std::filesystem::path& error_log, std::string_view message) {

@@ -142,7 +142,7 @@ std::expected<core::Json, std::string> fix_display_mode(const AppState& state, c
   auto text = core::read_file(*ini);
   if (!text || !core::is_valid_utf8(*text)) return std::unexpected(std::string(kNoFileText));
 
-  const fs::path backup_dir = state.folders.app_data / platform::kBackupFolderName;
+  const fs::path backup_dir = state.folders.app_data / core::path_from_utf8(platform::kBackupFolderName);
   if (auto made = core::create_dirs(backup_dir); !made) return std::unexpected(made.error());
   if (auto copied = back_up(*ini, backup_dir, machine.clock); !copied)
     return std::unexpected(fmt::format("Không sao lưu được file cài đặt: {}", copied.error()));

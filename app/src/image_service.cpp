@@ -191,7 +191,7 @@ std::shared_ptr<const assets::AssetIndex> ImageService::open_game_asset_index(co
     std::lock_guard l(state_m_);
     if (auto stored = stored_index()) return *stored;
   }
-  const fs::path cache_dir = deps_.app_data_dir() / platform::kAssetIndexFolderName;
+  const fs::path cache_dir = deps_.app_data_dir() / core::path_from_utf8(platform::kAssetIndexFolderName);
   (void)core::create_dirs(cache_dir);
   auto opened = assets::open_asset_index(game, cache_dir, *deps_.libraries);
   std::lock_guard l(state_m_);

@@ -113,7 +113,7 @@ Answer cmd_collect_report(App& app, const core::Json& args) {
   const PackPtr pack = current_pack(app.state);
   if (!pack) return std::unexpected(std::string(kLaunchNoPackText));
   const platform::Machine& machine = *app.services.machine;
-  const fs::path folder = app.state.folders.app_data / platform::kReportFolderName;
+  const fs::path folder = app.state.folders.app_data / core::path_from_utf8(platform::kReportFolderName);
   if (auto made = core::create_dirs(folder); !made) return std::unexpected(made.error());
   const fs::path zip = folder / vnk::core::path_from_utf8(launch::report_zip_name(machine.clock));
   note = launch::note_with_error_log(std::move(note), error_log_path(app.state.folders));

@@ -79,7 +79,7 @@ std::expected<void, std::string> change_registry(const platform::ProgramFolders&
 
 }  // namespace
 
-fs::path registry_path(const platform::ProgramFolders& folders) { return folders.app_data / platform::kPackRegistryFileName; }
+fs::path registry_path(const platform::ProgramFolders& folders) { return folders.app_data / core::path_from_utf8(platform::kPackRegistryFileName); }
 
 std::optional<Registry> parse_registry(std::string_view bytes) {
   auto v = core::parse_json_strict(bytes);

@@ -117,7 +117,7 @@ platform::ProgramFolders app_program_folders(const platform::Environment& env) {
 }
 
 std::filesystem::path settings_path(const platform::ProgramFolders& folders) {
-  return folders.app_data / platform::kSettingsFileName;
+  return folders.app_data / core::path_from_utf8(platform::kSettingsFileName);
 }
 
 std::filesystem::path game_settings_dir(const AppState& state) {

@@ -6,6 +6,7 @@
 #include "rar.hpp"
 #include "support/rar_fixtures.hpp"
 #include "test_names.hpp"
+#include "support/os_texts.hpp"
 
 namespace vnk::import {
 namespace {
@@ -164,7 +165,7 @@ TEST(CheckVolume, UnreadableFileIsIo) {
   auto r = check_volume("/nonexistent-dir/v.rar", true);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
-            "Không mở được file RAR \"/nonexistent-dir/v.rar\": No such file or directory (os error 2)");
+            "Không mở được file RAR \"/nonexistent-dir/v.rar\": " + vnk::test::missing_folder_text());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/mods_fixtures.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/launch/mods_hash.hpp"
+#include "support/os_texts.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;
@@ -63,7 +64,7 @@ TEST(ModTags, PartsAndTheirDigest) {
   write_bytes(tmp / "p2", big.substr(kHashBlockBytes + 4));
   EXPECT_EQ(mod_hash_tag({tmp / "whole"}), mod_hash_tag({tmp / "p0", tmp / "p1", tmp / "p2"}));
   EXPECT_NE(mod_hash_tag({tmp / "whole"}), mod_hash_tag({tmp / "p1", tmp / "p2"}));
-  EXPECT_EQ(mod_hash_tag({tmp / "missing"}).error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(mod_hash_tag({tmp / "missing"}).error(), vnk::test::missing_file_text());
 
   write_bytes(tmp / "list" / "b [ba7816bf].fifamod", "abc");
   write_bytes(tmp / "list" / "a [BA7816BF].FifaMod", "abc");

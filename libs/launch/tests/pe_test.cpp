@@ -3,6 +3,7 @@
 #include "support/game_tree.hpp"
 #include "support/pe_writer.hpp"
 #include "vnk/launch/pe.hpp"
+#include "support/os_texts.hpp"
 
 using namespace vnk::launch;
 using namespace vnk::test;
@@ -63,7 +64,7 @@ TEST(ReadPeVersion, FileAndHeaderFailures) {
   EXPECT_EQ(short_read.system_error, kUnexpectedEofText);
   const fs::path missing = files.dir() / "missing.exe";
   EXPECT_EQ(launch_error_display(read_pe_version(missing).error()),
-            "Không mở được \"" + missing.string() + "\": No such file or directory (os error 2)");
+            "Không mở được \"" + missing.string() + "\": " + vnk::test::missing_file_text());
 
   struct Case {
     const char* label;

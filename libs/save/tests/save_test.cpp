@@ -10,6 +10,7 @@
 #include "meta.hpp"
 #include "test_util.hpp"
 #include "vnk/save/names.hpp"
+#include "support/os_texts.hpp"
 
 namespace vnk::save {
 namespace {
@@ -335,7 +336,7 @@ TEST(CareerSave, MissingFileIsAnIoError) {
   ScratchDir dir;
   auto r = read_career_save(dir.path() / "none", core::GameEdition::Fc27);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().message(), "lỗi đọc file: No such file or directory (os error 2)");
+  EXPECT_EQ(r.error().message(), "lỗi đọc file: " + vnk::test::missing_file_text());
   auto s = read_squad_file(dir.path() / "none", core::GameEdition::Fc27);
   EXPECT_EQ(s.error().kind, SaveErrorKind::Io);
 }
@@ -396,7 +397,7 @@ TEST(SquadFile, CrcOfIntactFilesAndEveryWayToFail) {
   };
   for (const auto& c : cases) {
     if (c.bytes) dir.write(c.name, *c.bytes);
-    EXPECT_EQ(squad_crc_holds(dir.path() / c.name), c.holds) << c.name;
+    EXPECT_EQ(squad_crc_holds(dir / c.name), c.holds) << c.name;
   }
   EXPECT_EQ(test::squad_file_bytes("1234").size(), 1178u);
 }
