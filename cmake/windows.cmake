@@ -352,7 +352,7 @@ else()
     # written by a fixture program, the program driven over its loopback address from this side.
     set_target_properties(vantora PROPERTIES EXCLUDE_FROM_ALL OFF)
     add_executable(vnk_end_to_end_fixture ${CMAKE_SOURCE_DIR}/app/tests/windows/end_to_end_fixture.cpp)
-    target_link_libraries(vnk_end_to_end_fixture PRIVATE vnk_pack_support)
+    target_link_libraries(vnk_end_to_end_fixture PRIVATE vnk_pack_support vnk_save_support)
     target_link_options(vnk_end_to_end_fixture PRIVATE -municode)
     add_test(NAME windows.vantora_end_to_end COMMAND bash ${CMAKE_SOURCE_DIR}/app/tests/windows/end_to_end.sh
       $<TARGET_FILE:vantora> $<TARGET_FILE:vnk_end_to_end_fixture> ${CMAKE_BINARY_DIR}/end_to_end ${VNK_APP_IDENTIFIER})

@@ -5,7 +5,10 @@
 # Vietnamese. Started with VNK_SHELL=http it prints its address; it answers get_settings, and
 # pack_info for the pack it was started on (the game's install found through the registry);
 # its registry lands in the user's own app-data folder; the pack removed from the list stays
-# removed after a restart; an archive with a Vietnamese name is imported into a Vietnamese
+# removed after a restart; the game's settings folder below that user's app-data folder holds a
+# career save named and titled in Vietnamese, which list_saves lists and analyze_save reads; a
+# Live Editor copy in "C:\Công Cụ\Live Editor", set as the Live Editor folder, is listed by
+# list_live_editors; an archive with a Vietnamese name is imported into a Vietnamese
 # folder; exit_app ends it with code 0. Prints the program's size and the time from its start
 # to its address.
 #
@@ -44,7 +47,9 @@ profile="$WINEPREFIX/drive_c/users/$user"
 app_data="$profile/AppData/Local/$identifier"
 [ -d "$profile/AppData/Local" ] || fail "the prefix has no profile folder for $user"
 
-rm -rf "$work" "$app_data"
+game_settings="$profile/AppData/Local/EA SPORTS FC 26/settings"
+le_dir="$WINEPREFIX/drive_c/Công Cụ/Live Editor"
+rm -rf "$work" "$app_data" "$game_settings" "$WINEPREFIX/drive_c/Công Cụ"
 mkdir -p "$work"
 pid=
 cleanup() {
@@ -52,9 +57,9 @@ cleanup() {
   timeout 30 "$wineserver" -k 2>/dev/null || true
 }
 trap cleanup EXIT
-"$wine_run" "$fixture" "$(windows_path "$work")"
+"$wine_run" "$fixture" "$(windows_path "$work")" "$(windows_path "$game_settings")" 'C:\Công Cụ\Live Editor'
 pack_dir="$work/Đội Hình Mùa Giải"
-[ -f "$work/game/FC26.exe" ] && [ -d "$pack_dir/Main/mm/mod_cua_bo/ĐộiHình26" ] || fail "no fixture written"
+[ -f "$work/game/FC26.exe" ] && [ -f "$game_settings/CmMgrCĐộiHình20261201" ] && [ -d "$le_dir" ] && [ -d "$pack_dir/Main/mm/mod_cua_bo/ĐộiHình26" ] || fail "no fixture written"
 "$wine_run" reg add "$game_key" /v "Install Dir" /d "$(windows_path "$work/game")" /f /reg:64 >/dev/null
 
 # start [VNK_PACK value]: starts the program and waits for its address.
@@ -105,6 +110,18 @@ check pack_info "$info" 'a["found"] is True and a["game_version"] == "1.0.140756
 check packs.json "$(cat "$app_data/packs.json")" 'len(a["packs"]) == 1 and a["packs"][0].endswith("\\Đội Hình Mùa Giải") and a["current"] == a["packs"][0]'
 packs=$(call list_packs) || fail "list_packs not answered"
 check "list_packs before the removal" "$packs" 'len(a) == 1 and a[0]["root"].endswith("\\Đội Hình Mùa Giải") and a[0]["current"] is True'
+# The career save in the user's own settings folder, under its Vietnamese name and title.
+saves=$(call list_saves) || fail "list_saves not answered"
+check list_saves "$saves" 'len(a) == 1 and a[0]["file_name"] == "CmMgrCĐộiHình20261201" and a[0]["title"] == "Sự nghiệp Đội Hình Mùa Giải" and a[0]["path"].endswith("\\Đội Hình Mùa Giải\\AppData\\Local\\EA SPORTS FC 26\\settings\\CmMgrCĐộiHình20261201")'
+save_path=$(python3 -c 'import json,sys; print(json.dumps(json.loads(sys.argv[1])[0]["path"], ensure_ascii=False))' "$saves")
+analysis=$(call analyze_save "{\"path\": $save_path}") || fail "analyze_save not answered"
+check analyze_save "$analysis" 'isinstance(a, dict) and "error" not in a and len(a["awards"]) > 0'
+# Live Editor in a folder with Vietnamese letters, set as the program's Live Editor folder.
+settings=$(python3 -c 'import json,sys; a=json.loads(sys.argv[1]); a["le_custom_dir"]=sys.argv[2]; print(json.dumps({"settings": a}, ensure_ascii=False))' "$settings" 'C:\Công Cụ\Live Editor')
+stored=$(call set_settings "$settings") || fail "set_settings not answered"
+check set_settings "$stored" 'a["le_custom_dir"] == "C:\\Công Cụ\\Live Editor"'
+editors=$(call list_live_editors) || fail "list_live_editors not answered"
+check list_live_editors "$editors" 'any(e is not None and e["dir"].lower() == "c:\\công cụ\\live editor" and e["source"] == "custom" and e["chosen"] for e in a)'
 listed_root=$(python3 -c 'import json,sys; print(json.dumps(json.loads(sys.argv[1])[0]["root"], ensure_ascii=False))' "$packs")
 removed=$(call remove_pack "{\"root\": $listed_root}") || fail "remove_pack not answered"
 check "remove_pack" "$removed" 'a == []'
