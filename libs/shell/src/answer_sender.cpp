@@ -120,30 +120,13 @@ AnswerSender::AnswerSender(SenderLimits limits, Finish finish) : limits_(limits)
 AnswerSender::~AnswerSender() { stop(); }
 
 void AnswerSender::add(Connection c, PendingAnswer answer, AfterAnswer after) {
-  {
-    std::lock_guard l(m_);
-    if (stopping_) return;  // closed with `c`
-    incoming_.push_back(Entry{std::move(c), std::move(answer), after, SteadyClock::now()});
-  }
-  waker_.wake();
+  // Once stopped, `c` is closed with the dropped entry.
+  incoming_.push(Entry{std::move(c), std::move(answer), after, SteadyClock::now()});
 }
 
 void AnswerSender::stop() {
-  {
-    std::lock_guard l(m_);
-    if (stopping_) return;
-    stopping_ = true;
-  }
-  waker_.wake();
+  if (!incoming_.close()) return;
   if (thread_ && thread_->joinable()) thread_->join();
-  std::lock_guard l(m_);
-  incoming_.clear();
-}
-
-void AnswerSender::take_incoming(std::vector<Entry>& sending) {
-  waker_.drain();
-  std::lock_guard l(m_);
-  for (auto& e : incoming_) sending.push_back(std::move(e));
   incoming_.clear();
 }
 
@@ -181,16 +164,13 @@ void AnswerSender::run() {
   std::vector<Entry> sending;  // in the order they came
   std::vector<pollfd> fds;
   for (;;) {
-    {
-      std::lock_guard l(m_);
-      if (stopping_) return;  // `sending` closes its connections
-    }
-    take_incoming(sending);
+    if (incoming_.closed()) return;  // `sending` closes its connections
+    incoming_.take(sending);
     enforce_bounds(sending);
     auto now = SteadyClock::now();
     std::erase_if(sending, [&](const Entry& e) { return e.progressed_at + limits_.stall <= now; });
 
-    fds.assign(1, pollfd{waker_.handle(), POLLIN, 0});
+    fds.assign(1, pollfd{incoming_.handle(), POLLIN, 0});
     for (const auto& e : sending) fds.push_back(pollfd{e.connection.fd(), POLLOUT, 0});
     if (!wait_sockets(fds.data(), fds.size(), wait_ms(sending))) core::panic("poll failed in the answer sender");
 

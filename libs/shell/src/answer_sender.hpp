@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -95,16 +94,12 @@ class AnswerSender {
     SteadyClock::time_point progressed_at;
   };
   void run();
-  void take_incoming(std::vector<Entry>& sending);
   void enforce_bounds(std::vector<Entry>& sending) const;
   int wait_ms(const std::vector<Entry>& sending) const;
 
   SenderLimits limits_;
   Finish finish_;
-  Waker waker_;
-  std::mutex m_;
-  std::vector<Entry> incoming_;
-  bool stopping_ = false;
+  Inbox<Entry> incoming_;
   std::optional<core::Thread> thread_;
 };
 

@@ -28,30 +28,12 @@ void ConnectionGate::linger(Connection c) {
 }
 
 void ConnectionGate::enqueue(Connection c) {
-  {
-    std::lock_guard l(m_);
-    if (stopping_) return;  // closed with `c`
-    incoming_.push_back(std::move(c));
-  }
-  waker_.wake();
+  incoming_.push(std::move(c));  // once stopped, `c` is closed here
 }
 
 void ConnectionGate::stop() {
-  {
-    std::lock_guard l(m_);
-    if (stopping_) return;
-    stopping_ = true;
-  }
-  waker_.wake();
+  if (!incoming_.close()) return;
   if (thread_ && thread_->joinable()) thread_->join();
-  std::lock_guard l(m_);
-  incoming_.clear();
-}
-
-void ConnectionGate::take_incoming(std::vector<Connection>& parked) {
-  waker_.drain();
-  std::lock_guard l(m_);
-  for (auto& c : incoming_) parked.push_back(std::move(c));
   incoming_.clear();
 }
 
@@ -99,17 +81,14 @@ void ConnectionGate::run() {
   std::vector<Connection> parked;  // longest waiting first
   std::vector<pollfd> fds;
   for (;;) {
-    {
-      std::lock_guard l(m_);
-      if (stopping_) return;  // `parked` closes its connections
-    }
-    take_incoming(parked);
+    if (incoming_.closed()) return;  // `parked` closes its connections
+    incoming_.take(parked);
     if (parked.size() > limits_.max_parked)
       parked.erase(parked.begin(), parked.begin() + static_cast<std::ptrdiff_t>(parked.size() - limits_.max_parked));
     auto now = SteadyClock::now();
     std::erase_if(parked, [&](const Connection& c) { return deadline(c) <= now; });
 
-    fds.assign(1, pollfd{waker_.handle(), POLLIN, 0});
+    fds.assign(1, pollfd{incoming_.handle(), POLLIN, 0});
     for (const auto& c : parked) fds.push_back(pollfd{c.fd(), POLLIN, 0});
     if (!wait_sockets(fds.data(), fds.size(), wait_ms(parked))) core::panic("poll failed in the gate");
 

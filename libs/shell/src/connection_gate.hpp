@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -44,7 +43,6 @@ class ConnectionGate {
 
  private:
   void run();
-  void take_incoming(std::vector<Connection>& parked);
   void enqueue(Connection c);
   // Reads what the connection sent; false when it is to be closed.
   bool receive(Connection& c) const;
@@ -55,10 +53,7 @@ class ConnectionGate {
 
   GateLimits limits_;
   Handoff handoff_;
-  Waker waker_;
-  std::mutex m_;
-  std::vector<Connection> incoming_;
-  bool stopping_ = false;
+  Inbox<Connection> incoming_;
   std::optional<core::Thread> thread_;
 };
 

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -60,6 +63,54 @@ class Waker {
 
  private:
   SocketHandle read_end_ = kNoSocket;
+};
+
+// Items handed to a thread that waits on sockets: `push` wakes it (it polls `handle()`), `take`
+// moves what came. Once closed, nothing more is taken in.
+template <class T>
+class Inbox {
+ public:
+  SocketHandle handle() const { return waker_.handle(); }
+  // False once closed: the item is dropped.
+  bool push(T item) {
+    {
+      std::lock_guard l(m_);
+      if (closed_) return false;
+      items_.push_back(std::move(item));
+    }
+    waker_.wake();
+    return true;
+  }
+  // True for the call that closed it.
+  bool close() {
+    {
+      std::lock_guard l(m_);
+      if (closed_) return false;
+      closed_ = true;
+    }
+    waker_.wake();
+    return true;
+  }
+  bool closed() {
+    std::lock_guard l(m_);
+    return closed_;
+  }
+  void take(std::vector<T>& out) {
+    waker_.drain();
+    std::lock_guard l(m_);
+    for (auto& item : items_) out.push_back(std::move(item));
+    items_.clear();
+  }
+  void clear() {
+    std::lock_guard l(m_);
+    items_.clear();
+  }
+
+ private:
+  Waker waker_;
+  std::mutex m_;
+  std::vector<T> items_;
+  bool closed_ = false;
 };
 
 }  // namespace vnk::shell

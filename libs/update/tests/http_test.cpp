@@ -4,6 +4,7 @@
 
 #include "support/rar_fixtures.hpp"
 #include "support/update_site.hpp"
+#include "sink_cases.hpp"
 #include "vnk/update/http.hpp"
 
 using namespace vnk;
@@ -128,37 +129,7 @@ TEST(Http, BodiesHandedToASink) {
   Sites s;
   s.https.put("/chunked", {200, std::string(900, 'c'), "application/octet-stream", false, 300});
   s.https.put("/big-chunked", {200, std::string(1500, 'b'), "application/octet-stream", false, 500});
-  struct Case {
-    const char* path;
-    bool refuse;
-    std::optional<HttpFailureKind> failure;
-  } cases[] = {
-      {"/chunked", false, std::nullopt},
-      {"/big-chunked", false, HttpFailureKind::TooLarge},
-      {"/chunked", true, HttpFailureKind::Sink},
-  };
-  for (const Case& c : cases) {
-    auto r = get(s.https.origin() + c.path, s);
-    std::string sunk;
-    r.on_data = [&](std::string_view piece) -> std::expected<void, std::string> {
-      if (c.refuse) return std::unexpected(std::string("disk full"));
-      sunk += piece;
-      return {};
-    };
-    auto reply = update::http_get(r);
-    EXPECT_LE(sunk.size(), r.max_body) << c.path;
-    if (!c.failure) {
-      ASSERT_TRUE(reply) << c.path << ": " << reply.error().text;
-      EXPECT_EQ(sunk, std::string(900, 'c'));
-      EXPECT_TRUE(reply->body.empty());
-      continue;
-    }
-    ASSERT_FALSE(reply) << c.path;
-    EXPECT_EQ(reply.error().kind, *c.failure) << c.path << ": " << reply.error().text;
-    if (c.refuse) {
-      EXPECT_EQ(reply.error().text, "disk full");
-    }
-  }
+  update::testing::check_bodies_handed_to_a_sink([&](const std::string& path) { return get(s.https.origin() + path, s); });
 }
 
 TEST(Http, Addresses) {
