@@ -2,13 +2,12 @@
 
 #include <array>
 
-#include <fmt/format.h>
-
 #include "error.hpp"
 #include "extract.hpp"
 #include "name.hpp"
 #include "paths.hpp"
 #include "rar.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
@@ -68,8 +67,7 @@ std::expected<ExtractedPack, std::string> extract_pack(const fs::path& path, con
   std::error_code ec;
   fs::create_directories(dest_parent, ec);
   if (ec)
-    return std::unexpected(
-        fmt::format("Không tạo được thư mục {}: {}", core::path_text(dest_parent), core::os_error_text(ec)));
+    return std::unexpected(texts::destination_parent_not_created(core::path_text(dest_parent), core::os_error_text(ec)));
   if (env.cancel.load()) return refuse(ImportError::cancelled());
   if (!is_valid_pack_folder_name(listing->pack_name)) return refuse(ImportError::unsafe_paths({listing->pack_name}));
   if (listing->encrypted) return refuse(ImportError::password_protected());
@@ -117,14 +115,13 @@ std::expected<core::Json, std::string> inspect_report(const fs::path& path, cons
 std::expected<void, std::string> delete_archive_volumes(const fs::path& path,
                                                         const std::optional<std::vector<fs::path>>& imported) {
   if (!imported || imported->empty() || core::pack_path_key(path) != core::pack_path_key(imported->front()))
-    return std::unexpected("Chỉ xoá được file RAR vừa giải nén.");
+    return std::unexpected(texts::kOnlyJustImportedArchive);
   for (const fs::path& volume : *imported) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(volume, ec))) continue;
     fs::remove(volume, ec);
     if (ec)
-      return std::unexpected(
-          fmt::format("Không xoá được {}: {}", core::path_text(volume), core::os_error_text(ec)));
+      return std::unexpected(texts::volume_not_deleted(core::path_text(volume), core::os_error_text(ec)));
   }
   return {};
 }
@@ -133,19 +130,19 @@ std::expected<void, std::string> delete_replaced_pack(const ReplacedPackDeletion
   const auto key = [](const fs::path& p) { return core::pack_path_key(p); };
   const std::string root_key = key(r.root);
   if (!r.replaced_pack || key(*r.replaced_pack) != root_key)
-    return std::unexpected("Chỉ xoá được bản cũ vừa được thay.");
-  if (r.current_root && key(*r.current_root) == root_key) return std::unexpected("Không xoá bản Mod đang chọn.");
+    return std::unexpected(texts::kOnlyJustReplacedPack);
+  if (r.current_root && key(*r.current_root) == root_key) return std::unexpected(texts::kSelectedPackKept);
   const std::optional<fs::path> opened = r.open_pack_root(r.root);
-  if (!opened) return std::unexpected("Thư mục này không còn là bản Mod.");
-  if (key(*opened) != root_key) return std::unexpected("Thư mục này không phải gốc bản Mod.");
+  if (!opened) return std::unexpected(texts::kNoLongerAPack);
+  if (key(*opened) != root_key) return std::unexpected(texts::kNotAPackRoot);
   if (r.own_executable && key(*r.own_executable).starts_with(root_key + static_cast<char>(fs::path::preferred_separator)))
-    return std::unexpected("App Vantora đang chạy từ trong thư mục này, không xoá được.");
+    return std::unexpected(texts::kProgramRunsInside);
   for (const std::string& name : r.running_process_names())
     for (std::string_view blocked : kBlockingProcesses)
       if (core::ascii_iequals(name, blocked))
-        return std::unexpected("Hãy tắt game, Mod Manager và Live Editor trước khi xoá.");
+        return std::unexpected(texts::kCloseGameFirst);
   if (auto removed = remove_temp_dir(r.root); !removed)
-    return std::unexpected(fmt::format("Không xoá hết được {}: {}", core::path_text(r.root), removed.error()));
+    return std::unexpected(texts::pack_not_fully_deleted(core::path_text(r.root), removed.error()));
   return {};
 }
 

@@ -1,7 +1,6 @@
 #include "error.hpp"
 
-#include <fmt/format.h>
-
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::import {
@@ -66,32 +65,29 @@ ImportError ImportError::unrar(std::int32_t code, std::string text) {
 std::string ImportError::message() const {
   switch (kind) {
     case ImportErrorKind::RarNotFound:
-      return fmt::format("Không tìm thấy file RAR \"{}\".", core::path_text(path));
+      return texts::rar_not_found(core::path_text(path));
     case ImportErrorKind::DestinationExists:
-      return fmt::format(
-          "Thư mục đích \"{}\" đã tồn tại. Hãy đổi tên hoặc xoá thư mục cũ trước khi giải nén.",
-          core::path_text(path));
+      return texts::destination_exists(core::path_text(path));
     case ImportErrorKind::NotEnoughSpace:
-      return fmt::format("Ổ đĩa còn trống {}, cần {} để giải nén.", format_size(free), format_size(need));
+      return texts::not_enough_space(format_size(free), format_size(need));
     case ImportErrorKind::NotAPack:
-      return "File RAR này không phải bản Mod Vantora (không thấy Mod Manager bên trong).";
+      return texts::kNotAPack;
     case ImportErrorKind::PasswordProtected:
-      return "File RAR có mật khẩu, không thể tự động giải nén.";
+      return texts::kPasswordProtected;
     case ImportErrorKind::UnsafePaths:
-      return fmt::format("File RAR chứa đường dẫn không an toàn ({}), từ chối giải nén.",
-                         entries.empty() ? std::string("không hợp lệ") : entries.front());
+      return texts::unsafe_paths(entries.empty() ? std::string(texts::kUnsafePathUnnamed) : entries.front());
     case ImportErrorKind::Cancelled:
-      return "Đã huỷ giải nén.";
+      return texts::kCancelled;
     case ImportErrorKind::Incomplete:
-      return "File RAR chưa tải xong hoặc bị hỏng (thiếu phần cuối). Hãy tải lại file rồi thử lại.";
+      return texts::kIncomplete;
     case ImportErrorKind::Damaged:
-      return fmt::format("File RAR bị hỏng ở {}. Hãy tải lại file rồi thử lại.", text);
+      return texts::damaged(text);
     case ImportErrorKind::MissingPart:
-      return fmt::format("Thiếu phần {}, hãy để mọi phần cùng một thư mục.", text);
+      return texts::missing_part(text);
     case ImportErrorKind::Io:
-      return fmt::format("{}: {}", text, system_error);
+      return texts::with_system_error(text, system_error);
     case ImportErrorKind::Unrar:
-      return fmt::format("Lỗi thư viện giải nén RAR (mã {}): {}", code, text);
+      return texts::unrar_failed(code, text);
   }
   return {};
 }
@@ -100,16 +96,16 @@ std::string format_size(std::uint64_t bytes) {
   static constexpr struct {
     std::uint64_t unit;
     const char* name;
-  } kUnits[] = {{1ull << 30, "GB"}, {1ull << 20, "MB"}, {1ull << 10, "KB"}};
+  } kUnits[] = {{1ull << 30, texts::kGigabytes}, {1ull << 20, texts::kMegabytes}, {1ull << 10, texts::kKilobytes}};
   for (const auto& u : kUnits) {
     if (bytes >= u.unit) {
-      std::string out = fmt::format("{:.1f} {}", static_cast<double>(bytes) / static_cast<double>(u.unit), u.name);
+      std::string out = texts::size_in_unit(static_cast<double>(bytes) / static_cast<double>(u.unit), u.name);
       for (char& c : out)
         if (c == '.') c = ',';
       return out;
     }
   }
-  return fmt::format("{} B", bytes);
+  return texts::size_in_bytes(bytes);
 }
 
 }  // namespace vnk::import

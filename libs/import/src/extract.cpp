@@ -11,9 +11,8 @@
 #include <span>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "paths.hpp"
+#include "texts.hpp"
 #include "unrar.hpp"
 #include "unrar_api.hpp"
 #include "vnk/core/files.hpp"
@@ -35,8 +34,8 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-std::unexpected<ImportError> io_failure(std::string_view format, const std::string& what, int err) {
-  return fail(ImportError::io(fmt::format(fmt::runtime(format), what), core::os_error_text(err)));
+std::unexpected<ImportError> io_failure(std::string message, int err) {
+  return fail(ImportError::io(std::move(message), core::os_error_text(err)));
 }
 
 // An output file with a fixed buffer: runs that fit go into the buffer, others are written
@@ -154,7 +153,7 @@ struct ExtractionContext : detail::CallbackState {
     if (code == ERAR_SUCCESS) return {};
     if (is_password_code(code) || password_refused) return fail(ImportError::password_protected());
     if (code == ERAR_ECREATE || code == ERAR_ECLOSE || code == ERAR_EWRITE)
-      return fail(ImportError::io(fmt::format("Không thể ghi file \"{}\"", entry), fmt::format("UnRAR lỗi mã {}", code)));
+      return fail(ImportError::io(texts::file_not_written(entry), texts::unrar_code(code)));
     return fail(ImportError::damaged(entry));
   }
 };
@@ -399,15 +398,15 @@ std::expected<std::string, ImportError> extract_into(const RarListing& listing, 
 
     if (header.is_folder()) {
       if (auto made = folders.open(names); !made)
-        return io_failure("Không thể tạo thư mục \"{}\"", core::path_text(target), made.error());
+        return io_failure(texts::folder_not_created(core::path_text(target)), made.error());
       if (auto r = ctx->check_entry_result(arc.process(RAR_TEST), name); !r) return fail(r.error());
       continue;
     }
 
     auto parent = folders.open(std::span(names).first(names.size() - 1));
-    if (!parent) return io_failure("Không thể tạo thư mục cho \"{}\"", core::path_text(target), parent.error());
+    if (!parent) return io_failure(texts::parent_folder_not_created(core::path_text(target)), parent.error());
     auto created = FileWriter::create(*parent, names.back());
-    if (!created) return io_failure("Không thể tạo file \"{}\"", name, created.error());
+    if (!created) return io_failure(texts::file_not_created(name), created.error());
     ctx->writer = std::move(*created);
 
     if (size == 0 && !ctx->last_report) {
@@ -417,11 +416,10 @@ std::expected<std::string, ImportError> extract_into(const RarListing& listing, 
     const int processed = arc.process(RAR_TEST);
     std::unique_ptr<FileWriter> writer = std::move(ctx->writer);
     if (ctx->write_failure)
-      return fail(ImportError::io(fmt::format("Không thể ghi file \"{}\"", ctx->write_failure->first),
-                                  ctx->write_failure->second));
+      return fail(ImportError::io(texts::file_not_written(ctx->write_failure->first), ctx->write_failure->second));
     if (auto r = ctx->check_entry_result(processed, name); !r) return fail(r.error());
     if (ctx->entry_written != size) return fail(ImportError::damaged(name));
-    if (auto err = writer->flush()) return io_failure("Không thể ghi hết dữ liệu \"{}\"", name, *err);
+    if (auto err = writer->flush()) return io_failure(texts::file_not_flushed(name), *err);
     writer.reset();  // closed first: on Windows a close after writing would stamp its own time
     if (mtime >= platform::kUnixEpochFileTime)
       (void)env.file_times.set_file_times(target, platform::FileTimeSet{.last_write = mtime});
@@ -445,17 +443,17 @@ std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& list
   const fs::path temporary = dest_parent / core::path_from_utf8(kTempFolderName);
   const fs::path working = temporary / core::path_from_utf8(listing.pack_name);
   auto parent = core::open_folder(dest_parent);
-  if (!parent) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), parent.error());
+  if (!parent) return io_failure(texts::temporary_folder_not_created(core::path_text(working)), parent.error());
   auto temp = open_temporary_folder(parent->get());
-  if (!temp) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), temp.error());
+  if (!temp) return io_failure(texts::temporary_folder_not_created(core::path_text(working)), temp.error());
   const int temp_fd = temp->fd.get();
   if (auto removed = remove_temp_dir_at(temp_fd, listing.pack_name); !removed)
-    return io_failure("Không dọn được thư mục tạm cũ \"{}\"", core::path_text(working), removed.error());
+    return io_failure(texts::old_temporary_folder_not_cleared(core::path_text(working)), removed.error());
   // The guard outlives every handle below the temporary folder, which Windows keeps from
   // being removed while open.
   TempDirGuard guard(parent->get(), temp_fd, listing.pack_name, temp->created);
   auto work = core::make_subfolder(temp_fd, listing.pack_name);
-  if (!work) return io_failure("Không tạo được thư mục tạm \"{}\"", core::path_text(working), work.error());
+  if (!work) return io_failure(texts::temporary_folder_not_created(core::path_text(working)), work.error());
 
   // The folders are let go before the move: Windows moves no folder with a handle open below it.
   auto last = [&] {
@@ -467,7 +465,7 @@ std::expected<fs::path, ImportError> run_extraction_stage(const RarListing& list
   if (env.cancel.load()) return fail(ImportError::cancelled());
   if (path_exists(destination)) return fail(ImportError::destination_exists(destination));
   if (auto moved = move_folder(temp_fd, parent->get(), listing.pack_name); !moved)
-    return io_failure("Không thể chuyển thư mục giải nén sang \"{}\"", core::path_text(destination), moved.error());
+    return io_failure(texts::extracted_folder_not_moved(core::path_text(destination)), moved.error());
   guard.disarm();
   (void)core::remove_empty_folder_at(parent->get(), std::string(kTempFolderName));  // only when empty
   if (env.progress) env.progress(ImportProgress{*last, listing.unpacked_size, listing.unpacked_size});

@@ -14,6 +14,7 @@
 
 #include "name.hpp"
 #include "paths.hpp"
+#include "texts.hpp"
 #include "unrar.hpp"
 #include "unrar_api.hpp"
 #include "vnk/core/fd_io.hpp"
@@ -222,7 +223,7 @@ std::expected<RarListing, ImportError> list_locked(const fs::path& first, std::s
     return fail(import_error_from_unrar(open_code, arc.raw_result(), display, first));
   }
   if ((arc.flags() & ROADF_VOLUME) != 0 && (arc.flags() & ROADF_FIRSTVOLUME) == 0)
-    return fail(ImportError::missing_part(fmt::format("tập đầu tiên (\"{}\" không phải tập đầu)", display)));
+    return fail(ImportError::missing_part(texts::first_volume_not_first(display)));
 
   const bool solid = (arc.flags() & ROADF_SOLID) != 0;
   Scan scan;
@@ -340,21 +341,21 @@ std::expected<fs::path, ImportError> find_first_volume(const fs::path& path) {
 std::expected<bool, ImportError> check_volume(const fs::path& path, bool last) {
   const std::string shown = core::path_text(path);
   auto fd = core::open_regular_file(path);
-  if (!fd) return fail(ImportError::io(fmt::format("Không mở được file RAR \"{}\"", shown), core::os_error_text(fd.error())));
+  if (!fd) return fail(ImportError::io(texts::rar_not_opened(shown), core::os_error_text(fd.error())));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd->get(), "rb"), &std::fclose);
   if (!file)
-    return fail(ImportError::io(fmt::format("Không mở được file RAR \"{}\"", shown), core::os_error_text(errno)));
+    return fail(ImportError::io(texts::rar_not_opened(shown), core::os_error_text(errno)));
   (void)fd->release();
   const long long file_size = core::fd_file_size(::fileno(file.get()));
   if (file_size < 0)
-    return fail(ImportError::io(fmt::format("Không đọc được kích thước \"{}\"", shown), core::os_error_text(errno)));
+    return fail(ImportError::io(texts::size_unread(shown), core::os_error_text(errno)));
   const auto size = static_cast<std::uint64_t>(file_size);
   if (size < kRar4Signature.size()) return fail(ImportError::incomplete());
 
   std::array<std::uint8_t, 8> sig{};
   const std::size_t got = std::fread(sig.data(), 1, sig.size(), file.get());
   if (got < sig.size() && std::ferror(file.get()))
-    return fail(ImportError::io(fmt::format("Không đọc được chữ ký \"{}\"", shown), core::os_error_text(errno)));
+    return fail(ImportError::io(texts::signature_unread(shown), core::os_error_text(errno)));
   if (got < kRar4Signature.size()) return fail(ImportError::incomplete());
   if (std::memcmp(sig.data(), kRar4Signature.data(), kRar4Signature.size()) == 0) return false;
   if (got < sig.size() || sig != kRar5Signature) return fail(ImportError::incomplete());
@@ -365,7 +366,7 @@ std::expected<bool, ImportError> check_volume(const fs::path& path, bool last) {
   for (;;) {
     if (p + 7 > size) return fail(ImportError::incomplete());
     if (::fseeko(file.get(), static_cast<off_t>(p), SEEK_SET) != 0)
-      return fail(ImportError::io("Lỗi seek trong file RAR5", core::os_error_text(errno)));
+      return fail(ImportError::io(texts::kRar5SeekFailed, core::os_error_text(errno)));
     std::array<std::uint8_t, 7> head{};
     if (std::fread(head.data(), 1, head.size(), file.get()) != head.size()) return fail(ImportError::incomplete());
     std::size_t pos = 4;  // after the header's CRC32, which is not verified
@@ -375,7 +376,7 @@ std::expected<bool, ImportError> check_volume(const fs::path& path, bool last) {
     const std::uint64_t e = b + *header_size;
     if (e > size) return fail(ImportError::incomplete());
     if (::fseeko(file.get(), static_cast<off_t>(b), SEEK_SET) != 0)
-      return fail(ImportError::io("Lỗi seek tới header RAR5", core::os_error_text(errno)));
+      return fail(ImportError::io(texts::kRar5HeaderSeekFailed, core::os_error_text(errno)));
     body.resize(*header_size);
     if (std::fread(body.data(), 1, body.size(), file.get()) != body.size()) return fail(ImportError::incomplete());
 

@@ -5,8 +5,7 @@
 #include <locale.h>
 #endif
 
-#include <fmt/format.h>
-
+#include "texts.hpp"
 #include "unrar_api.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -25,9 +24,7 @@ constexpr wchar_t kMapStart = 0xE000;
 std::expected<std::wstring, ImportError> to_wide_path(const fs::path& path) {
   const std::string& bytes = path.native();
   if (bytes.find('\0') != std::string::npos)
-    return std::unexpected(ImportError::io(
-        fmt::format("Đường dẫn chứa ký tự NUL không hợp lệ: \"{}\"", core::path_text(path)),
-        core::os_error_text(EINVAL)));
+    return std::unexpected(ImportError::io(texts::path_has_nul(core::path_text(path)), core::os_error_text(EINVAL)));
   if (core::is_valid_utf8(bytes)) return core::utf8_to_wide(bytes);
   std::wstring out;
   for (std::size_t i = 0; i < bytes.size();) {
@@ -86,11 +83,10 @@ ImportError import_error_from_unrar(int code, int raw, const std::string& archiv
       return ImportError::password_protected();
     case ERAR_EOPEN: {
       if (!detail::metadata_readable(archive_path)) return ImportError::rar_not_found(archive_path);
-      return ImportError::io(fmt::format("Không mở được file RAR \"{}\"", core::path_text(archive_path)),
-                             "UnRAR ERAR_EOPEN");
+      return ImportError::io(texts::rar_not_opened(core::path_text(archive_path)), texts::kUnrarOpenFailed);
     }
     default:
-      return ImportError::unrar(raw, fmt::format("Không mở được \"{}\"", archive_text));
+      return ImportError::unrar(raw, texts::archive_not_opened(archive_text));
   }
 }
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <fmt/format.h>
-
 #include "name.hpp"
+#include "texts.hpp"
 #include "unrar.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
@@ -27,8 +26,7 @@ std::optional<ImportError> unreadable_first_volume(const fs::path& first) {
   auto fd = core::open_regular_file(first);
   // A missing file is the library's to report, as it reports it.
   if (fd || fd.error() == ENOENT) return std::nullopt;
-  return ImportError::io(fmt::format("Không mở được file RAR \"{}\"", core::path_text(first)),
-                         core::os_error_text(fd.error()));
+  return ImportError::io(texts::rar_not_opened(core::path_text(first)), core::os_error_text(fd.error()));
 }
 
 std::optional<ImportError> unreadable_later_volume(const fs::path& first, unsigned open_flags) {

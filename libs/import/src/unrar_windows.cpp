@@ -4,8 +4,7 @@
 
 #include <cerrno>
 
-#include <fmt/format.h>
-
+#include "texts.hpp"
 #include "unrar.hpp"
 #include "vnk/core/files.hpp"
 
@@ -13,9 +12,7 @@ namespace vnk::import {
 
 std::expected<std::wstring, ImportError> to_wide_path(const fs::path& path) {
   if (path.native().find(L'\0') != std::wstring::npos)
-    return std::unexpected(ImportError::io(
-        fmt::format("Đường dẫn chứa ký tự NUL không hợp lệ: \"{}\"", core::path_text(path)),
-        core::os_error_text(EINVAL)));
+    return std::unexpected(ImportError::io(texts::path_has_nul(core::path_text(path)), core::os_error_text(EINVAL)));
   return path.native();
 }
 
