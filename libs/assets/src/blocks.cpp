@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include <fmt/format.h>
 #include <zlib.h>
 #define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getFrameHeader: tells a bad frame header from bad data
 #include <zstd.h>
 
 #include "bytes.hpp"
+#include "texts.hpp"
 
 namespace vnk::assets {
 namespace {
@@ -26,7 +26,7 @@ char* grow(std::string& out, std::uint64_t n) {
 AssetResult<void> inflate_block(std::string_view payload, std::uint64_t n, std::string& out) {
   std::size_t start = out.size();
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return std::unexpected(AssetError::block("zlib lỗi: không khởi tạo được bộ giải nén"));
+  if (inflateInit(&zs) != Z_OK) return std::unexpected(AssetError::block(texts::kZlibInitFailed));
   std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, inflateEnd);
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data()));
   zs.avail_in = static_cast<uInt>(payload.size());
@@ -37,13 +37,13 @@ AssetResult<void> inflate_block(std::string_view payload, std::uint64_t n, std::
     if (r == Z_STREAM_END || zs.avail_out == 0) break;
     if (r == Z_OK) continue;
     out.resize(start);
-    if (r == Z_BUF_ERROR) return std::unexpected(AssetError::block("zlib lỗi: dòng zlib bị cắt cụt"));
-    return std::unexpected(AssetError::block(fmt::format("zlib lỗi: {}", zs.msg ? zs.msg : zError(r))));
+    if (r == Z_BUF_ERROR) return std::unexpected(AssetError::block(texts::kZlibStreamCut));
+    return std::unexpected(AssetError::block(texts::zlib_failed(zs.msg ? zs.msg : zError(r))));
   }
   std::uint64_t produced = n + 1 - zs.avail_out;
   out.resize(start + produced);
   if (produced != n)
-    return std::unexpected(AssetError::block(fmt::format("zlib sai kích thước: mong đợi {}, được {}", n, produced)));
+    return std::unexpected(AssetError::block(texts::zlib_wrong_size(n, produced)));
   return {};
 }
 
@@ -51,10 +51,10 @@ AssetResult<void> zstd_block(std::string_view payload, std::uint64_t n, std::str
   ZSTD_frameHeader fh{};
   std::size_t h = ZSTD_getFrameHeader(&fh, payload.data(), payload.size());
   if (ZSTD_isError(h))
-    return std::unexpected(AssetError::block(fmt::format("zstd init lỗi: {}", ZSTD_getErrorName(h))));
-  if (h > 0) return std::unexpected(AssetError::block("zstd init lỗi: header khung zstd bị cắt cụt"));
+    return std::unexpected(AssetError::block(texts::zstd_init_failed(ZSTD_getErrorName(h))));
+  if (h > 0) return std::unexpected(AssetError::block(texts::kZstdFrameHeaderCut));
   std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> dctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
-  if (!dctx) return std::unexpected(AssetError::block("zstd init lỗi: không khởi tạo được bộ giải nén"));
+  if (!dctx) return std::unexpected(AssetError::block(texts::kZstdInitFailed));
   std::size_t start = out.size();
   ZSTD_inBuffer in{payload.data(), payload.size(), 0};
   ZSTD_outBuffer o{grow(out, n + 1), n + 1, 0};
@@ -62,17 +62,17 @@ AssetResult<void> zstd_block(std::string_view payload, std::uint64_t n, std::str
     std::size_t r = ZSTD_decompressStream(dctx.get(), &o, &in);
     if (ZSTD_isError(r)) {
       out.resize(start);
-      return std::unexpected(AssetError::block(fmt::format("zstd decode lỗi: {}", ZSTD_getErrorName(r))));
+      return std::unexpected(AssetError::block(texts::zstd_decode_failed(ZSTD_getErrorName(r))));
     }
     if (r == 0 || o.pos == o.size) break;
     if (in.pos == in.size) {
       out.resize(start);
-      return std::unexpected(AssetError::block("zstd decode lỗi: khung zstd bị cắt cụt"));
+      return std::unexpected(AssetError::block(texts::kZstdFrameCut));
     }
   }
   out.resize(start + o.pos);
   if (o.pos != n)
-    return std::unexpected(AssetError::block(fmt::format("zstd sai kích thước: mong đợi {}, được {}", n, o.pos)));
+    return std::unexpected(AssetError::block(texts::zstd_wrong_size(n, o.pos)));
   return {};
 }
 
@@ -96,7 +96,7 @@ AssetResult<void> decode_block(OodleDecompressFn oodle, const BlockHeader& h, st
   if (t == kBlockZlib) return inflate_block(payload, h.decompressed_size, out);
   if (t == kBlockZstd) return zstd_block(payload, h.decompressed_size, out);
   if (t >= kBlockOodleFirst && t <= kBlockOodleLast) return oodle_block(oodle, payload, h.decompressed_size, out);
-  return std::unexpected(AssetError::block(fmt::format("kiểu nén khối Frostbite chưa hỗ trợ: 0x{:02x}", t)));
+  return std::unexpected(AssetError::block(texts::unsupported_block_type(t)));
 }
 
 }  // namespace
@@ -104,11 +104,11 @@ AssetResult<void> decode_block(OodleDecompressFn oodle, const BlockHeader& h, st
 AssetResult<BlockHeader> parse_block_header(std::string_view data, std::uint64_t offset) {
   using namespace bytes;
   if (!fits(data, offset, 4))
-    return std::unexpected(AssetError::block(fmt::format("thiếu header khối Frostbite tại offset {}", offset)));
+    return std::unexpected(AssetError::block(texts::block_header_missing(offset)));
   if (!fits(data, offset, 6))
-    return std::unexpected(AssetError::block(fmt::format("thiếu trường compression type tại offset {}", offset)));
+    return std::unexpected(AssetError::block(texts::block_type_missing(offset)));
   if (!fits(data, offset, 8))
-    return std::unexpected(AssetError::block(fmt::format("thiếu trường comp_size tại offset {}", offset)));
+    return std::unexpected(AssetError::block(texts::block_size_missing(offset)));
   BlockHeader h;
   h.decompressed_size = be(data, offset + 1, 3);
   std::uint8_t b4 = u8(data, offset + 4), b5 = u8(data, offset + 5);
@@ -117,18 +117,16 @@ AssetResult<BlockHeader> parse_block_header(std::string_view data, std::uint64_t
                           ? h.decompressed_size
                           : (std::uint64_t{b5 & 0x0Fu} << 16) | be16(data, offset + 6);
   if (h.decompressed_size == 0 || h.decompressed_size > kMaxBlockSize)
-    return std::unexpected(AssetError::block(
-        fmt::format("kích thước giải nén khối không hợp lệ: {} tại offset {}", h.decompressed_size, offset)));
+    return std::unexpected(AssetError::block(texts::bad_decompressed_size(h.decompressed_size, offset)));
   if (h.block_type != kBlockStored && (b5 & 0xF0) != 0x70)
-    return std::unexpected(AssetError::block(
-        fmt::format("cờ khối nén không hợp lệ: ct=0x{:04x} tại offset {}", (b4 << 8) | b5, offset)));
+    return std::unexpected(AssetError::block(texts::bad_block_flags((b4 << 8) | b5, offset)));
   return h;
 }
 
 AssetResult<std::string> decode_blocks(OodleDecompressFn oodle, std::string_view data,
                                        std::optional<std::uint64_t> expected) {
   if (expected && *expected > kMaxDecodedSize)
-    return std::unexpected(AssetError::block(fmt::format("kích thước mong đợi vượt giới hạn an toàn: {}", *expected)));
+    return std::unexpected(AssetError::block(texts::expected_size_too_large(*expected)));
   std::string out;
   // Never more than the input could produce: every block has at least its 8-byte header.
   std::uint64_t producible = (data.size() / 8) * kMaxBlockSize;
@@ -140,16 +138,15 @@ AssetResult<std::string> decode_blocks(OodleDecompressFn oodle, std::string_view
     if (!h) return std::unexpected(h.error());
     std::uint64_t end = pos + 8 + h->compressed_size;
     if (end > data.size())
-      return std::unexpected(AssetError::block(fmt::format("khối nén vượt cuối buffer: {} > {}", end, data.size())));
+      return std::unexpected(AssetError::block(texts::block_past_end(end, data.size())));
     if (out.size() + h->decompressed_size > kMaxDecodedSize)
-      return std::unexpected(AssetError::block("dữ liệu giải nén vượt giới hạn an toàn"));
+      return std::unexpected(AssetError::block(texts::kDecodedTooLarge));
     if (auto r = decode_block(oodle, *h, data.substr(pos + 8, h->compressed_size), out); !r)
       return std::unexpected(r.error());
     pos = end;
   }
   if (expected && out.size() != *expected)
-    return std::unexpected(AssetError::block(
-        fmt::format("sai độ dài sau giải nén: mong đợi {}, thực tế {}", *expected, out.size())));
+    return std::unexpected(AssetError::block(texts::decoded_length_wrong(*expected, out.size())));
   return out;
 }
 

@@ -1,8 +1,7 @@
-#include <fmt/format.h>
-
 #include "bytes.hpp"
 #include "dbobject.hpp"
 #include "fail.hpp"
+#include "texts.hpp"
 #include "toc.hpp"
 
 namespace vnk::assets {
@@ -17,24 +16,24 @@ bool magic_at(std::string_view d, std::uint64_t pos) { return fits(d, pos, 4) &&
 
 AssetResult<std::vector<ChunkLocation>> read_cas_bundle(std::string_view record) {
   constexpr const char* ctx = "CasBundle";
-  if (record.size() < 36) return format_error(ctx, fmt::format("header quá ngắn: {} byte", record.size()));
+  if (record.size() < 36) return format_error(ctx, texts::bundle_header_too_short(record.size()));
   std::uint64_t flags = be32(record, 0x08), nflags = be32(record, 0x0C);
   std::uint64_t p = be32(record, 0x10);
-  if (flags + nflags > record.size()) return format_error(ctx, "bảng cờ vượt cuối CasBundle");
+  if (flags + nflags > record.size()) return format_error(ctx, texts::kFlagTablePastEnd);
   std::vector<ChunkLocation> items;
   items.reserve(nflags);
   std::optional<ChunkLocation> cas;
   for (std::uint64_t i = 0; i < nflags; ++i) {
     if (u8(record, flags + i) & 0x80) {
-      if (!fits(record, p, 2)) return format_error(ctx, "thiếu is_patch");
-      if (!fits(record, p + 2, 4)) return format_error(ctx, "thiếu catalog_id");
-      if (!fits(record, p + 6, 2)) return format_error(ctx, "thiếu cas_num");
+      if (!fits(record, p, 2)) return format_error(ctx, texts::kIsPatchMissing);
+      if (!fits(record, p + 2, 4)) return format_error(ctx, texts::kCatalogIdMissing);
+      if (!fits(record, p + 6, 2)) return format_error(ctx, texts::kCasNumMissing);
       cas = ChunkLocation{be32(record, p + 2), 0, 0, be16(record, p + 6), be16(record, p) != 0};
       p += 8;
     }
-    if (!cas) return format_error(ctx, "mục đầu tiên không có thông tin file cas");
-    if (!fits(record, p, 4)) return format_error(ctx, "thiếu offset mục");
-    if (!fits(record, p + 4, 4)) return format_error(ctx, "thiếu size mục");
+    if (!cas) return format_error(ctx, texts::kFirstItemWithoutCasFile);
+    if (!fits(record, p, 4)) return format_error(ctx, texts::kItemOffsetMissing);
+    if (!fits(record, p + 4, 4)) return format_error(ctx, texts::kItemSizeMissing);
     ChunkLocation item = *cas;
     item.offset = be32(record, p);
     item.cas_size = be32(record, p + 4);
@@ -56,9 +55,9 @@ AssetResult<std::string> open_binary_sb(std::string_view stored, OodleDecompress
     else if (magic_at(*decoded, 0))
       sb = std::move(*decoded);
     else
-      return format_error("BinarySb", "không nhận diện được header BinarySb (0x9d798ed6)");
+      return format_error("BinarySb", texts::kBinarySbUnrecognised);
   }
-  if (sb.size() < 32) return format_error("BinarySb", "header BinarySb ngắn hơn 32 byte");
+  if (sb.size() < 32) return format_error("BinarySb", texts::kBinarySbTooShort);
   return sb;
 }
 

@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include "vnk/core/fd_io.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::assets {
 namespace {
 
 AssetError os_error(int e) { return AssetError::io_text(core::os_error_text(e)); }
-AssetError short_file() { return AssetError::io_text("unexpected end of file"); }
+AssetError short_file() { return AssetError::io_text(texts::kUnexpectedEnd); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "cas_file.hpp"
 #include "vnk/core/fd_io.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::assets {
@@ -22,7 +23,7 @@ namespace {
 constexpr std::uint64_t kMaxPiece = 1u << 30;
 
 AssetError os_error(int e) { return AssetError::io_text(core::os_error_text(e)); }
-AssetError short_file() { return AssetError::io_text("unexpected end of file"); }
+AssetError short_file() { return AssetError::io_text(texts::kUnexpectedEnd); }
 
 }  // namespace
 

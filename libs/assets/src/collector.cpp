@@ -1,11 +1,10 @@
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "bytes.hpp"
 #include "collector.hpp"
 #include "dbobject.hpp"
 #include "fail.hpp"
+#include "texts.hpp"
 
 namespace vnk::assets {
 namespace {
@@ -39,13 +38,13 @@ RiffChunks walk_riff(std::string_view f) {
 
 // The offset of instance 0 in the instance data, from the fixup tables.
 AssetResult<std::uint32_t> first_instance(std::string_view name, std::string_view efix) {
-  if (efix.size() < 20) return format_error("EFIX", "thiếu n1");
+  if (efix.size() < 20) return format_error("EFIX", texts::kFixupCount1Missing);
   std::uint64_t p = 24 + 16 * std::uint64_t{le32(efix, 0x10)};
-  if (!fits(efix, p - 4, 4)) return format_error("EFIX", "thiếu n2");
+  if (!fits(efix, p - 4, 4)) return format_error("EFIX", texts::kFixupCount2Missing);
   p += 4 * std::uint64_t{le32(efix, p - 4)};
-  if (!fits(efix, p, 4)) return format_error("EFIX", "thiếu n3");
-  if (le32(efix, p) == 0) return format_error("EFIX", fmt::format("{}: không có instance nào", name));
-  if (!fits(efix, p + 4, 4)) return format_error("EFIX", "thiếu offset instance 0");
+  if (!fits(efix, p, 4)) return format_error("EFIX", texts::kFixupCount3Missing);
+  if (le32(efix, p) == 0) return format_error("EFIX", texts::no_instances(name));
+  if (!fits(efix, p + 4, 4)) return format_error("EFIX", texts::kFirstInstanceOffsetMissing);
   return le32(efix, p + 4);
 }
 
@@ -53,11 +52,11 @@ AssetResult<std::uint32_t> first_instance(std::string_view name, std::string_vie
 
 AssetResult<ChunkFileCollector> read_chunk_file_collector(std::string_view name, std::string_view ebx) {
   if (ebx.size() < 12 || !ebx.starts_with("RIFF") || ebx.substr(8, 4) != std::string_view("EBX\0", 4))
-    return format_error("RIFF EBX", fmt::format("{}: sai magic RIFF/EBX", name));
-  if (ebx.size() < 20) return format_error("RIFF EBX", fmt::format("{}: thiếu chunk EBXD", name));
+    return format_error("RIFF EBX", texts::bad_riff_magic(name));
+  if (ebx.size() < 20) return format_error("RIFF EBX", texts::ebxd_missing(name));
   RiffChunks chunks = walk_riff(ebx);
-  if (!chunks.ebxd) return format_error("RIFF EBX", fmt::format("{}: thiếu chunk EBXD", name));
-  if (!chunks.efix) return format_error("RIFF EBX", fmt::format("{}: thiếu chunk EFIX", name));
+  if (!chunks.ebxd) return format_error("RIFF EBX", texts::ebxd_missing(name));
+  if (!chunks.efix) return format_error("RIFF EBX", texts::efix_missing(name));
   auto inst_offset = first_instance(name, *chunks.efix);
   if (!inst_offset) return std::unexpected(inst_offset.error());
   const std::string_view data = *chunks.ebxd;
@@ -69,9 +68,9 @@ AssetResult<ChunkFileCollector> read_chunk_file_collector(std::string_view name,
     if (rel != 0 && add(inst + 0x28, rel, at))
       if (auto s = read_cstring(data, at)) c.superbundle = std::move(s->first);
   }
-  if (!fits(data, inst, 0x40)) return format_error("ChunkFileCollector", fmt::format("{}: EBXD quá ngắn cho Manifest.ChunkId", name));
-  if (!fits(data, inst, 0x44)) return format_error("ChunkFileCollector", fmt::format("{}: thiếu FixupSize", name));
-  if (!fits(data, inst, 0x48)) return format_error("ChunkFileCollector", fmt::format("{}: thiếu DataSize", name));
+  if (!fits(data, inst, 0x40)) return format_error("ChunkFileCollector", texts::ebxd_too_short(name));
+  if (!fits(data, inst, 0x44)) return format_error("ChunkFileCollector", texts::fixup_size_missing(name));
+  if (!fits(data, inst, 0x48)) return format_error("ChunkFileCollector", texts::data_size_missing(name));
   c.manifest_chunk_id = guid_at(data, inst + 0x30);
   c.manifest_size = std::uint64_t{le32(data, inst + 0x40)} + le32(data, inst + 0x44);
   return c;

@@ -1,9 +1,8 @@
 #include "dbobject.hpp"
 
-#include <fmt/format.h>
-
 #include "bytes.hpp"
 #include "fail.hpp"
+#include "texts.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::assets {
@@ -36,16 +35,16 @@ struct Reader {
   AssetResult<std::pair<std::uint64_t, std::uint64_t>> range(std::uint64_t pos, const char* ctx,
                                                              std::string_view what) {
     auto size = read_varint(data, pos);
-    if (!size) return format_error(ctx, fmt::format("thiếu kích thước {}", what));
+    if (!size) return format_error(ctx, texts::size_missing(what));
     std::uint64_t end;
-    if (!bytes::add(size->second, size->first, end)) return format_error(ctx, fmt::format("tràn kích thước {}", what));
-    if (end > data.size()) return format_error(ctx, fmt::format("{} vượt cuối file ({} > {})", what, end, data.size()));
+    if (!bytes::add(size->second, size->first, end)) return format_error(ctx, texts::size_overflow(what));
+    if (end > data.size()) return format_error(ctx, texts::container_past_end(what, end, data.size()));
     return std::pair{size->second, end};
   }
 
   Read container(std::uint64_t pos, int depth, bool keep_names) {
     const char* ctx = keep_names ? "DbObject::Object" : "DbObject::List";
-    auto r = range(pos, ctx, keep_names ? "object" : "list");
+    auto r = range(pos, ctx, keep_names ? texts::kWhatObject : texts::kWhatList);
     if (!r) return std::unexpected(r.error());
     auto [p, end] = *r;
     DbObject::List list;
@@ -56,7 +55,7 @@ struct Reader {
       std::string name;
       if (t < 0x80) {
         auto s = read_cstring(data, p);
-        if (!s) return format_error(ctx, keep_names ? "lỗi đọc tên trường" : "lỗi đọc tên phần tử list");
+        if (!s) return format_error(ctx, keep_names ? texts::kFieldNameUnread : texts::kListItemNameUnread);
         name = std::move(s->first);
         p = s->second;
       }
@@ -76,10 +75,10 @@ struct Reader {
   AssetResult<std::pair<std::uint64_t, std::uint64_t>> sized(std::uint64_t pos, const char* ctx,
                                                              std::string_view what) {
     auto len = read_varint(data, pos);
-    if (!len) return format_error(ctx, fmt::format("thiếu độ dài {}", what));
+    if (!len) return format_error(ctx, texts::length_missing(what));
     std::uint64_t end;
-    if (!bytes::add(len->second, len->first, end)) return format_error(ctx, fmt::format("tràn độ dài {}", what));
-    if (end > data.size()) return format_error(ctx, fmt::format("{} vượt cuối file", what));
+    if (!bytes::add(len->second, len->first, end)) return format_error(ctx, texts::length_overflow(what));
+    if (end > data.size()) return format_error(ctx, texts::payload_past_end(what));
     return std::pair{len->second, end};
   }
 
@@ -89,38 +88,38 @@ struct Reader {
   }
 
   Read value(std::uint64_t pos, std::uint8_t type_byte, int depth) {
-    if (depth > kMaxDbDepth) return format_error("DbObject", "lồng nhau vượt quá độ sâu cho phép");
-    if (budget == 0) return format_error("DbObject", "số giá trị vượt quá độ dài dữ liệu");
+    if (depth > kMaxDbDepth) return format_error("DbObject", texts::kNestedTooDeep);
+    if (budget == 0) return format_error("DbObject", texts::kTooManyValues);
     --budget;
     switch (type_byte & 0x1F) {
       case 1: return container(pos, depth, false);
       case 2: return container(pos, depth, true);
-      case 6: return fixed(pos, 1, "DbObject::Bool", "thiếu byte bool");
+      case 6: return fixed(pos, 1, "DbObject::Bool", texts::kBoolMissing);
       case 7: {
-        auto r = sized(pos, "DbObject::String", "chuỗi");
+        auto r = sized(pos, "DbObject::String", texts::kWhatString);
         if (!r) return std::unexpected(r.error());
         auto [start, end] = *r;
         std::uint64_t stop = (end > start && data[end - 1] == '\0') ? end - 1 : end;
-        if (stop - start > budget) return format_error("DbObject", "số giá trị vượt quá độ dài dữ liệu");
+        if (stop - start > budget) return format_error("DbObject", texts::kTooManyValues);
         budget -= stop - start;
         return std::pair{DbObject{core::utf8_lossy(data.substr(start, stop - start))}, end};
       }
       case 8: {
-        if (!bytes::fits(data, pos, 4)) return format_error("DbObject::Int32", "thiếu 4 byte i32");
+        if (!bytes::fits(data, pos, 4)) return format_error("DbObject::Int32", texts::kInt32Missing);
         return std::pair{DbObject{static_cast<std::int32_t>(bytes::le32(data, pos))}, pos + 4};
       }
       case 9:
-      case 12: return fixed(pos, 8, "DbObject::8B", "thiếu 8 byte");
-      case 11: return fixed(pos, 4, "DbObject::Float32", "thiếu 4 byte");
-      case 15: return fixed(pos, 16, "DbObject::Guid", "thiếu 16 byte guid");
-      case 16: return fixed(pos, 20, "DbObject::Sha1", "thiếu 20 byte sha1");
+      case 12: return fixed(pos, 8, "DbObject::8B", texts::kEightBytesMissing);
+      case 11: return fixed(pos, 4, "DbObject::Float32", texts::kFourBytesMissing);
+      case 15: return fixed(pos, 16, "DbObject::Guid", texts::kGuidMissing);
+      case 16: return fixed(pos, 20, "DbObject::Sha1", texts::kSha1Missing);
       case 19: {
-        auto r = sized(pos, "DbObject::ByteArray", "bytearray");
+        auto r = sized(pos, "DbObject::ByteArray", texts::kWhatByteArray);
         if (!r) return std::unexpected(r.error());
         return std::pair{DbObject{}, r->second};
       }
       default:
-        return format_error("DbObject", fmt::format("kiểu DbObject không rõ: {} tại offset {}", type_byte & 0x1F, pos));
+        return format_error("DbObject", texts::unknown_value_type(type_byte & 0x1F, pos));
     }
   }
 };

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <bit>
 
-#include <fmt/format.h>
-
 #include "bytes.hpp"
 #include "dds.hpp"
+#include "texts.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::assets {
@@ -56,21 +55,21 @@ AssetResult<Layout> fourcc_layout(std::string_view d) {
   if (cc == "DX10") {
     std::uint32_t dxgi = d.size() < 132 ? 0 : le32(d, 128);
     auto l = dxgi_layout(dxgi);
-    if (!l) return std::unexpected(dds_error(fmt::format("DXGI format {} chưa hỗ trợ", dxgi)));
+    if (!l) return std::unexpected(dds_error(texts::dxgi_unsupported(dxgi)));
     l->data_offset = 148;
     return *l;
   }
-  return std::unexpected(dds_error(fmt::format("FourCC {} chưa hỗ trợ", core::utf8_lossy(cc))));
+  return std::unexpected(dds_error(texts::fourcc_unsupported(core::utf8_lossy(cc))));
 }
 
 AssetResult<Layout> read_layout(std::string_view d, std::uint32_t& width, std::uint32_t& height) {
-  if (d.size() < 4 || !d.starts_with("DDS ")) return std::unexpected(dds_error("thiếu chữ ký DDS"));
-  if (d.size() < 20) return std::unexpected(dds_error("header ngắn"));
+  if (d.size() < 4 || !d.starts_with("DDS ")) return std::unexpected(dds_error(texts::kDdsSignatureMissing));
+  if (d.size() < 20) return std::unexpected(dds_error(texts::kDdsHeaderShort));
   height = le32(d, 12);
   width = le32(d, 16);
   if (width < 1 || width > kMaxDdsSide || height < 1 || height > kMaxDdsSide)
-    return std::unexpected(dds_error(fmt::format("kích thước lạ {}x{}", width, height)));
-  if (d.size() < 88) return std::unexpected(dds_error("header ngắn"));
+    return std::unexpected(dds_error(texts::odd_image_size(width, height)));
+  if (d.size() < 88) return std::unexpected(dds_error(texts::kDdsHeaderShort));
   std::uint32_t flags = le32(d, 80);
   Layout layout;
   if (flags & 0x4) {
@@ -82,10 +81,10 @@ AssetResult<Layout> read_layout(std::string_view d, std::uint32_t& width, std::u
     auto mask = [&](std::uint64_t at) { return fits(d, at, 4) ? le32(d, at) : 0u; };
     layout.masks = Masks{mask(92), mask(96), mask(100), (flags & 0x1) && d.size() >= 108 ? le32(d, 104) : 0u};
     if (bits != 24 && bits != 32)
-      return std::unexpected(dds_error(fmt::format("DDS không nén {} bit chưa hỗ trợ", bits)));
+      return std::unexpected(dds_error(texts::uncompressed_bits_unsupported(bits)));
     layout.bytes_per_pixel = bits / 8;
   }
-  if (d.size() < layout.data_offset) return std::unexpected(dds_error("thiếu dữ liệu ảnh"));
+  if (d.size() < layout.data_offset) return std::unexpected(dds_error(texts::kImageDataMissing));
   return layout;
 }
 
@@ -108,7 +107,7 @@ Channel channel(std::uint32_t mask, std::uint8_t absent) {
 
 AssetResult<void> decode_masked(std::string_view data, const Layout& l, RgbaImage& img) {
   const std::uint64_t b = l.bytes_per_pixel, count = std::uint64_t{img.width} * img.height;
-  if (data.size() < count * b) return std::unexpected(dds_error("dữ liệu ảnh ngắn"));
+  if (data.size() < count * b) return std::unexpected(dds_error(texts::kImageDataShort));
   img.pixels.assign(count * 4, '\0');
   const Channel ch[4] = {channel(l.masks.r, 0), channel(l.masks.g, 0), channel(l.masks.b, 0), channel(l.masks.a, 255)};
   auto* out = reinterpret_cast<std::uint8_t*>(img.pixels.data());
@@ -150,7 +149,7 @@ std::array<Rgba, 16> decode_block(Format f, const std::uint8_t* p) {
 AssetResult<void> decode_compressed(std::string_view data, Format f, RgbaImage& img) {
   const std::uint64_t block_bytes = (f == Format::Bc1 || f == Format::Bc4) ? 8 : 16;
   const std::uint64_t across = (img.width + 3) / 4, down = (img.height + 3) / 4;
-  if (data.size() < across * down * block_bytes) return std::unexpected(dds_error("dữ liệu ảnh nén ngắn"));
+  if (data.size() < across * down * block_bytes) return std::unexpected(dds_error(texts::kCompressedImageDataShort));
   img.pixels.assign(std::uint64_t{img.width} * img.height * 4, '\0');
   auto* out = reinterpret_cast<std::uint8_t*>(img.pixels.data());
   const auto* in = reinterpret_cast<const std::uint8_t*>(data.data());

@@ -1,7 +1,6 @@
 #include "vnk/assets/error.hpp"
 
-#include <fmt/format.h>
-
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::assets {
@@ -29,25 +28,25 @@ AssetError AssetError::oodle_unsupported() { return {AssetErrorKind::OodleUnsupp
 std::string asset_error_text(const AssetError& e) {
   switch (e.kind) {
     case AssetErrorKind::InvalidGameDir:
-      return fmt::format("thư mục game không hợp lệ hoặc thiếu dữ liệu Frostbite: {}", e.text);
+      return texts::invalid_game_dir(e.text);
     case AssetErrorKind::OodleLoad:
-      return fmt::format("không tìm thấy hoặc không nạp được oo2core_9_win64.dll tại {}: {}", e.text, e.detail);
+      return texts::oodle_load_failed(e.text, e.detail);
     case AssetErrorKind::OodleDecode:
-      return fmt::format("giải nén Oodle thất bại (mong đợi {} byte, trả về {})", e.expected, e.returned);
+      return texts::oodle_decode_failed(e.expected, e.returned);
     case AssetErrorKind::Block:
-      return fmt::format("giải nén khối Frostbite thất bại: {}", e.text);
+      return texts::block_failed(e.text);
     case AssetErrorKind::Format:
-      return fmt::format("lỗi phân tích dữ liệu Frostbite ({}): {}", e.detail, e.text);
+      return texts::format_failed(e.detail, e.text);
     case AssetErrorKind::NoLegacyManifest:
-      return "không tìm thấy ChunkFileCollector hoặc manifest legacy trong catalog game";
+      return texts::kNoLegacyManifest;
     case AssetErrorKind::Dds:
-      return fmt::format("lỗi giải mã DDS: {}", e.text);
+      return texts::dds_failed(e.text);
     case AssetErrorKind::Png:
-      return fmt::format("lỗi mã hoá PNG: {}", e.text);
+      return texts::png_failed(e.text);
     case AssetErrorKind::Io:
-      return fmt::format("lỗi đọc/ghi file: {}", e.text);
+      return texts::io_failed(e.text);
     case AssetErrorKind::OodleUnsupported:
-      return "nền tảng không hỗ trợ nạp oo2core_9_win64.dll";
+      return texts::kOodleUnsupported;
   }
   return {};
 }

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "cache.hpp"
 #include "index_build.hpp"
 #include "scan.hpp"
+#include "texts.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::assets {
@@ -23,15 +22,14 @@ struct Oodle {
 
 AssetResult<Oodle> load_oodle(const fs::path& game_dir, const platform::DynamicLibrary& loader) {
   fs::path path = game_dir / core::path_from_utf8(kOodleLibraryName);
-  if (!core::is_file(path)) return std::unexpected(AssetError::oodle_load(path, "file không tồn tại"));
+  if (!core::is_file(path)) return std::unexpected(AssetError::oodle_load(path, texts::kOodleFileMissing));
   auto lib = loader.load(path);
-  if (!lib) return std::unexpected(AssetError::oodle_load(path, fmt::format("LoadLibraryW lỗi mã Windows {}", lib.error())));
+  if (!lib) return std::unexpected(AssetError::oodle_load(path, texts::oodle_not_loaded(lib.error())));
   auto fn = (*lib)->symbol("OodleLZ_Decompress");
   if (!fn) {
     std::uint32_t code = fn.error();
     lib->reset();
-    return std::unexpected(
-        AssetError::oodle_load(path, fmt::format("không tìm thấy hàm OodleLZ_Decompress (mã lỗi {})", code)));
+    return std::unexpected(AssetError::oodle_load(path, texts::oodle_no_decompress(code)));
   }
   return Oodle{std::move(*lib), reinterpret_cast<OodleDecompressFn>(*fn)};
 }

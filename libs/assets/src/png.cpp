@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include "dds.hpp"
+#include "texts.hpp"
 
 namespace vnk::assets {
 namespace {
@@ -22,7 +23,7 @@ void on_write(png_structp png, png_bytep data, png_size_t n) {
 void on_flush(png_structp) {}
 void on_error(png_structp png, png_const_charp message) {
   auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
-  std::strncpy(sink->error, message ? message : "libpng", sizeof sink->error - 1);
+  std::strncpy(sink->error, message ? message : texts::kPngNoMessage, sizeof sink->error - 1);
   png_longjmp(png, 1);
 }
 void on_warning(png_structp, png_const_charp) {}
@@ -45,19 +46,19 @@ bool write_png(png_structp png, png_infop info, Sink& sink, const RgbaImage& img
 
 AssetResult<std::string> encode_png(const RgbaImage& img) {
   if (img.pixels.size() != std::size_t{img.width} * img.height * 4 || img.width == 0 || img.height == 0)
-    return std::unexpected(AssetError::png("kích thước ảnh không khớp dữ liệu điểm ảnh"));
+    return std::unexpected(AssetError::png(texts::kPngSizeMismatch));
   std::string out;
   out.reserve(img.pixels.size() / 2 + 1024);
   Sink sink{&out, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
-  if (!png) return std::unexpected(AssetError::png("png_create_write_struct"));
+  if (!png) return std::unexpected(AssetError::png(texts::kPngWriteStructFailed));
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows(img.height);
   auto* base = reinterpret_cast<png_bytep>(const_cast<char*>(img.pixels.data()));
   for (std::uint32_t y = 0; y < img.height; ++y) rows[y] = base + std::size_t{y} * img.width * 4;
   bool ok = info && write_png(png, info, sink, img, rows.data());
   png_destroy_write_struct(&png, info ? &info : nullptr);
-  if (!ok) return std::unexpected(AssetError::png(info ? sink.error : "png_create_info_struct"));
+  if (!ok) return std::unexpected(AssetError::png(info ? sink.error : texts::kPngInfoStructFailed));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "cas_file.hpp"
 #include "dds.hpp"
 #include "roots.hpp"
+#include "texts.hpp"
 
 namespace vnk::assets {
 namespace {
@@ -17,7 +18,7 @@ AssetResult<std::string> slice(const std::string& decoded, std::uint64_t start, 
                                std::string_view message) {
   std::uint64_t end = start + size;
   if (end > decoded.size())
-    return std::unexpected(block(fmt::format("{}: cần {}..{}, có {}", message, start, end, decoded.size())));
+    return std::unexpected(block(texts::too_few_bytes(message, start, end, decoded.size())));
   return decoded.substr(start, size);
 }
 
@@ -34,7 +35,7 @@ AssetResult<std::uint64_t> skip_to_range(const DataFile& file, const AssetEntry&
     skipped += h->decompressed_size;
   }
   if (pos != e.range_start)
-    return std::unexpected(block(fmt::format("range_start {} không khớp ranh giới khối (dừng ở {})", e.range_start, pos)));
+    return std::unexpected(block(texts::range_start_off_block(e.range_start, pos)));
   return skipped;
 }
 
@@ -65,16 +66,15 @@ const AssetEntry* find_asset_entry(const AssetIndex& index, std::uint64_t key) {
 
 AssetResult<std::string> read_asset_entry(const AssetIndex& index, const AssetEntry& e) {
   if (e.cas_path_id >= index.cas_paths.size())
-    return std::unexpected(AssetError::format("mục lục", "cas_path_id ngoài bảng"));
+    return std::unexpected(AssetError::format(texts::kIndexContext, texts::kCasPathIdOutside));
   const std::string& rel = index.cas_paths[e.cas_path_id];
   auto path = resolve_game_file(index.roots, rel);
-  if (!path) return std::unexpected(AssetError::format("CAS", fmt::format("không thấy file {}", rel)));
+  if (!path) return std::unexpected(AssetError::format("CAS", texts::data_file_missing(rel)));
   if (e.logical_size > kMaxDecodedSize)
-    return std::unexpected(block(fmt::format("kích thước file legacy quá lớn: {}", e.logical_size)));
+    return std::unexpected(block(texts::legacy_file_too_large(e.logical_size)));
   std::uint32_t range_end = e.range_end == 0 ? e.size : e.range_end;
   if (e.range_start > range_end || range_end > e.size)
-    return std::unexpected(
-        block(fmt::format("khoảng khối nén không hợp lệ: {}..{} trong chunk {}", e.range_start, range_end, e.size)));
+    return std::unexpected(block(texts::bad_block_range(e.range_start, range_end, e.size)));
   auto file = DataFile::open(*path);
   if (!file) return std::unexpected(file.error());
 
@@ -84,7 +84,7 @@ AssetResult<std::string> read_asset_entry(const AssetIndex& index, const AssetEn
     if (range_end == e.size && e.logical_offset == 0) return decode_blocks(index.oodle_decompress, *raw, e.logical_size);
     auto decoded = decode_blocks(index.oodle_decompress, *raw);
     if (!decoded) return std::unexpected(decoded.error());
-    return slice(*decoded, e.logical_offset, e.logical_size, "không đủ byte sau giải nén đóng gói");
+    return slice(*decoded, e.logical_offset, e.logical_size, texts::kShortAfterDecoding);
   }
   auto skipped = skip_to_range(*file, e);
   if (!skipped) return std::unexpected(skipped.error());
@@ -93,8 +93,8 @@ AssetResult<std::string> read_asset_entry(const AssetIndex& index, const AssetEn
   auto decoded = decode_blocks(index.oodle_decompress, *raw);
   if (!decoded) return std::unexpected(decoded.error());
   if (e.logical_offset < *skipped)
-    return std::unexpected(block(fmt::format("logical_offset {} nhỏ hơn mốc khối {}", e.logical_offset, *skipped)));
-  return slice(*decoded, e.logical_offset - *skipped, e.logical_size, "không đủ byte đóng gói");
+    return std::unexpected(block(texts::logical_offset_before_blocks(e.logical_offset, *skipped)));
+  return slice(*decoded, e.logical_offset - *skipped, e.logical_size, texts::kShortPacked);
 }
 
 std::optional<std::string> read_asset(const AssetIndex& index, std::string_view game_path) {

@@ -4,18 +4,19 @@
 #include "cas_file.hpp"
 #include "dbobject.hpp"
 #include "scan.hpp"
+#include "texts.hpp"
 
 namespace vnk::assets {
 
 AssetResult<void> read_layout_catalogs(std::string_view file, CatalogMap& catalogs) {
   std::string_view body = skip_signed_header(file);
-  if (body.empty()) return std::unexpected(AssetError::format("layout.toc", "file rỗng sau header chữ ký"));
+  if (body.empty()) return std::unexpected(AssetError::format("layout.toc", texts::kLayoutEmpty));
   auto root = read_db_buffer(body);
   if (!root) return std::unexpected(root.error());
   const DbObject* manifest = lookup_field(*root, "installManifest");
   const DbObject* chunks = manifest ? lookup_field(*manifest, "installChunks") : nullptr;
   if (!chunks || !chunks->list())
-    return std::unexpected(AssetError::format("layout.toc", "thiếu trường installManifest.installChunks"));
+    return std::unexpected(AssetError::format("layout.toc", texts::kLayoutWithoutChunks));
   for (const DbObject& chunk : *chunks->list()) {
     const DbObject* index = lookup_field(chunk, "persistentIndex");
     const DbObject* bundle = lookup_field(chunk, "installBundle");
@@ -34,10 +35,9 @@ std::optional<std::string> cas_path_of(const CatalogMap& catalogs, const ChunkLo
 AssetResult<std::string> read_chunk_bytes(const GameRoots& roots, const CatalogMap& catalogs, const ChunkLocation& loc) {
   auto rel = cas_path_of(catalogs, loc);
   if (!rel)
-    return std::unexpected(
-        AssetError::format("Catalog", fmt::format("không tìm thấy catalog persistentIndex {:#010x}", loc.catalog_id)));
+    return std::unexpected(AssetError::format("Catalog", texts::catalog_not_found(loc.catalog_id)));
   auto path = resolve_game_file(roots, *rel);
-  if (!path) return std::unexpected(AssetError::format("CAS", fmt::format("không tìm thấy file cas: {}", *rel)));
+  if (!path) return std::unexpected(AssetError::format("CAS", texts::cas_file_not_found(*rel)));
   auto file = DataFile::open(*path);
   if (!file) return std::unexpected(file.error());
   return file->read(loc.offset, loc.cas_size);

@@ -1,10 +1,9 @@
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "bytes.hpp"
 #include "dbobject.hpp"
 #include "fail.hpp"
+#include "texts.hpp"
 #include "toc.hpp"
 
 namespace vnk::assets {
@@ -46,9 +45,9 @@ bool name_equals(const BinaryToc& toc, std::uint64_t bit_pos, std::string_view w
 AssetResult<BinaryToc> read_binary_toc_header(std::string_view file) {
   BinaryToc toc{skip_signed_header(file), {}};
   const auto b = toc.body;
-  if (b.size() < 60) return format_error("BinaryToc", fmt::format("file quá ngắn ({} byte)", b.size()));
+  if (b.size() < 60) return format_error("BinaryToc", texts::toc_too_short(b.size()));
   std::uint32_t size = be32(b, 0);
-  if (size != 0x3C) return format_error("BinaryToc", fmt::format("magic/header size không phải 0x3c: {:#x}", size));
+  if (size != 0x3C) return format_error("BinaryToc", texts::bad_toc_header_size(size));
   auto& h = toc.header;
   h.bundle_table_offset = be32(b, 0x04);
   h.bundle_count = be32(b, 0x08);
@@ -70,18 +69,18 @@ AssetResult<void> read_toc_chunks(const BinaryToc& toc, ChunkMap& map) {
   map.reserve(map.size() + std::min<std::uint64_t>(h.chunk_count, b.size() / 20));
   for (std::uint64_t i = 0; i < h.chunk_count; ++i) {
     std::uint64_t e = h.chunk_guid_table_offset + 20 * i;
-    if (!fits(b, e, 16)) return format_error(ctx, "bảng GUID chunk vượt cuối file");
-    if (!fits(b, e + 16, 4)) return format_error(ctx, "thiếu trường chỉ số chunk");
+    if (!fits(b, e, 16)) return format_error(ctx, texts::kChunkGuidTablePastEnd);
+    if (!fits(b, e + 16, 4)) return format_error(ctx, texts::kChunkIndexMissing);
     std::uint32_t word = be32(b, e + 16);
     if ((word & 0xF0000003u) != 0x80000000u) continue;
     std::uint64_t record = (word >> 2) & 0x03FFFFFFu;
     if (record >= h.chunk_count) continue;
     std::uint64_t r = h.chunk_data_offset + 16 * record;
-    if (!fits(b, r, 2)) return format_error(ctx, "thiếu is_patch");
-    if (!fits(b, r + 2, 4)) return format_error(ctx, "thiếu catalog_id");
-    if (!fits(b, r + 6, 2)) return format_error(ctx, "thiếu cas_num");
-    if (!fits(b, r + 8, 4)) return format_error(ctx, "thiếu offset");
-    if (!fits(b, r + 12, 4)) return format_error(ctx, "thiếu cas_size");
+    if (!fits(b, r, 2)) return format_error(ctx, texts::kIsPatchMissing);
+    if (!fits(b, r + 2, 4)) return format_error(ctx, texts::kCatalogIdMissing);
+    if (!fits(b, r + 6, 2)) return format_error(ctx, texts::kCasNumMissing);
+    if (!fits(b, r + 8, 4)) return format_error(ctx, texts::kOffsetMissing);
+    if (!fits(b, r + 12, 4)) return format_error(ctx, texts::kCasSizeMissing);
     ChunkLocation loc{be32(b, r + 2), be32(b, r + 8), be32(b, r + 12), be16(b, r + 6), be16(b, r) != 0};
     Guid g = guid_at(b, e);
     std::reverse(g.begin(), g.end());
@@ -95,9 +94,9 @@ AssetResult<std::optional<std::string_view>> find_toc_bundle(const BinaryToc& to
   const auto& h = toc.header;
   if (h.bundle_count == 0 || h.name_node_count < 2) return std::nullopt;
   if (!fits(b, h.name_node_offset, 4ull * h.name_node_count))
-    return format_error("BinaryToc::Huffman", "bảng nút Huffman vượt cuối file");
+    return format_error("BinaryToc::Huffman", texts::kHuffmanNodesPastEnd);
   if (!fits(b, h.name_bits_offset, 4ull * h.name_bits_count))
-    return format_error("BinaryToc::Huffman", "dữ liệu bit Huffman vượt cuối file");
+    return format_error("BinaryToc::Huffman", texts::kHuffmanBitsPastEnd);
   for (std::uint64_t i = 0; i < h.bundle_count; ++i) {
     std::uint64_t e = h.bundle_table_offset + 16 * i;
     if (!fits(b, e, 16)) return std::nullopt;
@@ -105,8 +104,8 @@ AssetResult<std::optional<std::string_view>> find_toc_bundle(const BinaryToc& to
     std::uint64_t size = be32(b, e + 4) & 0x3FFFFFFFu;
     std::uint64_t offset = be64(b, e + 8);
     std::uint64_t end;
-    if (!add(offset, size, end)) return format_error("BinaryToc::Bundle", "tràn kích thước CasBundle");
-    if (end > b.size()) return format_error("BinaryToc::Bundle", "CasBundle vượt cuối file");
+    if (!add(offset, size, end)) return format_error("BinaryToc::Bundle", texts::kBundleSizeOverflow);
+    if (end > b.size()) return format_error("BinaryToc::Bundle", texts::kBundlePastEnd);
     return b.substr(offset, size);
   }
   return std::nullopt;
