@@ -53,6 +53,7 @@
 #include "vnk/save/embedded.hpp"
 #include "vnk/save/names.hpp"
 #include "vnk/save/save.hpp"
+#include "program_machine.hpp"
 
 namespace {
 
@@ -244,7 +245,8 @@ struct Floor {
 // ---- the command in this process ----
 
 std::size_t in_process_command(app::AppState& state, const Fixture& f) {
-  auto answer = app::analyze_save_answer(state, app::Services{}, core::path_text(f.save));
+  static const app::ProgramMachine machine;
+  auto answer = app::analyze_save_answer(state, app::Services{.machine = &machine.machine()}, core::path_text(f.save));
   if (!answer) fail(answer.error());
   std::size_t size = answer->size();
   for (const std::string& piece : answer->more) size += piece.size();

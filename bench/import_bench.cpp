@@ -28,6 +28,7 @@
 #include "commands.hpp"
 #include "support/recording_shell.hpp"
 #include "vnk/core/files.hpp"
+#include "program_machine.hpp"
 
 namespace {
 
@@ -76,7 +77,8 @@ struct Fixture {
   fs::path out;
   fixtures::RecordingShell shell;
   app::AppState state{bench::app_folders_under(dir / "appdata")};
-  app::App app{state, shell};
+  app::ProgramMachine machine;
+  app::App app{state, shell, app::Services{.machine = &machine.machine()}};
   std::vector<std::chrono::steady_clock::time_point> events;
   std::mutex events_m;
 

@@ -30,7 +30,6 @@
 #include "commands.hpp"
 #include "fake_desktop.hpp"
 #include "fake_machine.hpp"
-#include "fake_timers.hpp"
 #include "overlay_state.hpp"
 #include "overlay_windows.hpp"
 #include "support/recording_shell.hpp"
@@ -39,6 +38,7 @@
 #include "vnk/save/embedded.hpp"
 #include "vnk/save/names.hpp"
 #include "vnk/save/save.hpp"
+#include "program_machine.hpp"
 
 namespace {
 
@@ -52,12 +52,10 @@ struct Overlay {
   platform::FakeMachine fake;
   platform::Machine machine = fake.machine();
   platform::FakeDesktop desktop;
-  // The hint's timer never fires: it would outlive this record.
-  platform::FakeTimers timers;
+  // The hint's timer (the fake machine's) never fires: it would outlive this record.
   app::App app{state, shell, [this] {
                  app::Services s{&platform::system_command_starter(), &machine};
                  s.desktop = &desktop;
-                 s.timers = &timers;
                  return s;
                }()};
   // A live career: the hint is built, placed and shown once.
@@ -135,7 +133,8 @@ const Career& career() {
 struct Program {
   app::AppState state{bench::app_folders_under(career().root)};
   fixtures::RecordingShell shell;
-  app::App app{state, shell, app::Services{}};
+  app::ProgramMachine machine;
+  app::App app{state, shell, app::Services{.machine = &machine.machine()}};
 };
 
 void BM_OverlaySnapshot(benchmark::State& st) {

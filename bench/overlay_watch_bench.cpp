@@ -17,6 +17,7 @@
 #include "game_watch.hpp"
 #include "headless_shell.hpp"
 #include "overlay_state.hpp"
+#include "program_machine.hpp"
 
 namespace {
 
@@ -27,7 +28,8 @@ struct Watcher {
   std::filesystem::path dir = bench::bench_dir("vnk_overlay_watch_bench");
   app::AppState state{bench::app_folders_under(dir)};
   app::HeadlessShell shell;
-  app::App app{state, shell};
+  app::ProgramMachine machine;
+  app::App app{state, shell, app::Services{.machine = &machine.machine()}};
   app::OverlayWatch watch;
   Watcher() { app::lock_overlay_state()->threads_started = true; }
   ~Watcher() {

@@ -6,9 +6,7 @@
 #include <functional>
 
 #include "live.hpp"
-#include "program_machine.hpp"
 #include "site_config.hpp"
-#include "vnk/platform/clock.hpp"
 #include "vnk/platform/command_starter.hpp"
 #include "vnk/platform/desktop.hpp"
 #include "vnk/platform/gamepads.hpp"
@@ -16,8 +14,6 @@
 #include "vnk/platform/key_injector.hpp"
 #include "vnk/platform/machine.hpp"
 #include "vnk/platform/process_start.hpp"
-#include "vnk/platform/timed_wait.hpp"
-#include "vnk/platform/timers.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
@@ -27,14 +23,9 @@ struct AppState;
 // The system facilities the commands use; tests put fakes here.
 struct Services {
   platform::CommandStarter* starter = &platform::system_command_starter();
-  // Registry, processes, drives, clock and the machine's other facilities.
-  const platform::Machine* machine = &program_machine();
-  // Timed waits on condition variables.
-  platform::TimedWaiter* waiter = &platform::system_timed_waiter();
-  // Pauses of long work (the launch's wait after starting Live Editor, the update checks).
-  platform::Sleeper* sleeper = &platform::system_sleeper();
-  // One-shot timers (the overlay's hint, notice and live-end timers).
-  platform::Timers* timers = &platform::system_timers();
+  // Registry, processes, drives, clock, sleeper, timed waits, timers and the machine's other
+  // facilities: the program's machine, built once at start-up (ProgramMachine), or a test's.
+  const platform::Machine* machine = nullptr;
   // Top-level windows, the foreground and the monitors (the overlay watcher).
   const platform::Desktop* desktop = &platform::system_desktop();
   // Ends the process at once: the last resort when an orderly exit did not happen.
@@ -52,7 +43,7 @@ struct Services {
     return platform::open_gamepads("/dev", "/sys", 0x054C);
   };
   // The maker's site: the update feed and the web mod list.
-  SiteConfig site = site_config(machine->environment);
+  SiteConfig site = machine ? site_config(machine->environment) : SiteConfig{};
   // The update's installer (the shell's start when it needs elevation), and the program's start
   // again once the installer has ended.
   const platform::ProcessStarts* process_starts = &platform::system_process_starts();

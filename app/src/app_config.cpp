@@ -17,7 +17,7 @@ std::string content_security_policy() {
       kSiteHost);
 }
 
-AppConfig build_context() {
+AppConfig build_context(const SiteConfig& site) {
   AppConfig c;
   c.product_name = std::string(kProductName);
   c.identifier = std::string(kAppIdentifier);
@@ -35,15 +35,15 @@ AppConfig build_context() {
   main.center = true;
   c.windows.push_back(main);
   c.csp = content_security_policy();
-  c.updater = site_config(platform::system_environment()).updater;
+  c.updater = site.updater;
   return c;
 }
 
-std::optional<AppConfig> build_context_on_own_thread() {
+std::optional<AppConfig> build_context_on_own_thread(const SiteConfig& site) {
   std::optional<AppConfig> config;
-  auto t = core::spawn_thread(std::nullopt, 8u * 1024 * 1024, [&config] {
+  auto t = core::spawn_thread(std::nullopt, 8u * 1024 * 1024, [&config, &site] {
     try {
-      config = build_context();
+      config = build_context(site);
     } catch (...) {
       std::fprintf(stderr, "Không dựng được cấu hình ứng dụng.\n");
     }

@@ -10,7 +10,7 @@ namespace vnk::app {
 void save_watch_loop(App& app) {
   SaveWatch watch;
   for (;;) {
-    app.services.sleeper->sleep_for(kSaveWatchPeriod);
+    app.services.machine->sleeper.sleep_for(kSaveWatchPeriod);
     save_watch_step(watch, app);
   }
 }
@@ -18,7 +18,7 @@ void save_watch_loop(App& app) {
 void live_watch_loop(App& app) {
   LiveWatch watch;
   for (;;) {
-    app.services.sleeper->sleep_for(kLiveWatchPeriod);
+    app.services.machine->sleeper.sleep_for(kLiveWatchPeriod);
     live_watch_step(watch, app);
   }
 }
@@ -26,7 +26,7 @@ void live_watch_loop(App& app) {
 void overlay_watch_thread(App& app) {
   OverlayWatch watch;
   const auto own_pid = own_process_id();
-  do app.services.sleeper->sleep_for(kOverlayWatchTick);
+  do app.services.machine->sleeper.sleep_for(kOverlayWatchTick);
   while (overlay_watch_tick(watch, app, own_pid));
 }
 

@@ -53,7 +53,7 @@ void stuck_panel(OverlayWatch& w, App& app, WindowHandle panel) {
   // The orderly road first; the process ends itself when it still runs 2 s later.
   app.shell.request_exit(1);
   auto end = app.services.end_process;
-  app.services.timers->after(std::chrono::seconds(2), [end] { end(1); });
+  app.services.machine->timers.after(std::chrono::seconds(2), [end] { end(1); });
 }
 
 void shown_panel(OverlayWatch& w, App& app, WindowHandle panel) {

@@ -77,7 +77,7 @@ void fire_pad_hotkey(PadThread& t, App& app, const PadSource& source, PadInstant
   if (f24_hotkey_registered.load()) {
     const std::uint64_t before = f24_hotkey_count.load();
     (void)app.services.keys->tap(platform::kVkF24);
-    app.services.sleeper->sleep_for(kF24Wait);
+    app.services.machine->sleeper.sleep_for(kF24Wait);
     if (f24_hotkey_count.load() != before) return;
   }
   post_hotkey_thread_message(*thread, kWmAppToggle);
@@ -96,7 +96,7 @@ void gamepad_pass(PadThread& t, App& app, platform::Gamepads& pads) {
       pad_connected = false;
     }
     t.was_active = false;
-    app.services.sleeper->sleep_for(kPadIdleSleep);
+    app.services.machine->sleeper.sleep_for(kPadIdleSleep);
     return;
   }
   const PadInstant t0 = now_of(app);

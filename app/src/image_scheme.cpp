@@ -65,19 +65,19 @@ std::size_t request_thread_stack() {
   return stack;
 }
 
-void serve_scheme_request(const platform::ProgramFolders& folders, shell::SchemeRequest request,
-                          shell::SchemeResponder respond) {
+void serve_scheme_request(const platform::ProgramFolders& folders, const platform::Machine& machine,
+                          shell::SchemeRequest request, shell::SchemeResponder respond) {
   auto t = core::spawn_thread(std::nullopt, request_thread_stack(),
-                              [folders, request = std::move(request), respond = std::move(respond)] {
+                              [folders, &machine, request = std::move(request), respond = std::move(respond)] {
                                 AnswerGuard guard(respond);
-                                serve_game_image(folders, request, guard.responder());
+                                serve_game_image(folders, machine, request, guard.responder());
                               });
   if (!t) core::panic(t.error());
 }
 
-void serve_game_image(const platform::ProgramFolders& folders, const shell::SchemeRequest& request,
-                      const shell::SchemeResponder& respond) {
-  respond(image_service(folders).serve(request.path));
+void serve_game_image(const platform::ProgramFolders& folders, const platform::Machine& machine,
+                      const shell::SchemeRequest& request, const shell::SchemeResponder& respond) {
+  respond(image_service(folders, machine).serve(request.path));
 }
 
 }  // namespace vnk::app

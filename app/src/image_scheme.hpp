@@ -5,17 +5,19 @@
 #include <optional>
 #include <string_view>
 
+#include "vnk/platform/machine.hpp"
 #include "vnk/platform/program_folders.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
 
-// Starts one thread per request that runs the image service; returns at once.
-void serve_scheme_request(const platform::ProgramFolders& folders, shell::SchemeRequest request,
-                          shell::SchemeResponder respond);
+// Starts one thread per request that runs the image service; returns at once. The machine
+// outlives every request.
+void serve_scheme_request(const platform::ProgramFolders& folders, const platform::Machine& machine,
+                          shell::SchemeRequest request, shell::SchemeResponder respond);
 // The image service: a PNG face or crest, or an empty not-found answer.
-void serve_game_image(const platform::ProgramFolders& folders, const shell::SchemeRequest& request,
-                      const shell::SchemeResponder& respond);
+void serve_game_image(const platform::ProgramFolders& folders, const platform::Machine& machine,
+                      const shell::SchemeRequest& request, const shell::SchemeResponder& respond);
 
 // The stack of a request thread, read once per process: request_stack_from the value of
 // VNK_MIN_STACK.

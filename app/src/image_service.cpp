@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "error_log.hpp"
-#include "program_machine.hpp"
 #include "vnk/assets/read.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
@@ -234,10 +233,10 @@ shell::SchemeResponse ImageService::serve(std::string_view path) {
   return image_png_response(std::move(*png));
 }
 
-ImageService& image_service(const platform::ProgramFolders& folders) {
+ImageService& image_service(const platform::ProgramFolders& folders, const platform::Machine& machine) {
   static ImageService service(ImageServiceDeps{
-      [] () -> std::optional<fs::path> {
-        auto install = launch::find_game_dir(core::GameEdition::Fc27, program_machine().registry);
+      [&registry = machine.registry]() -> std::optional<fs::path> {
+        auto install = launch::find_game_dir(core::GameEdition::Fc27, registry);
         if (!install) return std::nullopt;
         return install->dir;
       },

@@ -15,6 +15,7 @@
 
 #include "vnk/assets/index.hpp"
 #include "vnk/platform/dynamic_library.hpp"
+#include "vnk/platform/machine.hpp"
 #include "vnk/platform/program_folders.hpp"
 #include "vnk/shell/shell.hpp"
 
@@ -92,7 +93,8 @@ class ImageService {
 };
 
 // The process-wide service over the machine's registry and the program's folders; made on its
-// first use, with the folders handed to that use.
-ImageService& image_service(const platform::ProgramFolders& folders);
+// first use, with the folders and the machine handed to that use (which lives as long as the
+// process).
+ImageService& image_service(const platform::ProgramFolders& folders, const platform::Machine& machine);
 
 }  // namespace vnk::app

@@ -80,10 +80,10 @@ std::expected<launch::LaunchReport, std::string> launch_game_command(App& app, s
   options.dry_run = dry_run;
   if (!skip_le) {
     launch::LiveEditorSelection selection =
-        choose_live_editor_after_search(app.state, pack.get(), kChoiceWait, LeFacilities{machine, *app.services.waiter});
+        choose_live_editor_after_search(app.state, pack.get(), kChoiceWait, machine);
     if (selection.choice) options.live_editor_dir = selection.choice->dir;
   }
-  const launch::LaunchContext context{machine, *app.services.sleeper, launch::live_editor_data_dir(pack->game, machine),
+  const launch::LaunchContext context{machine, launch::live_editor_data_dir(pack->game, machine),
                                       launch::launcher_in_dir};
   return launch::launch_pack(*pack, skip_le, options, on_step, context);
 }

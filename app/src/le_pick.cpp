@@ -10,7 +10,7 @@
 namespace vnk::app {
 namespace {
 
-LeFacilities facilities_of(const App& app) { return {*app.services.machine, *app.services.waiter}; }
+const platform::Machine& machine_of(const App& app) { return *app.services.machine; }
 
 std::vector<launch::PackInfo> pack_list(const std::vector<PackPtr>& packs) {
   std::vector<launch::PackInfo> out;
@@ -29,13 +29,9 @@ std::expected<void, std::string> store_custom_dir(AppState& state, std::optional
   return {};
 }
 
-Answer list_answer(AppState& state, const LeFacilities& fac) { return answer_json(le_pick_command(state, false, fac)); }
+Answer list_answer(AppState& state, const platform::Machine& machine) { return answer_json(le_pick_command(state, false, machine)); }
 
 }  // namespace
-
-LeFacilities system_le_facilities() {
-  return {program_machine(), platform::system_timed_waiter()};
-}
 
 bool is_live_editor_dir(const std::filesystem::path& dir) { return launch::find_live_editor_files(dir).has_value(); }
 
@@ -62,21 +58,21 @@ launch::ScanStats detect_live_editors(std::shared_ptr<LeScanShared> scan, std::s
   return found.stats;
 }
 
-void wait_for_live_editor_search(LeScanShared& scan, std::chrono::nanoseconds budget, const LeFacilities& fac) {
+void wait_for_live_editor_search(LeScanShared& scan, std::chrono::nanoseconds budget, const platform::Machine& machine) {
   if (budget <= std::chrono::nanoseconds::zero()) return;
   std::unique_lock l(scan.m);
   if (scan.scan.done || !scan.scan.running) return;
-  const auto deadline = fac.machine.clock.steady_now() + budget;
+  const auto deadline = machine.clock.steady_now() + budget;
   while (!scan.scan.done && scan.scan.running) {
-    const auto left = deadline - fac.machine.clock.steady_now();
+    const auto left = deadline - machine.clock.steady_now();
     if (left <= std::chrono::nanoseconds::zero()) break;
-    if (!fac.waiter.wait_for(scan.cv, l, std::chrono::duration_cast<std::chrono::nanoseconds>(left))) break;
+    if (!machine.waiter.wait_for(scan.cv, l, std::chrono::duration_cast<std::chrono::nanoseconds>(left))) break;
   }
 }
 
 launch::LiveEditorSelection choose_live_editor_after_search(const AppState& state, const launch::PackInfo* pack,
-                                                            std::chrono::nanoseconds budget, const LeFacilities& fac) {
-  wait_for_live_editor_search(*state.le_scan, budget, fac);
+                                                            std::chrono::nanoseconds budget, const platform::Machine& machine) {
+  wait_for_live_editor_search(*state.le_scan, budget, machine);
   launch::LiveEditorChoiceInput input;
   {
     std::lock_guard l(state.le_scan->m);
@@ -87,10 +83,10 @@ launch::LiveEditorSelection choose_live_editor_after_search(const AppState& stat
     input.le_custom_dir = s.le_custom_dir;
   });
   if (pack) input.pack = *pack;
-  return launch::choose_live_editor(input, fac.machine);
+  return launch::choose_live_editor(input, machine);
 }
 
-core::Json le_pick_command(AppState& state, bool rescan, const LeFacilities& fac) {
+core::Json le_pick_command(AppState& state, bool rescan, const platform::Machine& machine) {
   bool search_now = rescan;
   if (!rescan) {
     bool running = false, done = false;
@@ -99,13 +95,13 @@ core::Json le_pick_command(AppState& state, bool rescan, const LeFacilities& fac
       running = state.le_scan->scan.running;
       done = state.le_scan->scan.done;
     }
-    if (!done && running) wait_for_live_editor_search(*state.le_scan, kLeCommandWait, fac);
+    if (!done && running) wait_for_live_editor_search(*state.le_scan, kLeCommandWait, machine);
     search_now = !done && !running;
   }
-  if (search_now) detect_live_editors(state.le_scan, state.le_scan_lock, collect_packs(state), fac.machine);
+  if (search_now) detect_live_editors(state.le_scan, state.le_scan_lock, collect_packs(state), machine);
 
   const PackPtr pack = current_pack(state);
-  const launch::LiveEditorSelection selection = choose_live_editor_after_search(state, pack.get(), {}, fac);
+  const launch::LiveEditorSelection selection = choose_live_editor_after_search(state, pack.get(), {}, machine);
   core::Json list = core::Json::array();
   for (const launch::LiveEditorCandidate& c : selection.candidates) list.push_back(launch::live_editor_candidate_json(c));
   return list;
@@ -114,21 +110,21 @@ core::Json le_pick_command(AppState& state, bool rescan, const LeFacilities& fac
 Answer cmd_list_live_editors(App& app, const core::Json& args) {
   bool rescan = false;
   if (auto it = args.find("rescan"); it != args.end() && it->is_boolean()) rescan = it->get<bool>();
-  return answer_json(le_pick_command(app.state, rescan, facilities_of(app)));
+  return answer_json(le_pick_command(app.state, rescan, machine_of(app)));
 }
 
 Answer cmd_pick_live_editor_folder(App& app, const core::Json&) {
   const std::optional<std::string> picked = app.shell.pick_folder(kPickLiveEditorTitle);
-  if (!picked || picked->empty()) return list_answer(app.state, facilities_of(app));
+  if (!picked || picked->empty()) return list_answer(app.state, machine_of(app));
   const std::string dir = core::utf8_lossy(*picked);
   if (!is_live_editor_dir(core::path_from_utf8(dir))) return std::unexpected(std::string(kNotLiveEditorText));
   if (auto stored = store_custom_dir(app.state, dir); !stored) return std::unexpected(stored.error());
-  return list_answer(app.state, facilities_of(app));
+  return list_answer(app.state, machine_of(app));
 }
 
 Answer cmd_forget_live_editor_folder(App& app, const core::Json&) {
   if (auto stored = store_custom_dir(app.state, std::nullopt); !stored) return std::unexpected(stored.error());
-  return list_answer(app.state, facilities_of(app));
+  return list_answer(app.state, machine_of(app));
 }
 
 }  // namespace vnk::app

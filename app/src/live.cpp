@@ -86,7 +86,7 @@ std::optional<save::LiveCareerInput> read_live_data(LiveReader& reader, const Li
 }
 
 std::optional<save::LiveCareerInput> read_live_data(LiveReader& reader, const Services& services) {
-  return read_live_data(reader, *services.machine, *services.waiter, services.live_read_budget);
+  return read_live_data(reader, *services.machine, services.live_read_budget);
 }
 
 }  // namespace vnk::app

@@ -62,9 +62,8 @@ struct LiveSources {
 // the list or exited; a read that fails while the game runs keeps it with its slot.
 std::optional<save::LiveCareerInput> read_live_data(LiveReader& reader, const LiveSources& sources);
 inline std::optional<save::LiveCareerInput> read_live_data(LiveReader& reader, const platform::Machine& machine,
-                                                           platform::TimedWaiter& waiter,
                                                            std::chrono::milliseconds budget = kLiveReadBudget) {
-  return read_live_data(reader, LiveSources{machine.processes, machine.memory, machine.clock, waiter, budget});
+  return read_live_data(reader, LiveSources{machine.processes, machine.memory, machine.clock, machine.waiter, budget});
 }
 // With the program's machine, timed wait and budget.
 std::optional<save::LiveCareerInput> read_live_data(LiveReader& reader, const Services& services);

@@ -87,7 +87,7 @@ void run_overlay_effects(App& app, const OverlayEffects& fx, const std::function
     App* handle = &app;
     OverlayTimer timer = *fx.timer;
     std::uint64_t gen = fx.timer_gen;
-    app.services.timers->after(overlay_timer_delay(timer), [handle, timer, gen] {
+    app.services.machine->timers.after(overlay_timer_delay(timer), [handle, timer, gen] {
       overlay_event(*handle, {.kind = OverlayEvent::Kind::TimerFired, .timer = timer, .gen = gen});
     });
   }

@@ -203,7 +203,7 @@ std::optional<std::string> display_mode_of(std::string_view fcsetup_text) {
 LiveEditorPick live_editor_pick(const AppState& state, const launch::PackInfo& pack, std::chrono::nanoseconds max_wait,
                                 const platform::Machine& machine) {
   const launch::LiveEditorSelection selection =
-      choose_live_editor_after_search(state, &pack, max_wait, LeFacilities{machine, platform::system_timed_waiter()});
+      choose_live_editor_after_search(state, &pack, max_wait, machine);
   LiveEditorPick pick;
   pick.found = selection.count;
   if (selection.choice) {

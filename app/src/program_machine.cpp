@@ -22,22 +22,20 @@ std::uint32_t test_process_root(const platform::ProcessList& all, const platform
 }
 #endif
 
-platform::Machine make_program_machine() {
-  const platform::Machine m = platform::system_machine();
+std::optional<platform::ProcessSubtree> program_processes([[maybe_unused]] const platform::Machine& m) {
 #ifdef VNK_TEST_HOOKS
-  static const platform::ProcessSubtree tests_own(m.processes, test_process_root(m.processes, m.environment));
-  return platform::Machine{m.registry,    tests_own,     m.drives,   m.disk_space, m.links, m.file_times,
-                           m.environment, m.os_version, m.programs, m.clock,      m.memory};
+  return platform::ProcessSubtree(m.processes, test_process_root(m.processes, m.environment));
 #else
-  return m;
+  return std::nullopt;
 #endif
 }
 
 }  // namespace
 
-const platform::Machine& program_machine() {
-  static const platform::Machine machine = make_program_machine();
-  return machine;
-}
+ProgramMachine::ProgramMachine() : ProgramMachine(platform::system_machine()) {}
+
+ProgramMachine::ProgramMachine(const platform::Machine& system)
+    : tests_own_(program_processes(system)),
+      machine_(platform::changed_machine(system, {.processes = tests_own_ ? &*tests_own_ : nullptr})) {}
 
 }  // namespace vnk::app

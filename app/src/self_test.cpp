@@ -37,9 +37,9 @@ core::Json self_check(const std::vector<std::string>& args, const Services& serv
   std::unique_ptr<AppState> state = load_settings(app_program_folders(services.machine->environment));
   std::optional<std::string> given = args.size() >= 4 ? std::optional<std::string>(args[3]) : std::nullopt;
   state->current_pack_slot.set(startup_pack(*state, find_pack_dir(given, services.machine->environment)));
-  const launch::ScanStats stats = detect_live_editors(state->le_scan, state->le_scan_lock, collect_packs(*state));
+  const launch::ScanStats stats = detect_live_editors(state->le_scan, state->le_scan_lock, collect_packs(*state), *services.machine);
   HeadlessShell shell;
-  App app{*state, shell};
+  App app{*state, shell, services};
 
   core::Json saves = save::list_saves(game_settings_dir(*state));
   core::Json analysis = nullptr;
@@ -63,7 +63,7 @@ core::Json self_check(const std::vector<std::string>& args, const Services& serv
             {"registry_hits", stats.registry_hits},
             {"scan_hits", stats.scan_hits},
             {"timed_out", stats.timed_out}}},
-          {"live_editors", le_pick_command(*state, false, system_le_facilities())},
+          {"live_editors", le_pick_command(*state, false, *services.machine)},
           {"pack_info", pack_info(*state, *app.services.machine)},
           {"packs", std::move(packs)},
           {"saves", std::move(saves)}};
@@ -89,7 +89,7 @@ core::Json newest_career_analysis(const Services& services) {
   }
   if (!newest) return {{"error", "không có save Career"}};
   HeadlessShell shell;
-  App app{*state, shell};
+  App app{*state, shell, services};
   auto result = analyze_career_save(*state, app.services, core::path_text(*newest));
   return result ? save_analysis_json(*result) : core::Json{{"error", result.error()}};
 }
@@ -101,7 +101,7 @@ core::Json overlay_data_result(const Services& services) {
   return data ? std::move(*data) : core::Json{{"error", data.error()}};
 }
 
-std::optional<AppConfig> config_for_switch() { return build_context_on_own_thread(); }
+std::optional<AppConfig> config_for_switch(const Services& services) { return build_context_on_own_thread(services.site); }
 
 }  // namespace
 
@@ -126,11 +126,11 @@ void write_json_pretty(const fs::path& path, const core::Json& value, bool make_
 int run_self_test(const std::string& name, const std::vector<std::string>& args, const Services& services) {
   const fs::path out = core::path_from_utf8(args[2]);
   if (name == "--thu-cap-nhat" || name == "--thu-bat-buoc") {
-    std::optional<AppConfig> config = config_for_switch();
+    std::optional<AppConfig> config = config_for_switch(services);
     if (!config) return 101;
-    write_json_pretty(out, name == "--thu-cap-nhat" ? update_switch_result(args, *config) : gate_switch_result(args, *config, services));
+    write_json_pretty(out, name == "--thu-cap-nhat" ? update_switch_result(args, *config, services) : gate_switch_result(args, *config, services));
   } else if (name == "--thu-web-mods") {
-    write_json_pretty(out, web_mods_switch_result(args));
+    write_json_pretty(out, web_mods_switch_result(args, services));
   } else if (name == "--tu-kiem") {
     write_json_pretty(out, self_check(args, services), false);
   } else if (name == "--thu-truc-tiep") {

@@ -46,9 +46,10 @@ struct UpdaterApp {
   std::unique_ptr<App> app;
 };
 // Builds it from the configuration (its windows removed; plain http allowed to the updater when
-// `allow_http`), with `state` as its state (a fresh one when none).
+// `allow_http`), with `state` as its state (a fresh one when none) and the services.
 std::expected<std::unique_ptr<UpdaterApp>, std::string> setup_updater(AppConfig config, bool allow_http,
-                                                                      std::unique_ptr<AppState> state);
+                                                                      std::unique_ptr<AppState> state,
+                                                                      const Services& services);
 
 struct UpdateStatus {
   bool available = false;
@@ -64,9 +65,10 @@ core::OrderedJson update_status_json(const UpdateStatus& s);
 void self_test_update(App& app, const std::optional<TestEndpoint>& endpoint, UpdateStatus& status);
 
 // The results of --thu-cap-nhat, --thu-bat-buoc and --thu-web-mods for the arguments.
-core::OrderedJson update_switch_result(const std::vector<std::string>& args, const AppConfig& config);
+core::OrderedJson update_switch_result(const std::vector<std::string>& args, const AppConfig& config,
+                                       const Services& services);
 core::OrderedJson gate_switch_result(const std::vector<std::string>& args, const AppConfig& config,
                                      const Services& services);
-core::Json web_mods_switch_result(const std::vector<std::string>& args);
+core::Json web_mods_switch_result(const std::vector<std::string>& args, const Services& services);
 
 }  // namespace vnk::app

@@ -40,13 +40,14 @@ std::expected<TestEndpoint, std::string> check_update_endpoint(std::string_view 
 }
 
 std::expected<std::unique_ptr<UpdaterApp>, std::string> setup_updater(AppConfig config, bool allow_http,
-                                                                      std::unique_ptr<AppState> state) {
+                                                                      std::unique_ptr<AppState> state,
+                                                                      const Services& services) {
   config.windows.clear();
   if (allow_http) config.updater.dangerous_insecure_transport_protocol = true;
   auto built = std::make_unique<UpdaterApp>();
   built->config = std::move(config);
-  built->state = state ? std::move(state) : std::make_unique<AppState>(app_program_folders(platform::system_environment()));
-  built->app = std::make_unique<App>(App{*built->state, built->shell});
+  built->state = state ? std::move(state) : std::make_unique<AppState>(app_program_folders(services.machine->environment));
+  built->app = std::make_unique<App>(App{*built->state, built->shell, services});
   built->app->services.site.updater = built->config.updater;
   return built;
 }
@@ -96,7 +97,8 @@ void self_test_update(App& app, const std::optional<TestEndpoint>& endpoint, Upd
   status.signature_ok = true;
 }
 
-core::OrderedJson update_switch_result(const std::vector<std::string>& args, const AppConfig& config) {
+core::OrderedJson update_switch_result(const std::vector<std::string>& args, const AppConfig& config,
+                                       const Services& services) {
   UpdateStatus status;
   status.current = config.version;
   std::optional<TestEndpoint> endpoint;
@@ -108,7 +110,7 @@ core::OrderedJson update_switch_result(const std::vector<std::string>& args, con
     }
     endpoint = *checked;
   }
-  auto built = setup_updater(config, endpoint && endpoint->allow_http, nullptr);
+  auto built = setup_updater(config, endpoint && endpoint->allow_http, nullptr, services);
   if (!built) {
     status.error = "Không khởi tạo được updater: " + built.error();
     return update_status_json(status);
@@ -122,7 +124,7 @@ core::OrderedJson gate_switch_result(const std::vector<std::string>& args, const
                                      const Services& services) {
   auto endpoint = check_update_endpoint(third_argument(args).value_or(""));
   if (!endpoint) return gate_status_json(false, false, endpoint.error());
-  auto built = setup_updater(config, endpoint->allow_http, load_settings(app_program_folders(services.machine->environment)));
+  auto built = setup_updater(config, endpoint->allow_http, load_settings(app_program_folders(services.machine->environment)), services);
   if (!built) return gate_status_json(false, false, "Không khởi tạo được updater: " + built.error());
   App& app = *(*built)->app;
   run_update_check(app, *endpoint);
@@ -138,8 +140,8 @@ core::OrderedJson gate_switch_result(const std::vector<std::string>& args, const
   return gate_status_json(required, false, fmt::format("Không bị chặn cập nhật ({})", launched.error()));
 }
 
-core::Json web_mods_switch_result(const std::vector<std::string>& args) {
-  const SiteConfig site = site_config(platform::system_environment());
+core::Json web_mods_switch_result(const std::vector<std::string>& args, const Services& services) {
+  const SiteConfig& site = services.site;
   std::string url = site.mods_url;
   bool given = args.size() >= 4 && core::is_valid_utf8(args[3]);
   if (given) url = args[3];

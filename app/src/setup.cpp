@@ -27,7 +27,7 @@ void start_thread(std::optional<std::string> name, std::function<void()> body) {
 }
 
 void demo_live_event(App& app) {
-  platform::system_sleeper().sleep_for(std::chrono::seconds(3));
+  app.services.machine->sleeper.sleep_for(std::chrono::seconds(3));
   (void)app.shell.emit("career-live-changed", R"({"date":"demo","live":true})");
 }
 

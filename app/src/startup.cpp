@@ -21,6 +21,7 @@
 #include "own_program.hpp"
 #include "overlay_apply.hpp"
 #include "pack_registry.hpp"
+#include "program_machine.hpp"
 #include "packs.hpp"
 #include "self_test.hpp"
 #include "settings.hpp"
@@ -42,7 +43,7 @@ std::optional<std::filesystem::path> program_dir() {
   return exe->parent_path();
 }
 
-void start_live_editor_search(AppState& state) {
+void start_live_editor_search(AppState& state, const platform::Machine& machine) {
   auto packs = collect_packs(state);
   {
     std::lock_guard l(state.le_scan->m);
@@ -52,18 +53,19 @@ void start_live_editor_search(AppState& state) {
   auto scan = state.le_scan;
   auto lock = state.le_scan_lock;
   auto t = core::spawn_thread(std::nullopt, core::kDefaultThreadStack,
-                              [scan, lock, packs] { detect_live_editors(scan, lock, packs); });
+                              [scan, lock, packs, &machine] { detect_live_editors(scan, lock, packs, machine); });
   if (!t) core::panic("failed to spawn thread");
 }
 
 // The host of this start. On Linux the desktop host is a module loaded only when a window is
 // wanted; when it is missing or broken the interface is served on the loopback address, as
 // without a display, and the error log says why.
-std::unique_ptr<shell::Host> make_host([[maybe_unused]] const platform::ProgramFolders& folders) {
+std::unique_ptr<shell::Host> make_host([[maybe_unused]] const platform::ProgramFolders& folders,
+                                       const shell::HostSwitches& switches) {
 #ifdef _WIN32
-  return shell::make_default_host();
+  return shell::make_default_host(switches);
 #else
-  shell::HostChoice choice = shell::choose_host();
+  shell::HostChoice choice = shell::choose_host(switches);
   if (!choice.problem.empty()) {
     log_error_line(folders, choice.problem);
     std::fprintf(stderr, "%s\n", choice.problem.c_str());
@@ -87,6 +89,17 @@ void offer_web_engine_download(const platform::ProgramFolders& folders, std::str
 }
 
 }  // namespace
+
+shell::HostSwitches host_switches(const platform::Environment& env) {
+  const auto set = [&env](const char* name) { return env.get(name).value_or(std::string()); };
+  shell::HostSwitches s;
+  s.shell = set("VNK_SHELL");
+  s.display = !set("DISPLAY").empty() || !set("WAYLAND_DISPLAY").empty();
+  s.command_log = set("VNK_COMMAND_LOG");
+  s.web_console = set("VNK_WEB_CONSOLE") == "1";
+  s.dialog_answers = set("VNK_DIALOG_ANSWERS");
+  return s;
+}
 
 std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given, const platform::Environment& env) {
   std::vector<std::string> out;
@@ -136,12 +149,15 @@ void set_up_allocator() {
 }
 
 int run_app(const std::vector<std::string>& args) {
-  const Services services;
+  // The machine, and what the start's environment asks of the shell, read once here.
+  const ProgramMachine machine;
+  const Services services{.machine = &machine.machine()};
+  const shell::HostSwitches switches = host_switches(machine.machine().environment);
   const platform::ProgramFolders folders = app_program_folders(services.machine->environment);
   // The fault hook.
   core::mark_main_thread();
   install_panic_hook(folders);
-  const std::unique_ptr<shell::Host> host_owner = make_host(folders);
+  const std::unique_ptr<shell::Host> host_owner = make_host(folders, switches);
   shell::Host& host = *host_owner;
   set_message_box_provider([&host](std::string_view text, unsigned flags) { return host.message_box(text, flags); });
 
@@ -178,10 +194,10 @@ int run_app(const std::vector<std::string>& args) {
   state->current_pack_slot.set(startup_pack(*state, find_pack_dir(first, services.machine->environment)));
 
   // The Live Editor search.
-  start_live_editor_search(*state);
+  start_live_editor_search(*state, *services.machine);
 
   // The configuration, on a thread with an 8 MiB stack.
-  std::optional<AppConfig> config = build_context_on_own_thread();
+  std::optional<AppConfig> config = build_context_on_own_thread(services.site);
   if (!config) return 101;
 
   // Registrations and the event loop.
@@ -204,9 +220,10 @@ int run_app(const std::vector<std::string>& args) {
   hc.windows = config->windows;
   hc.csp = config->csp;
   hc.data_dir = state->folders.app_data;
+  hc.switches = switches;
   hc.on_command = [handle](shell::CommandCall&& call) { return app_invoke_handler(*handle, std::move(call)); };
   hc.on_scheme = [handle](shell::SchemeRequest req, shell::SchemeResponder respond) {
-    serve_scheme_request(handle->state.folders, std::move(req), std::move(respond));
+    serve_scheme_request(handle->state.folders, *handle->services.machine, std::move(req), std::move(respond));
   };
   hc.on_window_event = [handle, main_handler](shell::WindowEvent& ev) {
     on_close_requested(*handle, ev);

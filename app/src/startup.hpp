@@ -9,8 +9,15 @@
 #include "app_state.hpp"
 #include "vnk/platform/environment.hpp"
 #include "vnk/platform/program_folders.hpp"
+#include "vnk/shell/host.hpp"
 
 namespace vnk::app {
+
+// What the start's environment asks of the shell: the host (VNK_SHELL; a display when DISPLAY
+// or WAYLAND_DISPLAY is set and not empty), the desktop host's command log (VNK_COMMAND_LOG)
+// and page console (VNK_WEB_CONSOLE=1), and the loopback host's scripted dialog answers
+// (VNK_DIALOG_ANSWERS). Unset and empty variables count alike.
+shell::HostSwitches host_switches(const platform::Environment& env);
 
 // The pack folder candidates in order: the given path, VNK_PACK, the program's folder.
 std::vector<std::string> pack_dir_candidates(const std::optional<std::string>& given, const platform::Environment& env);

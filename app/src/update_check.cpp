@@ -71,7 +71,7 @@ void run_update_check(App& app, const std::optional<TestEndpoint>& endpoint) {
 void update_check_loop(App& app) {
   for (;;) {
     run_update_check(app, std::nullopt);
-    app.services.sleeper->sleep_for(kUpdateCheckInterval);
+    app.services.machine->sleeper.sleep_for(kUpdateCheckInterval);
   }
 }
 

@@ -34,7 +34,7 @@ void store_and_announce(App& app, const UpdateInfo& info) {
 }
 
 void publish_update(App& app, const UpdateInfo& info) {
-  while (app.state.import_running.load()) app.services.sleeper->sleep_for(kImportLook);
+  while (app.state.import_running.load()) app.services.machine->sleeper.sleep_for(kImportLook);
   store_and_announce(app, info);
 }
 

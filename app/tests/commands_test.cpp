@@ -7,6 +7,7 @@
 #include "error_log.hpp"
 #include "events.hpp"
 #include "fake_command_starter.hpp"
+#include "fake_machine.hpp"
 #include "overlay_state.hpp"
 #include "support/recording_shell.hpp"
 #include "command_call.hpp"
@@ -27,7 +28,9 @@ struct CommandHarness {
   AppState state{env.folders()};
   fixtures::RecordingShell shell;
   platform::FakeCommandStarter starter;
-  App app{state, shell, Services{&starter}};
+  platform::FakeMachine fake;
+  platform::Machine machine = fake.machine();
+  App app{state, shell, Services{&starter, &machine}};
 
   // Calls a command through the handler and waits for its answer.
   Answer call(const std::string& name, core::Json args = core::Json::object()) {

@@ -192,13 +192,10 @@ TEST(FakeGame, ReadAndWatchedThroughItsOwnMemory) {
   RunningGame game(exe);
   ASSERT_EQ(game.line(), test::kFakeGameReady);
 
-  const platform::Machine real = platform::system_machine();
   const OnlyProcess only_the_game(game.pid());
-  const platform::Machine system{real.registry, only_the_game, real.drives, real.disk_space, real.links,
-                                 real.file_times, real.environment, real.os_version, real.programs,
-                                 real.clock, real.memory};
+  const platform::Machine system = platform::changed_machine(platform::system_machine(), {.processes = &only_the_game});
   App app{parts.state, parts.shell, Services{&platform::system_command_starter(), &system}};
-  EXPECT_EQ(read_live_data(parts.state.live_reader, system, platform::system_timed_waiter()), test::fake_game_career());
+  EXPECT_EQ(read_live_data(parts.state.live_reader, system), test::fake_game_career());
   {
     std::lock_guard l(parts.state.live_reader.lock);
     ASSERT_TRUE(parts.state.live_reader.link.has_value());

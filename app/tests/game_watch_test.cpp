@@ -6,7 +6,6 @@
 
 #include "app_parts.hpp"
 #include "fake_desktop.hpp"
-#include "fake_timers.hpp"
 #include "game_watch.hpp"
 #include "overlay_placement.hpp"
 #include "overlay_state.hpp"
@@ -67,11 +66,10 @@ struct WatchHarness : fixtures::AppParts {
   static constexpr std::uint32_t kOwn = 7;
   static constexpr platform::WindowHandle kPanel = 100, kGame = 200, kOther = 300;
   platform::FakeDesktop desktop;
-  platform::FakeTimers timers;
+  platform::FakeTimers& timers = fake.timers;
   std::vector<int> ended;
   App app{state, shell, [this] {
             Services s{&platform::system_command_starter(), &machine};
-            s.timers = &timers;
             s.desktop = &desktop;
             s.end_process = [this](int code) { ended.push_back(code); };
             return s;

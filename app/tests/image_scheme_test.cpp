@@ -5,6 +5,7 @@
 #include <mutex>
 #include <pthread.h>
 
+#include "fake_machine.hpp"
 #include "image_scheme.hpp"
 #include "test_env.hpp"
 #include "vnk/core/thread.hpp"
@@ -14,6 +15,9 @@ using namespace vnk::app;
 
 TEST(ImageScheme, EveryRequestOfABurstIsAnswered) {
   fixtures::ScopedAppFolders env;
+  // The service is made once per process and keeps the machine of its first request.
+  static platform::FakeMachine fake;
+  static const platform::Machine machine = fake.machine();
   constexpr int kRequests = 64;
   std::mutex m;
   std::condition_variable cv;
@@ -21,7 +25,7 @@ TEST(ImageScheme, EveryRequestOfABurstIsAnswered) {
   std::vector<int> statuses;
   for (int i = 0; i < kRequests; ++i) {
     std::string path = "/face/" + std::to_string(1000 + i);
-    serve_scheme_request(env.folders(), shell::SchemeRequest{"vnk://localhost" + path, path, "GET"}, [&](shell::SchemeResponse r) {
+    serve_scheme_request(env.folders(), machine, shell::SchemeRequest{"vnk://localhost" + path, path, "GET"}, [&](shell::SchemeResponse r) {
       std::lock_guard l(m);
       statuses.push_back(r.status);
       ++answered;

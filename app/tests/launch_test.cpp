@@ -11,7 +11,6 @@
 #include "events.hpp"
 #include "fake_command_starter.hpp"
 #include "fake_machine.hpp"
-#include "fake_timed_waiter.hpp"
 #include "history_file.hpp"
 #include "launch.hpp"
 #include "packs.hpp"
@@ -55,9 +54,8 @@ class HeldSleeper final : public platform::Sleeper {
 // A nested FC 27 pack with Live Editor, one squad file and one mod, selected as the current
 // pack; Live Editor's data folder lies in the test's folder.
 struct LaunchHarness : fixtures::AppParts {
-  platform::FakeTimedWaiter waiter{fake.clock};
   platform::FakeCommandStarter starter;
-  App app{state, shell, Services{&starter, &machine, &waiter, &fake.clock}};
+  App app{state, shell, Services{&starter, &machine}};
   fs::path root = dir / "VN Pack";
   fs::path main_dir, mm, le_data = dir / "le_data";
 
@@ -163,7 +161,8 @@ TEST(LaunchCommand, GatesNoPackAndASecondLaunch) {
   // While one launch waits after starting Live Editor, another is refused.
   h.state.current_pack_slot.set(open_pack_at(h.root.string()));
   HeldSleeper held;
-  h.app.services.sleeper = &held;
+  const platform::Machine held_machine = platform::changed_machine(h.machine, {.sleeper = &held});
+  h.app.services.machine = &held_machine;
   std::future<Answer> first =
       std::async(std::launch::async, [&] { return h.call("launch", {{"mode", "le"}, {"dryRun", false}}); });
   held.wait_entered();

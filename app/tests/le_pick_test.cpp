@@ -8,7 +8,6 @@
 #include "build_info.hpp"
 #include "commands.hpp"
 #include "fake_machine.hpp"
-#include "fake_timed_waiter.hpp"
 #include "le_pick.hpp"
 #include "settings.hpp"
 #include "support/game_tree.hpp"
@@ -56,15 +55,10 @@ struct LeHarness {
   AppState state{env.folders()};
   fixtures::RecordingShell shell;
   platform::FakeMachine m;
-  platform::FakeTimedWaiter waiter{m.clock};
+  platform::FakeTimedWaiter& waiter = m.waiter;
   platform::Machine machine = m.machine();
-  App app{state, shell, Services{}};
-  LeFacilities fac{machine, waiter};
+  App app{state, shell, Services{.machine = &machine}};
 
-  LeHarness() {
-    app.services.machine = &machine;
-    app.services.waiter = &waiter;
-  }
   // A Live Editor copy of that version, named in the registry's program traces.
   std::filesystem::path traced_copy(const std::string& name, const std::string& version) {
     const auto dir = tmp / name;
@@ -86,8 +80,7 @@ struct LeHarness {
     return out;
   }
   platform::Machine machine_with(const platform::Registry& registry) const {
-    return {registry, m.processes, m.drives, m.disk_space, m.links, m.file_times, m.environment, m.os_version, m.programs, m.clock,
-            m.memory};
+    return platform::changed_machine(machine, {.registry = &registry});
   }
   void mark(bool running, bool done) {
     std::lock_guard l(state.le_scan->m);
@@ -101,19 +94,19 @@ struct LeHarness {
 TEST(WaitForLiveEditorSearch, BoundedByTheBudgetAndEndedByTheSearch) {
   LeHarness h;
   LeScanShared& scan = *h.state.le_scan;
-  wait_for_live_editor_search(scan, 2s, h.fac);  // no search running
+  wait_for_live_editor_search(scan, 2s, h.machine);  // no search running
   h.mark(true, false);
-  wait_for_live_editor_search(scan, 0s, h.fac);
+  wait_for_live_editor_search(scan, 0s, h.machine);
   EXPECT_TRUE(h.waiter.timeouts.empty());
 
-  wait_for_live_editor_search(scan, kLeCommandWait, h.fac);
+  wait_for_live_editor_search(scan, kLeCommandWait, h.machine);
   EXPECT_EQ(h.waiter.timeouts, (std::vector<std::chrono::nanoseconds>{2250ms}));
 
   // A spurious wake-up waits again for the time left; the search's end stops the wait.
   h.waiter.timeouts.clear();
   h.waiter.wake_steps.push_back([&] { h.m.clock.advance(1000ms); });
   h.waiter.wake_steps.push_back([&] { h.mark(false, true); });
-  wait_for_live_editor_search(scan, kLeCommandWait, h.fac);
+  wait_for_live_editor_search(scan, kLeCommandWait, h.machine);
   EXPECT_EQ(h.waiter.timeouts, (std::vector<std::chrono::nanoseconds>{2250ms, 1250ms}));
 }
 
@@ -179,7 +172,7 @@ TEST(LePickCommand, SearchesOnlyWhenAskedOrNeverSearched) {
   LeHarness h;
   h.traced_copy("LE1", "27.1");
   // No search ever started: one runs before the answer.
-  EXPECT_EQ(h.dirs(answer_json(le_pick_command(h.state, false, h.fac))), (std::vector<std::string>{"LE1*"}));
+  EXPECT_EQ(h.dirs(answer_json(le_pick_command(h.state, false, h.machine))), (std::vector<std::string>{"LE1*"}));
   // A finished search is not repeated, unless a rescan is asked.
   h.traced_copy("LE2", "27.2");
   EXPECT_EQ(h.dirs(h.call("list_live_editors")), (std::vector<std::string>{"LE1*"}));

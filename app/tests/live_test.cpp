@@ -5,7 +5,6 @@
 
 #include "analyze.hpp"
 #include "app_parts.hpp"
-#include "fake_timed_waiter.hpp"
 #include "live.hpp"
 #include "support/fake_game_image.hpp"
 #include "vnk/core/files.hpp"
@@ -18,8 +17,8 @@ namespace live_app_test {
 namespace fs = std::filesystem;
 
 struct LiveHarness : fixtures::AppParts {
-  platform::FakeTimedWaiter waiter{fake.clock};
-  std::optional<save::LiveCareerInput> read() { return read_live_data(state.live_reader, machine, waiter); }
+  platform::FakeTimedWaiter& waiter = fake.waiter;
+  std::optional<save::LiveCareerInput> read() { return read_live_data(state.live_reader, machine); }
   int opens() const { return fake.memory.counters().opens; }
   int scans() const { return fake.memory.counters().scans; }
   std::optional<std::uint32_t> linked_pid() {
@@ -154,7 +153,7 @@ TEST(LiveReader, AnswersNothingPastItsBudget) {
 
   // Another read runs: this one waits for it no longer than its budget.
   h.state.live_reader.busy = true;
-  EXPECT_EQ(read_live_data(h.state.live_reader, h.machine, h.waiter, std::chrono::seconds(3)), std::nullopt);
+  EXPECT_EQ(read_live_data(h.state.live_reader, h.machine, std::chrono::seconds(3)), std::nullopt);
   EXPECT_EQ(h.waiter.timeouts, (std::vector<std::chrono::nanoseconds>{std::chrono::seconds(3)}));
   EXPECT_EQ(h.fake.memory.counters().reads, 5);
   // The other read ends within the wait: this one goes on.
@@ -163,7 +162,7 @@ TEST(LiveReader, AnswersNothingPastItsBudget) {
     h.state.live_reader.busy = false;
   });
   h.state.live_reader.link.reset();
-  EXPECT_EQ(read_live_data(h.state.live_reader, h.machine, h.waiter), test::fake_game_career());
+  EXPECT_EQ(read_live_data(h.state.live_reader, h.machine), test::fake_game_career());
 }
 
 TEST(LiveDocument, RoundTripAndStrictReading) {

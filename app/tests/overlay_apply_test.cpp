@@ -7,7 +7,6 @@
 #include "app_parts.hpp"
 #include "background.hpp"
 #include "fake_desktop.hpp"
-#include "fake_timers.hpp"
 #include "overlay_apply.hpp"
 #include "overlay_state.hpp"
 #include "overlay_windows.hpp"
@@ -20,10 +19,9 @@ using platform::Rect;
 struct ApplyHarness : fixtures::AppParts {
   static constexpr platform::WindowHandle kGame = 200, kOther = 300;
   platform::FakeDesktop desktop;
-  platform::FakeTimers timers;
+  platform::FakeTimers& timers = fake.timers;
   App app{state, shell, [this] {
             Services s{&platform::system_command_starter(), &machine};
-            s.timers = &timers;
             s.desktop = &desktop;
             return s;
           }()};

@@ -3,7 +3,6 @@
 #include "app.hpp"
 #include "app_parts.hpp"
 #include "background.hpp"
-#include "fake_timers.hpp"
 #include "overlay_state.hpp"
 
 namespace vnk::app {
@@ -13,12 +12,8 @@ using namespace std::chrono_literals;
 
 // The program's overlay over a recording shell, its timers on a clock the test moves.
 struct OverlayHarness : fixtures::AppParts {
-  platform::FakeTimers timers;
-  App app{state, shell, [this] {
-            Services s{&platform::system_command_starter(), &machine};
-            s.timers = &timers;
-            return s;
-          }()};
+  platform::FakeTimers& timers = fake.timers;
+  App app{state, shell, Services{&platform::system_command_starter(), &machine}};
   OverlayHarness() { *lock_overlay_state() = OverlayState{}; }
   ~OverlayHarness() { *lock_overlay_state() = OverlayState{}; }
 

@@ -10,7 +10,6 @@
 #include "fake_gamepads.hpp"
 #include "fake_hotkeys.hpp"
 #include "fake_key_injector.hpp"
-#include "fake_timers.hpp"
 #include "gamepad_thread.hpp"
 #include "hotkey_thread.hpp"
 #include "overlay_windows.hpp"
@@ -25,7 +24,7 @@ using platform::kVkHome;
 using platform::kVkOem3;
 
 struct ThreadsHarness : fixtures::AppParts {
-  platform::FakeTimers timers;
+  platform::FakeTimers& timers = fake.timers;
   platform::FakeHotKeyBoard board;
   platform::FakeKeyInjector injector;
   platform::FakeGamepads pads{fake.clock};
@@ -33,8 +32,6 @@ struct ThreadsHarness : fixtures::AppParts {
   std::uint32_t hotkey_queue = queues.open();
   App app{state, shell, [this] {
             Services s{&platform::system_command_starter(), &machine};
-            s.timers = &timers;
-            s.sleeper = &fake.clock;
             s.keys = &injector;
             s.open_hotkeys = [this](platform::ThreadQueues& q, std::uint32_t id) {
               return std::make_unique<platform::FakeHotKeys>(board, q, id);

@@ -9,6 +9,7 @@
 #include "app_state.hpp"
 #include "fake_clock.hpp"
 #include "fake_hotkeys.hpp"
+#include "fake_machine.hpp"
 #include "support/recording_shell.hpp"
 
 namespace vnk::fixtures {
@@ -17,10 +18,11 @@ struct SetupParts {
   app::AppState state;
   RecordingShell shell;
   platform::ParkedSleeper parked;
+  platform::FakeMachine fake;
+  platform::Machine machine = platform::changed_machine(fake.machine(), {.sleeper = &parked});
   platform::FakeHotKeyBoard hotkeys;
-  app::App app{state, shell};
+  app::App app{state, shell, app::Services{.machine = &machine}};
   explicit SetupParts(const platform::ProgramFolders& folders) : state(folders) {
-    app.services.sleeper = &parked;
     app.services.open_hotkeys = [this](platform::ThreadQueues& q, std::uint32_t id) {
       return std::make_unique<platform::FakeHotKeys>(hotkeys, q, id);
     };

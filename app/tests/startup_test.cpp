@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "fake_machine.hpp"
+
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "app_state.hpp"
 #include "error_log.hpp"
 #include "fake_environment.hpp"
+#include "fake_machine.hpp"
 #include "packs.hpp"
 #include "settings.hpp"
 #include "setup.hpp"
@@ -73,6 +77,39 @@ TEST(Startup, PackCandidatesInOrder) {
   EXPECT_EQ(c[2], std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
   env.vars.clear();
   EXPECT_EQ(pack_dir_candidates(std::nullopt, env).size(), 1u);
+}
+
+// The shell reads no environment: what it is asked comes from the start's variables, read here.
+TEST(Startup, HostSwitchesFromTheEnvironment) {
+  struct Case {
+    const char* label;
+    std::map<std::string, std::string, std::less<>> vars;
+    shell::HostSwitches want;
+  };
+  const Case cases[] = {
+      {"nothing set", {}, {}},
+      {"empty values count as unset",
+       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"VNK_COMMAND_LOG", ""}, {"VNK_DIALOG_ANSWERS", ""}},
+       {}},
+      {"an X display", {{"DISPLAY", ":0"}}, {.display = true}},
+      {"a Wayland display", {{"WAYLAND_DISPLAY", "wayland-0"}}, {.display = true}},
+      {"the host named as given", {{"VNK_SHELL", "http"}, {"DISPLAY", ":0"}}, {.shell = "http", .display = true}},
+      {"an unknown host kept", {{"VNK_SHELL", "other"}}, {.shell = "other"}},
+      {"the logs and the dialogs",
+       {{"VNK_COMMAND_LOG", "/tmp/log"}, {"VNK_WEB_CONSOLE", "1"}, {"VNK_DIALOG_ANSWERS", "/tmp/đáp.json"}},
+       {.command_log = "/tmp/log", .web_console = true, .dialog_answers = "/tmp/đáp.json"}},
+      {"the console only for 1", {{"VNK_WEB_CONSOLE", "yes"}}, {}},
+  };
+  for (const Case& c : cases) {
+    platform::FakeEnvironment env;
+    env.vars = c.vars;
+    const shell::HostSwitches got = host_switches(env);
+    EXPECT_EQ(got.shell, c.want.shell) << c.label;
+    EXPECT_EQ(got.display, c.want.display) << c.label;
+    EXPECT_EQ(got.command_log, c.want.command_log) << c.label;
+    EXPECT_EQ(got.web_console, c.want.web_console) << c.label;
+    EXPECT_EQ(got.dialog_answers, c.want.dialog_answers) << c.label;
+  }
 }
 
 TEST(Startup, CarryOverNeverOverwrites) {
@@ -160,7 +197,7 @@ TEST(Setup, TrayFailureIsLoggedAndMenuActs) {
   shell.windows["main"] = {true, 1180, 760};
   shell.monitor = shell::Monitor{0, 0, 1366, 768, 1.0};
   App& app = parts.app;
-  AppConfig config = build_context();
+  AppConfig config = build_context(SiteConfig{});
   app_setup(app, config, false);
   EXPECT_NE(core::read_file(error_log_path(env.folders()))->find("Không tạo được biểu tượng khay: no tray host"), std::string::npos);
   EXPECT_NE(std::find(shell.log.begin(), shell.log.end(), "size main 1180x674"), shell.log.end());
@@ -181,7 +218,9 @@ TEST(WindowRules, CloseDuringImportCancelsAndExitsAfterIt) {
   fixtures::RecordingShell shell;
   shell.windows["main"] = {};
   shell.windows["overlay"] = {};
-  App app{state, shell};
+  platform::FakeMachine fake;
+  const platform::Machine machine = fake.machine();
+  App app{state, shell, Services{.machine = &machine}};
 
   shell::WindowEvent idle{"main", shell::WindowEventKind::CloseRequested};
   on_close_requested(app, idle);
@@ -208,8 +247,10 @@ TEST(WindowRules, ShowMainWindowRebuildsAMissingWindow) {
   fixtures::ScopedAppFolders env;
   AppState state{env.folders()};
   fixtures::RecordingShell shell;
-  App app{state, shell};
-  AppConfig config = build_context();
+  platform::FakeMachine fake;
+  const platform::Machine machine = fake.machine();
+  App app{state, shell, Services{.machine = &machine}};
+  AppConfig config = build_context(SiteConfig{});
   show_main_window(app, config);
   ASSERT_TRUE(shell.wait_for([&] { return shell.windows.count("main") > 0; }));
   // A second rebuild finds the label taken and logs it.

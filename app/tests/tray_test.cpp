@@ -18,7 +18,7 @@ TEST(Setup, TrayItemsAndPrimaryClick) {
   fixtures::RecordingShell& shell = parts.shell;
   shell.windows["main"] = {false, 1180, 760};
   App& app = parts.app;
-  AppConfig config = build_context();
+  AppConfig config = build_context(SiteConfig{});
   app_setup(app, config, false);
   ASSERT_TRUE(shell.tray);
   EXPECT_EQ(shell.tray->tooltip, "Vantora");

@@ -38,16 +38,15 @@ struct UpdateHarness : AppParts {
   platform::FakeProcessStarts starts;
   platform::FakeRelauncher relauncher;
   platform::SteppedSleeper sleeper;
+  platform::Machine stepped = platform::changed_machine(machine, {.sleeper = &sleeper});
   int cleanups = 0;
   app::App app = make_app();
 
   app::App make_app() {
-    app::App a{state, shell};
-    a.services.machine = &machine;
+    app::App a{state, shell, app::Services{.machine = &stepped}};
     a.services.starter = &starter;
     a.services.process_starts = &starts;
     a.services.relauncher = &relauncher;
-    a.services.sleeper = &sleeper;
     a.services.site.updater.endpoints = {site.origin() + kFeedPath};
     a.services.site.updater.pubkey = update_keys().key.public_b64;
     a.services.site.mods_url = site.origin() + "/app/mods.json";

@@ -81,15 +81,6 @@ std::optional<std::string> game_build_label(core::GameEdition edition, std::stri
   return le_game_version_label(*info, build_text);
 }
 
-std::optional<std::string> game_build_label(core::GameEdition edition, std::string_view build_text,
-                                            const platform::Drives& drives) {
-  const platform::Machine system = platform::system_machine();
-  const platform::Machine machine{system.registry, system.processes, drives,          system.disk_space, system.links,
-                                  system.file_times, system.environment, system.os_version, system.programs, system.clock,
-                                  system.memory};
-  return game_build_label(edition, build_text, machine);
-}
-
 std::string pack_build_label(core::GameEdition edition, std::uint32_t build) {
   for (const ModBuildLabel& row : kModBuilds) {
     if (row.edition == edition && row.build == build) return fmt::format("TU {}", row.label);

@@ -115,7 +115,7 @@ void start_live_editor(const PackInfo& pack, const LaunchOptions& options, const
     return;
   }
   report.launched.push_back(launcher);
-  context.sleeper.sleep_for(std::chrono::milliseconds(2000));
+  context.machine.sleeper.sleep_for(std::chrono::milliseconds(2000));
   run.step(kId, kTitle, StepStatus::Done, texts::le_started(launcher_text));
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_drives.hpp"
+#include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "vnk/launch/compat.hpp"
 
@@ -35,24 +35,25 @@ TEST(GameVersionFromInstaller, VersionAttributeAfterGameVersion) {
 
 TEST(GameBuildLabel, TablesThenLiveEditorVersionFile) {
   ScratchDir tmp;
-  vnk::platform::FakeDrives drives;
-  drives.add('C', tmp.path());
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.140.25370", drives), "1.0.0");
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.143.11438", drives), "1.3.0");
-  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.127.59053", drives), "Vanilla");
-  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.139.20381", drives), "1.6.6");
-  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.140.25370", drives), std::nullopt);
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.140.25370 ", drives), std::nullopt);
+  vnk::platform::FakeMachine fake;
+  fake.drives.add('C', tmp.path());
+  const vnk::platform::Machine machine = fake.machine();
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.140.25370", machine), "1.0.0");
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.143.11438", machine), "1.3.0");
+  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.127.59053", machine), "Vanilla");
+  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.139.20381", machine), "1.6.6");
+  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.140.25370", machine), std::nullopt);
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.140.25370 ", machine), std::nullopt);
 
   write_bytes(tmp / "FC 27 Live Editor" / "version_info.json",
               R"({"game_ver": {"1.0.150.1": "vv1.4.0", "1.0.150.2": "V1.4.0", "1.0.150.3": 14}})");
   write_bytes(tmp / "FC 26 Live Editor" / "version_info.json", "not json");
   // The Live Editor choice's rule: one "v" or "V" before a digit is dropped.
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.1", drives), "vv1.4.0");
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.2", drives), "1.4.0");
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.3", drives), std::nullopt);
-  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.4", drives), std::nullopt);
-  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.150.1", drives), std::nullopt);
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.1", machine), "vv1.4.0");
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.2", machine), "1.4.0");
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.3", machine), std::nullopt);
+  EXPECT_EQ(game_build_label(GameEdition::Fc27, "1.0.150.4", machine), std::nullopt);
+  EXPECT_EQ(game_build_label(GameEdition::Fc26, "1.0.150.1", machine), std::nullopt);
 }
 
 TEST(PackBuildLabel, EditionMustMatch) {

@@ -96,9 +96,8 @@ class Discovery : public ::testing::Test {
     for (const auto& h : hits) out.push_back(std::filesystem::relative(h.dir, tmp_.path()).generic_string());
     return out;
   }
-  vnk::platform::Machine machine_with(const vnk::platform::Clock& clock) const {
-    return {m_.registry, m_.processes, m_.drives, m_.disk_space, m_.links, m_.file_times, m_.environment, m_.os_version, m_.programs, clock,
-            m_.memory};
+  vnk::platform::Machine machine_with(const vnk::platform::Clock& clock) {
+    return vnk::platform::changed_machine(m_.machine(), {.clock = &clock});
   }
 
   ScratchDir tmp_;

@@ -55,7 +55,7 @@ class LaunchPack : public ::testing::Test {
     pack_.squads.clear();
     for (const char* name : {"Squads20250101", "squads_b", "squads_c"})
       if (fs::exists(mm_ / vnk::core::path_from_utf8(name))) pack_.squads.push_back(mm_ / vnk::core::path_from_utf8(name));
-    LaunchContext context{m_.machine(), m_.clock, tmp_ / "le_data", [](const fs::path& dir) -> std::optional<fs::path> {
+    LaunchContext context{m_.machine(), tmp_ / "le_data", [](const fs::path& dir) -> std::optional<fs::path> {
                             auto f = find_entry_ignoring_case(dir, "Launcher.exe");
                             return f && fs::is_regular_file(*f) ? f : std::nullopt;
                           }};

@@ -1,4 +1,5 @@
-// Every facility faked, bundled as a Machine. Nothing of the real machine is read.
+// Every facility faked, bundled as a Machine. Nothing of the real machine is read, and nothing
+// waits on wall time.
 #pragma once
 
 #include "fake_clock.hpp"
@@ -12,6 +13,8 @@
 #include "fake_process_memory.hpp"
 #include "fake_program_starter.hpp"
 #include "fake_registry.hpp"
+#include "fake_timed_waiter.hpp"
+#include "fake_timers.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::platform {
@@ -28,9 +31,13 @@ struct FakeMachine {
   FakeProgramStarter programs;
   FakeClock clock;
   FakeProcessMemory memory;
+  FakeTimedWaiter waiter{clock};
+  FakeTimers timers;
 
-  Machine machine() const {
-    return Machine{registry, processes, drives, disk_space, links, file_times, environment, os_version, programs, clock, memory};
+  // Its sleeper is the fake clock: a sleep moves the clock on.
+  Machine machine() {
+    return Machine{registry, processes, drives, disk_space, links, file_times, environment,
+                   os_version, programs, clock, memory, clock, waiter, timers};
   }
 };
 

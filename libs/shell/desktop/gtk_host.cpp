@@ -110,9 +110,7 @@ struct Window {
 
 class GtkHost final : public Host {
  public:
-  GtkHost() : main_id_(std::this_thread::get_id()) {
-    if (const char* log = std::getenv("VNK_COMMAND_LOG"); log && *log) command_log_ = log;
-  }
+  GtkHost() : main_id_(std::this_thread::get_id()) {}
 
   // ---- events ----
   std::expected<void, std::string> emit(std::string_view event, std::string_view payload) override {
@@ -456,9 +454,9 @@ class GtkHost final : public Host {
   }
 
   void log_command(std::string_view label, std::string_view what, std::string_view detail) {
-    if (command_log_.empty()) return;
+    if (config_.switches.command_log.empty()) return;
     std::lock_guard l(log_m_);
-    if (FILE* f = std::fopen(command_log_.c_str(), "a")) {
+    if (FILE* f = std::fopen(config_.switches.command_log.c_str(), "a")) {
       std::fprintf(f, "%.*s\t%.*s\t%.*s\n", static_cast<int>(label.size()), label.data(),
                    static_cast<int>(what.size()), what.data(), static_cast<int>(detail.size()), detail.data());
       std::fclose(f);
@@ -594,9 +592,7 @@ class GtkHost final : public Host {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    // VNK_WEB_CONSOLE=1 copies the pages' console messages to the standard output.
-    if (const char* console = std::getenv("VNK_WEB_CONSOLE"); console && std::string_view(console) == "1")
-      webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    if (config_.switches.web_console) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     g_signal_connect(view, "decide-policy", as_callback(on_decide_policy), &w);
     g_signal_connect(view, "create", as_callback(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
@@ -885,8 +881,7 @@ class GtkHost final : public Host {
   AppIndicator* indicator_ = nullptr;
   std::unique_ptr<TraySpec> tray_;
 
-  std::string command_log_;  // VNK_COMMAND_LOG: one line per page load and per answered command
-  std::mutex log_m_;
+  std::mutex log_m_;  // the command log's lines
 };
 
 std::unique_ptr<Host> make_desktop_host() {

@@ -13,7 +13,7 @@ namespace vnk::shell {
 
 // Changed whenever what crosses between the program and the module changes (the entry
 // below, Host, Shell, HostConfig and the functions the module calls).
-inline constexpr int kDesktopModuleInterface = 1;
+inline constexpr int kDesktopModuleInterface = 2;
 
 struct DesktopModuleEntry {
   int interface_version;    // kDesktopModuleInterface of the module's build

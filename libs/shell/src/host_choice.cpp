@@ -1,7 +1,6 @@
 // Linux: which host a start uses. Windows has its own host: windows_host.cpp.
 #ifndef _WIN32
 
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -23,12 +22,6 @@ std::expected<std::unique_ptr<Host>, std::string> load_own_desktop_host() {
   return load_desktop_host(places.front());
 }
 
-bool display_present() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display && *display) || (wayland && *wayland);
-}
-
 }  // namespace
 
 std::unique_ptr<Host> make_gtk_host() {
@@ -36,10 +29,9 @@ std::unique_ptr<Host> make_gtk_host() {
   return host ? std::move(*host) : nullptr;
 }
 
-HostChoice choose_host() {
-  const char* kind = std::getenv("VNK_SHELL");
-  std::string_view k = kind ? kind : "";
-  if (k.empty()) k = display_present() ? "gtk" : "http";
+HostChoice choose_host(const HostSwitches& switches) {
+  std::string_view k = switches.shell;
+  if (k.empty()) k = switches.display ? "gtk" : "http";
   HostChoice choice;
   if (k == "gtk") {
     auto desktop = load_own_desktop_host();
@@ -54,7 +46,7 @@ HostChoice choose_host() {
   return choice;
 }
 
-std::unique_ptr<Host> make_default_host() { return choose_host().host; }
+std::unique_ptr<Host> make_default_host(const HostSwitches& switches) { return choose_host(switches).host; }
 
 }  // namespace vnk::shell
 

@@ -27,7 +27,6 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/thread.hpp"
-#include "vnk/platform/environment.hpp"
 #include "vnk/shell/host.hpp"
 #include "vnk/shell/ui_assets.hpp"
 
@@ -249,7 +248,7 @@ class HttpHost final : public Host {
   }
 
   // ---- dialogs ----
-  // No desktop here: a dialog answers what the file named by VNK_DIALOG_ANSWERS scripts
+  // No desktop here: a dialog answers what the switches' dialog_answers file scripts
   // (a JSON array whose first entry is taken per dialog), else null.
   std::optional<std::string> pick_file(std::string_view, const std::vector<FileFilter>&) override {
     return scripted_dialog_answer();
@@ -356,10 +355,9 @@ class HttpHost final : public Host {
   }
 
   std::optional<std::string> scripted_dialog_answer() {
-    const auto file = platform::system_environment().get("VNK_DIALOG_ANSWERS");
-    if (!file || file->empty()) return std::nullopt;
+    if (config_.switches.dialog_answers.empty()) return std::nullopt;
     std::lock_guard l(dialog_m_);
-    const std::filesystem::path answers = core::path_from_utf8(*file);
+    const std::filesystem::path answers = core::path_from_utf8(config_.switches.dialog_answers);
     auto text = core::read_file(answers);
     if (!text) return std::nullopt;
     auto v = core::parse_json_strict(*text);

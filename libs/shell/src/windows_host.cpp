@@ -5,7 +5,8 @@
 // closed as the program's own windows; a window its user closes goes through the close rules.
 // Without Edge the page opens in the default browser and the windows are records only. The
 // tray icon, message boxes and file and folder dialogs are the system's own.
-// `VNK_SHELL=http` gives the bare loopback host, which only prints its address.
+// The `http` host switch (VNK_SHELL=http) gives the bare loopback host, which only prints its
+// address.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -481,9 +482,8 @@ class WindowsHost final : public Host {
 
 std::unique_ptr<Host> make_gtk_host() { return nullptr; }
 
-std::unique_ptr<Host> make_default_host() {
-  const char* kind = std::getenv("VNK_SHELL");
-  if (kind && std::string_view(kind) == "http") return make_http_host();
+std::unique_ptr<Host> make_default_host(const HostSwitches& switches) {
+  if (switches.shell == "http") return make_http_host();
   return std::make_unique<WindowsHost>();
 }
 

@@ -11,7 +11,6 @@
 #include "vnk/core/json.hpp"
 #include "vnk/core/edition.hpp"
 #include "vnk/launch/pack.hpp"
-#include "vnk/platform/drives.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::launch {
@@ -26,9 +25,6 @@ std::optional<std::string> game_version_from_installer(const std::filesystem::pa
 // (read_le_version_info, le_game_version_label).
 std::optional<std::string> game_build_label(core::GameEdition edition, std::string_view build_text,
                                             const platform::Machine& machine);
-// The same with the machine's registry and environment and these drives.
-std::optional<std::string> game_build_label(core::GameEdition edition, std::string_view build_text,
-                                            const platform::Drives& drives);
 
 // "TU <label>" for a known mod build of that edition, else "bản <build>".
 std::string pack_build_label(core::GameEdition edition, std::uint32_t build);

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "vnk/launch/mods.hpp"
-#include "vnk/platform/clock.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::launch {
@@ -21,7 +20,6 @@ struct LaunchOptions {
 // What the run needs of the machine and of the Live Editor side.
 struct LaunchContext {
   const platform::Machine& machine;
-  platform::Sleeper& sleeper;
   // Live Editor's data folder for the pack's edition (where le_config.json lives).
   fs::path le_data_dir;
   // The launcher Live Editor starts from in a folder, when there is one.

@@ -12,6 +12,22 @@
 
 namespace vnk::shell {
 
+// What the start asks of the hosts. The shell reads no environment of its own: the program
+// fills these once when it starts.
+struct HostSwitches {
+  // The host: "http" or "gtk"; empty: gtk when a display is present.
+  std::string shell;
+  bool display = false;  // a display is present (Linux)
+  // The desktop host appends one line per page load and per answered command to this file;
+  // empty: no log.
+  std::string command_log;
+  // The desktop host copies the pages' console messages to the standard output.
+  bool web_console = false;
+  // The loopback host has no desktop: each dialog answers the first entry of the JSON array in
+  // this file (UTF-8), which it then removes; empty: dialogs answer null.
+  std::string dialog_answers;
+};
+
 struct HostConfig {
   std::string product_name;
   std::string app_version;
@@ -24,6 +40,7 @@ struct HostConfig {
   // The program's own folder: a host that starts a browser keeps the browser's profile below
   // it; empty: the host keeps none.
   std::filesystem::path data_dir;
+  HostSwitches switches;
 };
 
 class Host : public Shell {
@@ -52,8 +69,9 @@ std::unique_ptr<Host> make_http_host(HttpHostOptions options = {});
 // On Linux it comes from the program's desktop host module (below).
 std::unique_ptr<Host> make_gtk_host();
 
-// `VNK_SHELL` picks the host: "http" or "gtk"; unset means gtk when a display is present.
-std::unique_ptr<Host> make_default_host();
+// The host the switches pick: "http" or "gtk"; none named means gtk when a display is present.
+// Windows: the loopback host for "http", else the system browser's.
+std::unique_ptr<Host> make_default_host(const HostSwitches& switches);
 
 // Linux: the desktop host is a module of its own, vantora-desktop.so, the only part of the
 // program that links the desktop toolkit; it is loaded only when a window is wanted.
@@ -73,6 +91,6 @@ struct HostChoice {
 };
 // The host make_default_host() gives: without a display, or when the desktop host module
 // is missing or broken, the loopback host serves; in the last case `problem` says why.
-HostChoice choose_host();
+HostChoice choose_host(const HostSwitches& switches);
 
 }  // namespace vnk::shell
