@@ -80,7 +80,7 @@ std::expected<double, std::string> json_as_f64(const OrderedJson& v);
 // A field of a record, and what a reader does when the text leaves it out.
 enum class FieldRule {
   defaulted,  // keeps the caller's default
-  nullable,   // may be left out of an object (the caller's default), never out of an array
+  nullable,   // may be left out of an object (the caller's default), never out of an exact array
   required,   // must be given
 };
 struct RecordField {
