@@ -1,55 +1,27 @@
 #include "pack_registry.hpp"
 
-#include <array>
 #include <expected>
 
 #include "error_log.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
+#include "vnk/core/record_fields.hpp"
 #include "vnk/core/state_file.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 
 namespace vnk::app {
+
+// packs.json's fields in file order. Every field may be left out; an array gives the
+// leading fields.
+VNK_RECORD(Registry, core::ArrayFields::leading,  //
+           core::field("packs", &Registry::packs),
+           core::field("hidden", &Registry::hidden),
+           core::field("current", &Registry::current))
+
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::array<std::string_view, 3> kRegistryFields = {"packs", "hidden", "current"};
-
-std::expected<std::vector<std::string>, std::string> text_list(const core::Json& v) {
-  if (!v.is_array()) return std::unexpected(core::invalid_type_text(v, "a sequence"));
-  std::vector<std::string> out;
-  out.reserve(v.size());
-  for (const auto& e : v) {
-    auto s = core::json_as_string(e);
-    if (!s) return std::unexpected(s.error());
-    out.push_back(std::move(*s));
-  }
-  return out;
-}
-
-std::optional<Registry> registry_from_json(const core::Json& v) {
-  Registry r;
-  auto ok = core::read_record(v, "Registry", kRegistryFields, [&](std::size_t i, const core::Json& f) -> std::expected<void, std::string> {
-    if (i == 2) {
-      if (f.is_null()) {
-        r.current.reset();
-        return {};
-      }
-      auto s = core::json_as_string(f);
-      if (!s) return std::unexpected(s.error());
-      r.current = std::move(*s);
-      return {};
-    }
-    auto list = text_list(f);
-    if (!list) return std::unexpected(list.error());
-    (i == 0 ? r.packs : r.hidden) = std::move(*list);
-    return {};
-  });
-  if (!ok) return std::nullopt;
-  return r;
-}
 
 // The registry of the file; an unusable or invalid file is set aside first (logged), so no
 // later save replaces it. Callers hold the registry lock, so a reader never sets aside a
@@ -84,19 +56,14 @@ fs::path registry_path(const platform::ProgramFolders& folders) { return folders
 std::optional<Registry> parse_registry(std::string_view bytes) {
   auto v = core::parse_json_strict(bytes);
   if (!v) return std::nullopt;
-  if (auto r = registry_from_json(*v)) return r;
+  if (auto r = core::read_record_value<Registry>(*v)) return std::move(*r);
   // The oldest form: a plain list of pack folders.
-  if (auto list = text_list(*v)) return Registry{std::move(*list), {}, std::nullopt};
+  Registry r;
+  if (core::read_value(*v, r.packs)) return r;
   return std::nullopt;
 }
 
-std::string registry_file_text(const Registry& r) {
-  core::OrderedJson j = core::OrderedJson::object();
-  j["packs"] = r.packs;
-  j["hidden"] = r.hidden;
-  j["current"] = r.current ? core::OrderedJson(*r.current) : core::OrderedJson(nullptr);
-  return core::json_pretty(j);
-}
+std::string registry_file_text(const Registry& r) { return core::json_pretty(core::to_value<core::OrderedJson>(r)); }
 
 Registry load_registry(const platform::ProgramFolders& folders) {
   std::lock_guard lock(registry_lock());

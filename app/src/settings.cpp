@@ -1,92 +1,67 @@
 #include "settings.hpp"
 
-#include <array>
-
 #include "app_state.hpp"
 #include "build_info.hpp"
 #include "error_log.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/core/record_fields.hpp"
 #include "vnk/core/state_file.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::app {
 namespace {
 
-constexpr std::array<std::string_view, 10> kFields = {
-    "default_mode", "theme",   "watch_saves", "minimize_to_tray_on_launch", "settings_dir",
-    "le_choice",    "le_custom_dir", "overlay", "overlay_key", "overlay_pad"};
-
-std::expected<void, std::string> set_optional_text(std::optional<std::string>& slot, const core::Json& v) {
-  if (v.is_null()) {
-    slot.reset();
-    return {};
-  }
-  if (!v.is_string()) return std::unexpected(core::invalid_type_text(v, "a string"));
-  slot = v.get<std::string>();
-  return {};
+void normalize_le_choice(std::string& choice) {
+  std::string c = core::ascii_lower(core::trim(choice));
+  choice = (c == "external" || c == "pack") ? c : "auto";
 }
 
-template <typename T, typename R>
-std::expected<void, std::string> assign(T& slot, R result) {
-  if (!result) return std::unexpected(result.error());
-  slot = std::move(*result);
-  return {};
+// Blank folder texts are none; others lose their outer white space.
+void normalize_le_custom_dir(std::optional<std::string>& dir) {
+  if (!dir) return;
+  std::string trimmed(core::trim(*dir));
+  if (trimmed.empty())
+    dir.reset();
+  else
+    dir = trimmed;
+}
+
+void normalize_overlay_key(std::string& key) {
+  if (!value_named(kOverlayKeyNames, key)) key = name_of(kOverlayKeyNames, kDefaultOverlayKey);
+}
+
+void normalize_overlay_pad(std::string& pad) {
+  if (!value_named(kPadComboNames, pad)) pad = name_of(kPadComboNames, kDefaultPadCombo);
 }
 
 }  // namespace
 
+// settings.json's fields in file order. Every field may be left out; an array gives the
+// leading fields.
+VNK_RECORD(Settings, core::ArrayFields::leading,  //
+           core::field("default_mode", &Settings::default_mode),
+           core::field("theme", &Settings::theme),
+           core::field("watch_saves", &Settings::watch_saves),
+           core::field("minimize_to_tray_on_launch", &Settings::minimize_to_tray_on_launch),
+           core::field("settings_dir", &Settings::settings_dir),
+           core::field("le_choice", &Settings::le_choice).normalized_by(normalize_le_choice),
+           core::field("le_custom_dir", &Settings::le_custom_dir).normalized_by(normalize_le_custom_dir),
+           core::field("overlay", &Settings::overlay),
+           core::field("overlay_key", &Settings::overlay_key).normalized_by(normalize_overlay_key),
+           core::field("overlay_pad", &Settings::overlay_pad).normalized_by(normalize_overlay_pad))
+
 Settings settings_default() { return Settings{}; }
 
 Settings normalize_settings(Settings s) {
-  std::string choice = core::ascii_lower(core::trim(s.le_choice));
-  s.le_choice = (choice == "external" || choice == "pack") ? choice : "auto";
-  if (s.le_custom_dir) {
-    std::string dir(core::trim(*s.le_custom_dir));
-    if (dir.empty())
-      s.le_custom_dir.reset();
-    else
-      s.le_custom_dir = dir;
-  }
-  if (!value_named(kOverlayKeyNames, s.overlay_key)) s.overlay_key = name_of(kOverlayKeyNames, kDefaultOverlayKey);
-  if (!value_named(kPadComboNames, s.overlay_pad)) s.overlay_pad = name_of(kPadComboNames, kDefaultPadCombo);
+  core::normalize_record(s);
   return s;
 }
 
 std::expected<Settings, std::string> settings_from_json(const core::Json& v) {
-  Settings s;
-  auto r = core::read_record(v, "Settings", kFields, [&](std::size_t i, const core::Json& f) -> std::expected<void, std::string> {
-    switch (i) {
-      case 0: return assign(s.default_mode, core::json_as_string(f));
-      case 1: return assign(s.theme, core::json_as_string(f));
-      case 2: return assign(s.watch_saves, core::json_as_bool(f));
-      case 3: return assign(s.minimize_to_tray_on_launch, core::json_as_bool(f));
-      case 4: return set_optional_text(s.settings_dir, f);
-      case 5: return assign(s.le_choice, core::json_as_string(f));
-      case 6: return set_optional_text(s.le_custom_dir, f);
-      case 7: return assign(s.overlay, core::json_as_bool(f));
-      case 8: return assign(s.overlay_key, core::json_as_string(f));
-      default: return assign(s.overlay_pad, core::json_as_string(f));
-    }
-  });
-  if (!r) return std::unexpected(r.error());
-  return s;
+  return core::read_record_value<Settings>(v);
 }
 
-core::OrderedJson settings_to_json(const Settings& s) {
-  auto opt = [](const std::optional<std::string>& v) { return v ? core::OrderedJson(*v) : core::OrderedJson(nullptr); };
-  core::OrderedJson j = core::OrderedJson::object();
-  j["default_mode"] = s.default_mode;
-  j["theme"] = s.theme;
-  j["watch_saves"] = s.watch_saves;
-  j["minimize_to_tray_on_launch"] = s.minimize_to_tray_on_launch;
-  j["settings_dir"] = opt(s.settings_dir);
-  j["le_choice"] = s.le_choice;
-  j["le_custom_dir"] = opt(s.le_custom_dir);
-  j["overlay"] = s.overlay;
-  j["overlay_key"] = s.overlay_key;
-  j["overlay_pad"] = s.overlay_pad;
-  return j;
-}
+core::OrderedJson settings_to_json(const Settings& s) { return core::to_value<core::OrderedJson>(s); }
 
 std::string settings_file_text(const Settings& s) { return core::json_pretty(settings_to_json(s)); }
 

@@ -1,42 +1,31 @@
 #include "web_mods.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
 
 #include "app.hpp"
 #include "commands.hpp"
 #include "site_config.hpp"
+#include "vnk/core/record_fields.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/update/http.hpp"
 
 namespace vnk::app {
+
+// A mod of the feed: "name" and "url" must be given; an array gives the leading fields.
+VNK_RECORD(WebMod, core::ArrayFields::leading, core::field("name", core::FieldRule::required, &WebMod::name),
+           core::field("game", &WebMod::game), core::field("updated", &WebMod::updated),
+           core::field("url", core::FieldRule::required, &WebMod::url), core::field("slug", &WebMod::slug),
+           core::field("cover", &WebMod::cover))
+
 namespace {
 
-constexpr std::array<std::string_view, 6> kModFields = {"name", "game", "updated", "url", "slug", "cover"};
-constexpr std::array<std::string_view, 1> kListFields = {"mods"};
 constexpr std::size_t kListLimit = 1u << 20;
 
-std::expected<WebMod, std::string> read_mod(const core::Json& v) {
-  WebMod mod;
-  std::array<bool, kModFields.size()> seen{};
-  auto set = [&](std::size_t i, const core::Json& f) -> std::expected<void, std::string> {
-    seen[i] = true;
-    if (i == 5 && f.is_null()) return {};
-    auto text = core::json_as_string(f);
-    if (!text) return std::unexpected(text.error());
-    std::string* fields[] = {&mod.name, &mod.game, &mod.updated, &mod.url, &mod.slug};
-    if (i == 5)
-      mod.cover = std::move(*text);
-    else
-      *fields[i] = std::move(*text);
-    return {};
-  };
-  if (auto r = core::read_record(v, "WebMod", kModFields, set); !r) return std::unexpected(r.error());
-  for (std::size_t i : {0u, 3u})
-    if (!seen[i]) return std::unexpected(fmt::format("missing field `{}`", kModFields[i]));
-  return mod;
-}
+// The feed: {"mods": [...]}.
+struct Feed {
+  std::vector<WebMod> mods;
+};
+VNK_RECORD(Feed, core::ArrayFields::leading, core::field("mods", &Feed::mods))
 
 bool on_site(std::string_view address, std::string_view prefix) {
   return address.starts_with(prefix) && address.find('"') == std::string_view::npos;
@@ -48,18 +37,9 @@ std::expected<std::vector<WebMod>, std::string> read_web_mods(std::string_view d
   if (document.size() > kListLimit) return std::unexpected(std::string("danh sách lớn hơn 1 MiB."));
   auto doc = core::parse_json_strict(document);
   if (!doc) return std::unexpected(doc.error());
-  std::vector<WebMod> mods;
-  auto set = [&](std::size_t, const core::Json& list) -> std::expected<void, std::string> {
-    if (!list.is_array()) return std::unexpected(core::invalid_type_text(list, "a sequence"));
-    for (const core::Json& item : list) {
-      auto mod = read_mod(item);
-      if (!mod) return std::unexpected(mod.error());
-      mods.push_back(std::move(*mod));
-    }
-    return {};
-  };
-  if (auto r = core::read_record(*doc, "Feed", kListFields, set); !r) return std::unexpected(r.error());
-  return mods;
+  auto feed = core::read_record_value<Feed>(*doc);
+  if (!feed) return std::unexpected(std::move(feed.error()));
+  return std::move(feed->mods);
 }
 
 std::vector<WebMod> keep_site_mods(std::vector<WebMod> mods, std::string_view site_prefix) {

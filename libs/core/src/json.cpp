@@ -255,22 +255,31 @@ std::expected<void, std::string> read_object_record(const J& v, std::span<const 
 
 template <typename J, typename Set>
 std::expected<void, std::string> read_array_record(const J& v, std::string_view record_name,
-                                                   std::span<const RecordField> fields, const Set& set) {
-  if (v.size() > fields.size()) return std::unexpected(std::string(texts::kTrailingCharacters));
+                                                   std::span<const RecordField> fields, const Set& set,
+                                                   ArrayFields array_fields) {
+  const bool leading = array_fields == ArrayFields::leading;
+  if (v.size() > fields.size()) {
+    if (leading) return std::unexpected(texts::too_many_elements(v.size()));
+    return std::unexpected(std::string(texts::kTrailingCharacters));
+  }
   for (std::size_t i = 0; i < v.size(); ++i)
     if (auto r = set(i, v[i]); !r) return r;
   for (std::size_t i = v.size(); i < fields.size(); ++i) {
-    if (fields[i].rule != FieldRule::defaulted)
+    if (leading) {
+      if (fields[i].rule == FieldRule::required) return std::unexpected(texts::missing_field(fields[i].name));
+    } else if (fields[i].rule != FieldRule::defaulted) {
       return std::unexpected(texts::too_few_elements(i, record_name, fields.size()));
+    }
   }
   return {};
 }
 
 template <typename J, typename Set>
 std::expected<void, std::string> read_any_record(const J& v, std::string_view record_name,
-                                                 std::span<const RecordField> fields, const Set& set) {
+                                                 std::span<const RecordField> fields, const Set& set,
+                                                 ArrayFields array_fields) {
   if (v.is_object()) return read_object_record(v, fields, set);
-  if (v.is_array()) return read_array_record(v, record_name, fields, set);
+  if (v.is_array()) return read_array_record(v, record_name, fields, set, array_fields);
   return std::unexpected(invalid_type_text(v, texts::expected_record(record_name)));
 }
 
@@ -321,21 +330,21 @@ std::expected<double, std::string> json_as_f64(const Json& v) { return as_f64(v)
 std::expected<double, std::string> json_as_f64(const OrderedJson& v) { return as_f64(v); }
 
 std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
-                                             std::span<const RecordField> fields, const FieldSetter& set) {
-  return read_any_record(v, record_name, fields, set);
+                                             std::span<const RecordField> fields, const FieldSetter& set,
+                                             ArrayFields array_fields) {
+  return read_any_record(v, record_name, fields, set, array_fields);
 }
 std::expected<void, std::string> read_record(const OrderedJson& v, std::string_view record_name,
-                                             std::span<const RecordField> fields, const OrderedFieldSetter& set) {
-  return read_any_record(v, record_name, fields, set);
+                                             std::span<const RecordField> fields, const OrderedFieldSetter& set,
+                                             ArrayFields array_fields) {
+  return read_any_record(v, record_name, fields, set, array_fields);
 }
 std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
                                              std::span<const std::string_view> names, const FieldSetter& set) {
-  // The plain field list keeps its own wording for a sequence that is too long.
-  if (v.is_array() && v.size() > names.size()) return std::unexpected(texts::too_many_elements(v.size()));
   std::vector<RecordField> fields;
   fields.reserve(names.size());
   for (std::string_view n : names) fields.push_back({n, FieldRule::defaulted});
-  return read_any_record(v, record_name, fields, set);
+  return read_any_record(v, record_name, fields, set, ArrayFields::leading);
 }
 
 }  // namespace vnk::core

@@ -97,27 +97,31 @@ TEST(JsonRecord, FieldRulesInBothForms) {
   static constexpr RecordField fields[] = {
       {"a", FieldRule::required}, {"b", FieldRule::defaulted}, {"c", FieldRule::nullable}, {"d", FieldRule::defaulted}};
   const auto ok = [](std::size_t, const OrderedJson&) -> std::expected<void, std::string> { return {}; };
-  const auto read = [&](const char* text) {
+  const auto read = [&](const char* text, ArrayFields array_fields) {
     auto v = parse_json_strict_ordered(text, {128, RepeatedKeys::keep});
     EXPECT_TRUE(v.has_value()) << text;
-    auto r = read_record(*v, "R", fields, ok);
+    auto r = read_record(*v, "R", fields, ok, array_fields);
     return r ? std::string("ok") : r.error();
   };
   struct Case {
     const char* text;
-    const char* result;
+    const char* exact;    // the array holds every field that may not be left out
+    const char* leading;  // the array gives the leading fields
   } cases[] = {
-      {R"({"a": 1})", "ok"},
-      {R"({"b": 1, "x": 2, "x": 3})", "missing field `a`"},
-      {R"({"a": 1, "c": null, "c": 2})", "duplicate field `c`"},
-      {"[1, 2, 3]", "ok"},
-      {"[1, 2]", "invalid length 2, expected struct R with 4 elements"},
-      {"[1]", "invalid length 2, expected struct R with 4 elements"},
-      {"[]", "invalid length 0, expected struct R with 4 elements"},
-      {"[1, 2, 3, 4, 5]", "trailing characters"},
-      {"null", "invalid type: null, expected struct R"},
+      {R"({"a": 1})", "ok", "ok"},
+      {R"({"b": 1, "x": 2, "x": 3})", "missing field `a`", "missing field `a`"},
+      {R"({"a": 1, "c": null, "c": 2})", "duplicate field `c`", "duplicate field `c`"},
+      {"[1, 2, 3]", "ok", "ok"},
+      {"[1, 2]", "invalid length 2, expected struct R with 4 elements", "ok"},
+      {"[1]", "invalid length 2, expected struct R with 4 elements", "ok"},
+      {"[]", "invalid length 0, expected struct R with 4 elements", "missing field `a`"},
+      {"[1, 2, 3, 4, 5]", "trailing characters", "invalid length 5, expected fewer elements in array"},
+      {"null", "invalid type: null, expected struct R", "invalid type: null, expected struct R"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read(c.text), c.result) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.text, ArrayFields::exact), c.exact) << c.text;
+    EXPECT_EQ(read(c.text, ArrayFields::leading), c.leading) << c.text;
+  }
 }
 
 TEST(JsonNumbers, IntegerRangesAndReals) {

@@ -80,12 +80,24 @@ std::expected<double, std::string> json_as_f64(const OrderedJson& v);
 // A field of a record, and what a reader does when the text leaves it out.
 enum class FieldRule {
   defaulted,  // keeps the caller's default
-  nullable,   // may be left out of an object (the caller's default), never out of an array
+  nullable,   // may be left out of an object (the caller's default), never out of an exact array
   required,   // must be given
 };
 struct RecordField {
   std::string_view name;
   FieldRule rule = FieldRule::defaulted;
+};
+
+// What a record given as an array does with elements that do not match its fields.
+enum class ArrayFields {
+  // When the elements end before a required or nullable field, the first such is refused
+  // ("invalid length N, expected struct R with K elements", N its index); more elements
+  // than fields are refused ("trailing characters").
+  exact,
+  // The elements give the leading fields and the others count as left out of an object
+  // (the first required one is "missing field `f`"); more elements than fields are refused
+  // ("invalid length N, expected fewer elements in array", N the element count).
+  leading,
 };
 
 // Reads a record given either as an object or as an array of its fields' values in
@@ -94,17 +106,17 @@ struct RecordField {
 // - Object: each key naming a field sets it; other keys are skipped; a field given twice
 //   is refused ("duplicate field `f`"); then the first required field left out, in field
 //   order, is refused ("missing field `f`").
-// - Array: when the elements end before a required or nullable field, the first such is
-//   refused ("invalid length N, expected struct R with K elements", N its index); more
-//   elements than fields are refused ("trailing characters").
+// - Array: as `array_fields` says.
 // - Any other value is refused with invalid_type_text(v, "struct R").
 using FieldSetter = std::function<std::expected<void, std::string>(std::size_t, const Json&)>;
 using OrderedFieldSetter = std::function<std::expected<void, std::string>(std::size_t, const OrderedJson&)>;
 std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
-                                             std::span<const RecordField> fields, const FieldSetter& set);
+                                             std::span<const RecordField> fields, const FieldSetter& set,
+                                             ArrayFields array_fields = ArrayFields::exact);
 std::expected<void, std::string> read_record(const OrderedJson& v, std::string_view record_name,
-                                             std::span<const RecordField> fields, const OrderedFieldSetter& set);
-// The same with every field defaulted.
+                                             std::span<const RecordField> fields, const OrderedFieldSetter& set,
+                                             ArrayFields array_fields = ArrayFields::exact);
+// The same with every field defaulted, the array giving the leading fields.
 std::expected<void, std::string> read_record(const Json& v, std::string_view record_name,
                                              std::span<const std::string_view> fields,
                                              const FieldSetter& set);
