@@ -14,7 +14,9 @@
 // memory it keeps, and on the big career three crafted saves (tables of many one-bit cells, a
 // frame expanding to 300 MiB with and without a declared size) for their time and peak. The
 // stages alone (big career) show where the time goes: reading the save, the squad file's names,
-// the analysis passes (with and without the season), and the answer's serialisation.
+// the analysis passes (with and without the season), and the answer's serialisation. With
+// `--calls <big|half|small> <count>` it only runs the command in this process that many times,
+// for a profiler.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -454,6 +456,28 @@ void report_scale(Scale scale, const Fixture& f, bool crafted, std::vector<std::
   crafted_calls = std::move(shipped.crafted);
 }
 
+// For a profiler (`--calls <scale> <count>`): the command run in this process that many
+// times on that career and nothing else; the first two calls' peak memory and what they keep.
+int profile_calls(Scale scale, int count) {
+  const Fixture f = make_fixture(scale);
+  app::AppState state{bench::app_folders_under(f.root)};
+  const auto t0 = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    const std::size_t before = process_kib(::getpid(), "VmRSS:");
+    reset_peak(::getpid());
+    benchmark::DoNotOptimize(in_process_command(state, f));
+    if (i >= 2) continue;
+    std::cout << fmt::format("call {}: peak {:.1f} MiB over the {:.1f} MiB before it; {:.1f} MiB after it\n", i + 1,
+                             static_cast<double>(process_kib(::getpid(), "VmHWM:") - before) / 1024.0,
+                             static_cast<double>(before) / 1024.0,
+                             static_cast<double>(process_kib(::getpid(), "VmRSS:")) / 1024.0);
+  }
+  std::cout << fmt::format("{} calls: {:.2f} ms each\n", count, ms_since(t0) / std::max(count, 1));
+  std::error_code ec;
+  fs::remove_all(f.root, ec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -462,6 +486,10 @@ int main(int argc, char** argv) {
     return scale ? make_fixture_child(argv[2], *scale) : 2;
   }
   app::set_up_allocator();
+  if (argc == 4 && std::string(argv[1]) == "--calls") {
+    const auto scale = scale_named(argv[2]);
+    return scale ? profile_calls(*scale, std::atoi(argv[3])) : 2;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RecordingReporter reporter;

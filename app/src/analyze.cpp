@@ -122,10 +122,19 @@ std::expected<Analysed, std::string> analyse(AppState& state, const Services& se
   }
   a.edition = current_edition(state);
   a.save_path = core::path_from_utf8(path);
+  // The live data (a look through the running processes) are read on a kept thread while
+  // the save is read (here after it when no thread can be had).
+  std::optional<core::Joined<save::AnalysisOptions>> options_read;
+  try {
+    options_read.emplace(
+        core::on_worker([&] { return analysis_options(state, services, a.settings_dir, a.save_path, a.edition); }));
+  } catch (const std::system_error&) {
+  }
   auto [save, names] = read_save_and_names(state, a.settings_dir, a.save_path, a.edition);
   if (!save) return std::unexpected(std::string(kSaveUnreadablePrefix) + save.error().message());
 
-  const save::AnalysisOptions options = analysis_options(state, services, a.settings_dir, a.save_path, a.edition);
+  const save::AnalysisOptions options =
+      options_read ? options_read->get() : analysis_options(state, services, a.settings_dir, a.save_path, a.edition);
   a.result.payload_size = save->decompressed_len;
   a.result.analysis = save::run_save_analysis(*save, names, options);
   a.squad = save::user_squad_rows(*save, a.result.analysis.user_team, names);

@@ -9,11 +9,7 @@ bool is_game_exe_name(std::string_view name) {
 }
 
 std::vector<std::uint32_t> list_fc27_pids(const platform::ProcessList& processes) {
-  std::vector<std::uint32_t> out;
-  for (const auto& p : processes.processes()) {
-    if (is_game_exe_name(p.image_name)) out.push_back(p.pid);
-  }
-  return out;
+  return processes.pids_where(is_game_exe_name);
 }
 
 std::optional<GameProcess> open_game_process(const platform::ProcessMemory& memory, std::uint32_t pid) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
@@ -73,6 +78,26 @@ TEST(ProcessList, ListsThisProcess) {
   EXPECT_EQ(it->image_name, "vnk_platform_tests");
   EXPECT_EQ(it->parent_pid, static_cast<std::uint32_t>(::getppid()));
   EXPECT_TRUE(std::is_sorted(procs.begin(), procs.end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
+}
+
+// The processes of one image name are found without the whole list: by the last piece of the
+// first argument, also when that argument is longer than one read of the command line.
+TEST(ProcessList, PidsOfOneImageName) {
+  const auto named = [](std::string want) { return [want](std::string_view name) { return name == want; }; };
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  EXPECT_THAT(system_process_list().pids_where(named("vnk_platform_tests")), ::testing::Contains(self));
+  // A name of this run's own, so that no other process on the machine carries it.
+  const std::string name = "vnk_long_first_argument_" + std::to_string(self);
+  std::string argv0 = std::string(9000, 'd') + "/" + name;
+  std::string seconds = "30";
+  char* argv[] = {argv0.data(), seconds.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
+  const std::vector<std::uint32_t> found = system_process_list().pids_where(named(name));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(found, std::vector<std::uint32_t>{static_cast<std::uint32_t>(child)});
+  EXPECT_TRUE(system_process_list().pids_where([](std::string_view) { return false; }).empty());
 }
 
 // A list narrowed to one process's tree keeps that process and those below it, at any depth,

@@ -17,9 +17,14 @@ void add_stat_line(SeasonLines& lines, const StatSlot& slot) {
 SeasonLines read_save_stat_lines(ByteView mecf, std::size_t table_start) {
   SeasonLines lines;
   if (table_start > mecf.size() || (mecf.size() - table_start) / kStatRecordSize < kStatRecords) return lines;
-  lines.slots.reserve(kStatRecords);
+  // Room for the lines with an appearance only, not for the whole table: a small career
+  // has a few thousand of its 28,000 records.
+  const auto record = [&](std::size_t i) { return mecf.subspan(table_start + i * kStatRecordSize, kStatRecordSize); };
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < kStatRecords; ++i) counted += stat_record_may_count(record(i)) ? 1 : 0;
+  lines.slots.reserve(counted);
   for (std::size_t i = 0; i < kStatRecords; ++i) {
-    if (auto slot = read_stat_record(mecf.subspan(table_start + i * kStatRecordSize, kStatRecordSize))) {
+    if (auto slot = read_stat_record(record(i))) {
       add_stat_line(lines, *slot);
     }
   }

@@ -112,6 +112,12 @@ std::optional<std::size_t> find_stat_table(ByteView mecf) {
   return std::nullopt;
 }
 
+namespace {
+std::int64_t record_app(ByteView r) { return bits_at(r, 117, 7); }
+}  // namespace
+
+bool stat_record_may_count(ByteView r) { return r.size() >= kStatRecordSize && r[0] == 1 && record_app(r) > 0; }
+
 std::optional<StatSlot> read_stat_record(ByteView r) {
   if (r.size() < kStatRecordSize || r[0] != 1) return std::nullopt;
   const std::int64_t team = bits_at(r, 8, 18), player = bits_at(r, 26, 19), comp = bits_at(r, 45, 12);
@@ -125,7 +131,7 @@ std::optional<StatSlot> read_stat_record(ByteView r) {
   s.goals = bits_at(r, 96, 8);
   s.yellow = bits_at(r, 105, 6);
   s.red = bits_at(r, 111, 6);
-  s.app = bits_at(r, 117, 7);
+  s.app = record_app(r);
   s.rated_app = bits_at(r, 124, 7);
   s.assists = bits_at(r, 131, 8);
   s.motm = bits_at(r, 139, 7);

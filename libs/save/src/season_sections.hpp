@@ -72,6 +72,9 @@ std::optional<std::size_t> find_stat_table(ByteView mecf);
 // The line of one 64-byte record; none when the record is not in use (marker not 1, no
 // team, no player or no competition).
 std::optional<StatSlot> read_stat_record(ByteView record);
+// Whether a 64-byte record may be a line with an appearance: marked in use with an
+// appearance, whatever its ids (read_stat_record checks those).
+bool stat_record_may_count(ByteView record);
 
 // The save's own competition nodes, read from record 0 ("FIFA", parent -1) on; only bytes
 // before `limit` are read.

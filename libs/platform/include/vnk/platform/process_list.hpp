@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vnk::platform {
@@ -21,6 +23,9 @@ class ProcessList {
   virtual ~ProcessList() = default;
   // Every running process; empty when the list cannot be taken.
   virtual std::vector<ProcessEntry> processes() const = 0;
+  // The pids of the running processes whose image name `wanted` accepts, in the order of
+  // processes(). A list may give them with less work than the whole list takes.
+  virtual std::vector<std::uint32_t> pids_where(const std::function<bool(std::string_view)>& wanted) const;
 };
 
 // The processes of the tree: the members still running and every process below them (a
