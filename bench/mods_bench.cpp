@@ -24,8 +24,8 @@
 #include <openssl/evp.h>
 
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods.hpp"
-#include "vnk/launch/mods_hash.hpp"
+#include "mods.hpp"
+#include "mods_hash.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 

@@ -11,8 +11,7 @@
 #include "app_state.hpp"
 #include "program_machine.hpp"
 #include "vnk/core/json.hpp"
-#include "vnk/launch/le_choice.hpp"
-#include "vnk/launch/le_scan.hpp"
+#include "vnk/launch/le.hpp"
 #include "vnk/platform/machine.hpp"
 #include "vnk/platform/timed_wait.hpp"
 

@@ -11,8 +11,8 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/launch/mods_config.hpp"
-#include "vnk/launch/pack.hpp"
+#include "mods_config.hpp"
+#include "pack_files.hpp"
 
 using namespace vnk;
 

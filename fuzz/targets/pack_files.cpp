@@ -6,7 +6,8 @@
 #include <filesystem>
 
 #include "scratch_file.hpp"
-#include "vnk/launch/mods_config.hpp"
+#include "mods_config.hpp"
+#include "pack_files.hpp"
 #include "vnk/launch/pack.hpp"
 
 using namespace vnk;

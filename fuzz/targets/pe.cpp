@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "scratch_file.hpp"
-#include "vnk/launch/le.hpp"
+#include "le_folder.hpp"
+#include "pe_version.hpp"
 #include "vnk/launch/pe.hpp"
 
 using namespace vnk;

@@ -11,7 +11,7 @@
 #include "scratch_file.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/launch/compat.hpp"
-#include "vnk/launch/le_choice.hpp"
+#include "le_choice.hpp"
 
 using namespace vnk;
 

@@ -10,7 +10,7 @@
 #include "vnk/core/text.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
-#include "vnk/launch/le_choice.hpp"
+#include "le_choice.hpp"
 
 namespace vnk::launch {
 namespace {

@@ -1,4 +1,4 @@
-#include "vnk/launch/le.hpp"
+#include "le_folder.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,9 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "vnk/launch/pack.hpp"
 #include "vnk/launch/pe.hpp"
+#include "pack_files.hpp"
+#include "pe_version.hpp"
 
 namespace vnk::launch {
 namespace {

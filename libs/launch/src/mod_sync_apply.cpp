@@ -12,8 +12,8 @@
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "vnk/launch/mods.hpp"
-#include "vnk/launch/time_text.hpp"
+#include "mods.hpp"
+#include "time_text.hpp"
 
 namespace vnk::launch::detail {
 namespace {

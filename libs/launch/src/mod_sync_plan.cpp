@@ -12,7 +12,10 @@
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
-#include "vnk/launch/mods.hpp"
+#include "mods.hpp"
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "pack_files.hpp"
 
 namespace vnk::launch::detail {
 namespace {

@@ -1,5 +1,5 @@
 #include "mods_util.hpp"
-#include "vnk/launch/mods_config.hpp"
+#include "mods_config.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "pack_files.hpp"
 
 namespace vnk::launch {
 

@@ -1,5 +1,5 @@
 #include "mods_util.hpp"
-#include "vnk/launch/mods_hash.hpp"
+#include "mods_hash.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +16,8 @@
 #include "vnk/core/sha256.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/env.hpp"
+#include "env_queries.hpp"
+#include "mod_library.hpp"
 
 namespace vnk::launch {
 

@@ -1,4 +1,4 @@
-#include "vnk/launch/preflight.hpp"
+#include "preflight_version.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -10,6 +10,10 @@
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/launch/le.hpp"
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "pack_files.hpp"
+#include "pe_version.hpp"
 
 namespace vnk::launch {
 namespace {

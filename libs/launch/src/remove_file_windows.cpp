@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods.hpp"
+#include "mods.hpp"
 
 namespace vnk::launch {
 

@@ -6,7 +6,8 @@
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
-#include "vnk/launch/le_choice.hpp"
+#include "le_choice.hpp"
+#include "le_folder.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

@@ -8,7 +8,7 @@
 #include "support/game_tree.hpp"
 #include "support/links.hpp"
 #include "support/le_tree.hpp"
-#include "vnk/launch/le_scan.hpp"
+#include "le_scan.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

@@ -4,6 +4,7 @@
 #include "support/links.hpp"
 #include "support/le_tree.hpp"
 #include "vnk/launch/le.hpp"
+#include "le_folder.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

@@ -4,8 +4,9 @@
 #include "support/game_tree.hpp"
 #include "support/mods_fixtures.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods_hash.hpp"
+#include "mods_hash.hpp"
 #include "support/os_texts.hpp"
+#include "mod_library.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;

@@ -4,6 +4,7 @@
 
 #include "support/game_tree.hpp"
 #include "vnk/launch/pack.hpp"
+#include "pack_files.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

@@ -7,6 +7,7 @@
 #include "support/le_tree.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/preflight.hpp"
+#include "preflight_version.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

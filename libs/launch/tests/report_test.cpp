@@ -7,9 +7,10 @@
 #include "support/links.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/time.hpp"
-#include "vnk/launch/mask.hpp"
+#include "mask.hpp"
 #include "vnk/launch/report.hpp"
 #include "vnk/platform/file_times.hpp"
+#include "report_parts.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;

@@ -10,7 +10,7 @@
 
 #include "vnk/core/json.hpp"
 #include "vnk/core/edition.hpp"
-#include "vnk/launch/mods.hpp"
+#include "mods.hpp"
 #include "vnk/launch/pack.hpp"
 
 namespace vnk::launch {
