@@ -23,9 +23,9 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
-#include "vnk/core/files.hpp"
 #include "mods.hpp"
 #include "mods_hash.hpp"
+#include "vnk/core/files.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "scratch_file.hpp"
 #include "mods_config.hpp"
 #include "pack_files.hpp"
+#include "scratch_file.hpp"
 #include "vnk/launch/pack.hpp"
 
 using namespace vnk;

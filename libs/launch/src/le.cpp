@@ -4,12 +4,12 @@
 #include <charconv>
 #include <limits>
 
+#include "pack_files.hpp"
+#include "pe_version.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/pe.hpp"
-#include "pack_files.hpp"
-#include "pe_version.hpp"
 
 namespace vnk::launch {
 namespace {

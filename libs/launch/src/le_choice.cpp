@@ -5,14 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "le_folder.hpp"
+#include "pack_files.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/compat.hpp"
 #include "vnk/launch/detect.hpp"
-#include "env_queries.hpp"
-#include "le_folder.hpp"
-#include "pack_files.hpp"
 
 namespace vnk::launch {
 namespace {

@@ -8,7 +8,6 @@
 #include "env_queries.hpp"
 #include "le_folder.hpp"
 #include "pack_files.hpp"
-
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"

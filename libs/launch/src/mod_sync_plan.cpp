@@ -6,16 +6,16 @@
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "mods.hpp"
 #include "mods_util.hpp"
+#include "pack_files.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
-#include "mods.hpp"
-#include "env_queries.hpp"
-#include "mod_library.hpp"
-#include "pack_files.hpp"
 
 namespace vnk::launch::detail {
 namespace {

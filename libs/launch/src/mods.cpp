@@ -8,15 +8,15 @@
 
 #include <fmt/format.h>
 
+#include "mod_library.hpp"
 #include "mod_sync.hpp"
 #include "mods_util.hpp"
+#include "pack_files.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "mod_library.hpp"
-#include "pack_files.hpp"
 
 namespace vnk::launch {
 

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "mods_le_templates.hpp"
+#include "pack_files.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
-#include "pack_files.hpp"
 
 namespace vnk::launch {
 

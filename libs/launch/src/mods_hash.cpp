@@ -10,14 +10,14 @@
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
 #include "texts.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/sha256.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/env.hpp"
-#include "env_queries.hpp"
-#include "mod_library.hpp"
 
 namespace vnk::launch {
 

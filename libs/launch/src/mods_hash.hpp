@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mods.hpp"
 #include "mod_library.hpp"
+#include "mods.hpp"
 
 namespace vnk::launch {
 

@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "texts.hpp"
-#include "vnk/core/files.hpp"
-#include "vnk/core/text.hpp"
 #include "env_queries.hpp"
 #include "mod_library.hpp"
 #include "mods.hpp"
 #include "mods_config.hpp"
 #include "mods_hash.hpp"
 #include "pack_files.hpp"
+#include "texts.hpp"
+#include "vnk/core/files.hpp"
+#include "vnk/core/text.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/platform/program_folders.hpp"
 

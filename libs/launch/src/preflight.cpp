@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "pack_files.hpp"
+#include "pe_version.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -10,10 +14,6 @@
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
 #include "vnk/launch/le.hpp"
-#include "env_queries.hpp"
-#include "mod_library.hpp"
-#include "pack_files.hpp"
-#include "pe_version.hpp"
 
 namespace vnk::launch {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "vnk/core/files.hpp"
 #include "mods.hpp"
+#include "vnk/core/files.hpp"
 
 namespace vnk::launch {
 

@@ -13,6 +13,9 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include "env_queries.hpp"
+#include "mask.hpp"
+#include "mod_library.hpp"
 #include "texts.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
@@ -21,9 +24,6 @@
 #include "vnk/core/time.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/pe.hpp"
-#include "env_queries.hpp"
-#include "mask.hpp"
-#include "mod_library.hpp"
 #include "vnk/platform/file_times.hpp"
 
 namespace vnk::launch {

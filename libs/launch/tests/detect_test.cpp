@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
-#include "support/game_tree.hpp"
-#include "vnk/launch/detect.hpp"
 #include "mod_library.hpp"
+#include "support/game_tree.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/launch/detect.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "env_queries.hpp"
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "support/links.hpp"
-#include "env_queries.hpp"
-#include "vnk/platform/program_folders.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "support/game_tree.hpp"
-#include "support/links.hpp"
-#include "support/le_tree.hpp"
-#include "vnk/launch/le.hpp"
 #include "le_folder.hpp"
+#include "support/game_tree.hpp"
+#include "support/le_tree.hpp"
+#include "support/links.hpp"
+#include "vnk/launch/le.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

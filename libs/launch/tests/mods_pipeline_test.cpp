@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
+#include "pack_files.hpp"
 #include "support/game_tree.hpp"
 #include "support/mods_fixtures.hpp"
 #include "support/test_paths.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/launch/mods_pipeline.hpp"
-#include "pack_files.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;

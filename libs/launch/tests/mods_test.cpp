@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
+#include "mod_library.hpp"
+#include "mods.hpp"
 #include "support/game_tree.hpp"
 #include "support/links.hpp"
 #include "support/mods_fixtures.hpp"
 #include "vnk/core/files.hpp"
-#include "mods.hpp"
-#include "mod_library.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

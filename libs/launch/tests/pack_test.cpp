@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include "pack_files.hpp"
 #include "support/game_tree.hpp"
 #include "vnk/launch/pack.hpp"
-#include "pack_files.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

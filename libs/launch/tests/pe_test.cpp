@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "support/game_tree.hpp"
-#include "support/pe_writer.hpp"
-#include "vnk/launch/pe.hpp"
-#include "support/os_texts.hpp"
 #include "pe_version.hpp"
+#include "support/game_tree.hpp"
+#include "support/os_texts.hpp"
+#include "support/pe_writer.hpp"
 #include "texts.hpp"
+#include "vnk/launch/pe.hpp"
 
 using namespace vnk::launch;
 using namespace vnk::test;

@@ -3,11 +3,11 @@
 #include <set>
 
 #include "fake_machine.hpp"
+#include "preflight_version.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/preflight.hpp"
-#include "preflight_version.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

@@ -3,14 +3,14 @@
 #include <zip.h>
 
 #include "fake_machine.hpp"
+#include "mask.hpp"
+#include "report_parts.hpp"
 #include "support/game_tree.hpp"
 #include "support/links.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/time.hpp"
-#include "mask.hpp"
 #include "vnk/launch/report.hpp"
 #include "vnk/platform/file_times.hpp"
-#include "report_parts.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;

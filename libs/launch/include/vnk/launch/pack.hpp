@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "vnk/core/json.hpp"
 #include "vnk/core/edition.hpp"
+#include "vnk/core/json.hpp"
 #include "vnk/launch/error.hpp"
 
 namespace vnk::launch {
