@@ -20,6 +20,13 @@
 namespace vnk::launch::detail {
 namespace {
 
+std::optional<std::uintmax_t> file_size_or_none(const fs::path& p) {
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  if (ec) return std::nullopt;
+  return n;
+}
+
 SeenStore survey_store(const fs::path& folder) {
   FolderWalk walk = walk_folder(folder);
   SeenStore store{folder, {}, std::move(walk.folders)};
@@ -75,9 +82,14 @@ StorePlan plan_store(const SeenStore& store, bool first_open, const PackInfo& pa
 
 std::string opened_marker_line(std::string_view pack_id) { return fmt::format("{} v2", pack_id); }
 
+namespace {
+
+// The marker is missing or names another pack or an older format.
 bool is_first_open(const std::optional<std::string>& marker, std::string_view pack_id) {
   return marker != opened_marker_line(pack_id);
 }
+
+}  // namespace
 
 ModSyncSurvey survey_mod_sync(const PackInfo& pack, std::string_view pack_id, const fs::path& library,
                               const platform::Drives& drives) {
