@@ -122,8 +122,7 @@ void start_live_editor(const PackInfo& pack, const LaunchOptions& options, const
   run.step(kId, kTitle, StepStatus::Done, texts::le_started(launcher_text));
 }
 
-}  // namespace
-
+// "done", "skipped", "warn" or "error".
 std::string_view step_status_text(StepStatus s) {
   switch (s) {
     case StepStatus::Done:
@@ -137,6 +136,8 @@ std::string_view step_status_text(StepStatus s) {
   }
   return "error";
 }
+
+}  // namespace
 
 core::OrderedJson launch_step_json(const LaunchStep& step) {
   return {{"id", step.id}, {"title", step.title}, {"status", step_status_text(step.status)}, {"detail", step.detail}};

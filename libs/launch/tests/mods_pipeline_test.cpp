@@ -241,6 +241,7 @@ TEST(LaunchStepJson, EventOrderAndEscapes) {
   const LaunchStep step{"mods", "", StepStatus::Warn, "a\"b\\c\nd\te\x01 Đã xong"};
   EXPECT_EQ(vnk::core::json_compact(launch_step_json(step)),
             "{\"id\":\"mods\",\"title\":\"\",\"status\":\"warn\",\"detail\":\"a\\\"b\\\\c\\nd\\te\\u0001 Đã xong\"}");
+  EXPECT_EQ(launch_step_json({"guard", "t", StepStatus::Done, ""})["status"], "done");
 }
 
 TEST(LaunchReportJson, SortedKeysAndStatusWords) {
@@ -257,8 +258,6 @@ TEST(LaunchReportJson, SortedKeysAndStatusWords) {
   EXPECT_EQ(serialize_launch_report(r)->at("launched"), vnk::core::Json::array({"/le/Launcher.exe"}));
   r.launched.push_back(vnk::test::invalid_path("/bad", ".exe"));
   EXPECT_FALSE(serialize_launch_report(r));
-  EXPECT_EQ(step_status_text(StepStatus::Done), "done");
-  EXPECT_EQ(step_status_text(StepStatus::Warn), "warn");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "vnk/core/json.hpp"
@@ -22,9 +21,6 @@ namespace fs = std::filesystem;
 
 enum class StepStatus { Done, Skipped, Warn, Error };
 
-// "done", "skipped", "warn" or "error".
-std::string_view step_status_text(StepStatus s);
-
 struct LaunchStep {
   std::string id;
   std::string title;
@@ -33,8 +29,8 @@ struct LaunchStep {
   friend bool operator==(const LaunchStep&, const LaunchStep&) = default;
 };
 
-// {id, title, status, detail} in this order: the launch-step event's payload, and with sorted
-// keys an entry of the report's steps.
+// {id, title, status, detail} in this order, status "done", "skipped", "warn" or "error": the
+// launch-step event's payload, and with sorted keys an entry of the report's steps.
 core::OrderedJson launch_step_json(const LaunchStep& step);
 
 struct LaunchReport {
