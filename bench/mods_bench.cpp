@@ -23,9 +23,9 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include "mods.hpp"
+#include "mods_hash.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods.hpp"
-#include "vnk/launch/mods_hash.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 

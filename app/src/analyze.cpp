@@ -15,7 +15,7 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
 #include "vnk/core/workers.hpp"
-#include "vnk/launch/le_choice.hpp"
+#include "vnk/launch/le.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/save/analysis_json.hpp"
 #include "vnk/save/save.hpp"

@@ -19,22 +19,6 @@ void member(std::string& out, std::string_view key, std::uint64_t value) {
 
 }  // namespace
 
-std::string launch_step_payload(std::string_view id, std::string_view title, std::string_view status,
-                                std::string_view detail) {
-  std::string out;
-  out.reserve(128);
-  out.push_back('{');
-  member(out, "id", id);
-  out.push_back(',');
-  member(out, "title", title);
-  out.push_back(',');
-  member(out, "status", status);
-  out.push_back(',');
-  member(out, "detail", detail);
-  out.push_back('}');
-  return out;
-}
-
 std::string import_progress_payload(std::uint64_t done_bytes, std::uint64_t total_bytes,
                                     std::string_view current_file) {
   std::string out;
@@ -58,9 +42,8 @@ std::string update_progress_payload(std::uint64_t downloaded, std::optional<std:
   return out;
 }
 
-void emit_launch_step(shell::Shell& shell, std::string_view id, std::string_view title, std::string_view status,
-                      std::string_view detail) {
-  (void)shell.emit("launch-step", launch_step_payload(id, title, status, detail));
+void emit_launch_step(shell::Shell& shell, const launch::LaunchStep& step) {
+  (void)shell.emit("launch-step", core::json_compact(launch::launch_step_json(step)));
 }
 
 void emit_import_progress(shell::Shell& shell, std::uint64_t done_bytes, std::uint64_t total_bytes,

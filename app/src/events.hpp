@@ -1,4 +1,5 @@
-// The three progress events, written by hand in their fixed member order.
+// The three progress events in their fixed member order: the launch step as the launch
+// library writes it, the import's and the update's written by hand.
 #pragma once
 
 #include <cstdint>
@@ -6,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "vnk/launch/mods_pipeline.hpp"
 #include "vnk/shell/shell.hpp"
 
 namespace vnk::app {
 
-// {"id":…,"title":…,"status":…,"detail":…}; status is "done", "skipped", "warn" or "error".
-std::string launch_step_payload(std::string_view id, std::string_view title, std::string_view status,
-                                std::string_view detail);
 // {"done_bytes":…,"total_bytes":…,"current_file":…}
 std::string import_progress_payload(std::uint64_t done_bytes, std::uint64_t total_bytes,
                                     std::string_view current_file);
@@ -20,8 +19,8 @@ std::string import_progress_payload(std::uint64_t done_bytes, std::uint64_t tota
 std::string update_progress_payload(std::uint64_t downloaded, std::optional<std::uint64_t> total);
 
 // Broadcast to every window; a failed delivery is dropped.
-void emit_launch_step(shell::Shell& shell, std::string_view id, std::string_view title, std::string_view status,
-                      std::string_view detail);
+// The launch step's payload is {"id":…,"title":…,"status":…,"detail":…}.
+void emit_launch_step(shell::Shell& shell, const launch::LaunchStep& step);
 void emit_import_progress(shell::Shell& shell, std::uint64_t done_bytes, std::uint64_t total_bytes,
                           std::string_view current_file);
 void emit_update_progress(shell::Shell& shell, std::uint64_t downloaded, std::optional<std::uint64_t> total);

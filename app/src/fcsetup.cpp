@@ -10,9 +10,9 @@
 #include "settings.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
+#include "vnk/core/time.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/env.hpp"
-#include "vnk/launch/time_text.hpp"
 
 namespace vnk::app {
 namespace {
@@ -56,7 +56,7 @@ bool game_running(const launch::PackInfo& pack, const platform::Machine& machine
 // gets "_2", "_3", ... so no backup is ever overwritten.
 std::expected<void, std::string> back_up(const fs::path& ini, const fs::path& backup_dir, const platform::Clock& clock) {
   std::string stamp;
-  for (char c : launch::format_file_time(platform::file_time_from(clock.now())))
+  for (char c : core::utc_time_text(clock.now()))
     if (core::is_ascii_digit(c) && stamp.size() < 14) stamp += c;
   for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
     std::string name = n == 1 ? fmt::format("fcsetup_{}.ini", stamp) : fmt::format("fcsetup_{}_{}.ini", stamp, n);

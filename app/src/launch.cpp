@@ -12,7 +12,6 @@
 #include "vnk/core/files.hpp"
 #include "vnk/core/thread.hpp"
 #include "vnk/launch/le.hpp"
-#include "vnk/launch/le_choice.hpp"
 #include "vnk/launch/mods_pipeline.hpp"
 #include "vnk/launch/preflight.hpp"
 #include "vnk/launch/report.hpp"
@@ -95,9 +94,8 @@ Answer cmd_launch(App& app, const core::Json& args) {
   if (!slot.taken()) return std::unexpected(std::string(kLaunchRunningText));
   if (mode != "no_le" && !dry_run) start_career_refresh(app);
 
-  auto report = launch_game_command(app, mode, dry_run, [&app](const launch::LaunchStep& s) {
-    emit_launch_step(app.shell, s.id, s.title, launch::step_status_text(s.status), s.detail);
-  });
+  auto report =
+      launch_game_command(app, mode, dry_run, [&app](const launch::LaunchStep& s) { emit_launch_step(app.shell, s); });
   if (!report) return std::unexpected(report.error());
   if (!any_step_failed(*report) && !dry_run && !report->launched.empty() &&
       app.state.settings.get().minimize_to_tray_on_launch && app.shell.window_exists("main")) {

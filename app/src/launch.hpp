@@ -7,7 +7,7 @@
 
 #include "app.hpp"
 #include "app_state.hpp"
-#include "vnk/launch/mods.hpp"
+#include "vnk/launch/mods_pipeline.hpp"
 
 namespace vnk::app {
 

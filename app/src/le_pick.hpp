@@ -10,8 +10,7 @@
 
 #include "app_state.hpp"
 #include "vnk/core/json.hpp"
-#include "vnk/launch/le_choice.hpp"
-#include "vnk/launch/le_scan.hpp"
+#include "vnk/launch/le.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::app {

@@ -16,7 +16,7 @@
 #include "settings.hpp"
 #include "startup.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods.hpp"
+#include "vnk/launch/mods_pipeline.hpp"
 #include "vnk/save/saves.hpp"
 
 namespace vnk::app {

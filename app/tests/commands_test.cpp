@@ -229,12 +229,15 @@ TEST(RevealAndOpenUrl, AddressRules) {
 }
 
 TEST(ProgressEvents, PayloadBytes) {
-  EXPECT_EQ(launch_step_payload("mods", "", "warn", "a\"b\\c\nd\te\x01 Đã xong"),
-            "{\"id\":\"mods\",\"title\":\"\",\"status\":\"warn\",\"detail\":\"a\\\"b\\\\c\\nd\\te\\u0001 Đã xong\"}");
   EXPECT_EQ(import_progress_payload(0, UINT64_MAX, "Main/mm/a.fifamod"),
             "{\"done_bytes\":0,\"total_bytes\":18446744073709551615,\"current_file\":\"Main/mm/a.fifamod\"}");
   fixtures::RecordingShell shell;
   emit_import_progress(shell, 5, 10, "x");
   ASSERT_EQ(shell.events.size(), 1u);
   EXPECT_EQ(shell.events[0].name, "import-progress");
+  emit_launch_step(shell, {"mods", "", launch::StepStatus::Warn, "a\"b\\c\nd\te\x01 Đã xong"});
+  ASSERT_EQ(shell.events.size(), 2u);
+  EXPECT_EQ(shell.events[1].name, "launch-step");
+  EXPECT_EQ(shell.events[1].payload,
+            "{\"id\":\"mods\",\"title\":\"\",\"status\":\"warn\",\"detail\":\"a\\\"b\\\\c\\nd\\te\\u0001 Đã xong\"}");
 }

@@ -105,8 +105,8 @@ TEST(LaunchCommand, DryRunAnswersNineStepsAndEmitsThemInOrder) {
   EXPECT_EQ(report["launched"], core::Json::array());
   std::vector<std::string> expected;
   for (const auto& s : report["steps"])
-    expected.push_back(launch_step_payload(s["id"].get<std::string>(), s["title"].get<std::string>(),
-                                           s["status"].get<std::string>(), s["detail"].get<std::string>()));
+    expected.push_back(
+        core::json_compact(core::OrderedJson{{"id", s["id"]}, {"title", s["title"]}, {"status", s["status"]}, {"detail", s["detail"]}}));
   EXPECT_EQ(h.step_events(), expected);
   EXPECT_TRUE(h.step_events().front().starts_with(R"({"id":"guard","title":)"));
   EXPECT_EQ(report["steps"][7]["detail"], "Dry-run: sẽ mở \"" + (h.main_dir / "le" / "Launcher.exe").string() +

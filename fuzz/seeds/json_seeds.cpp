@@ -7,7 +7,7 @@
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "vnk/core/edition.hpp"
-#include "vnk/launch/mods_config.hpp"
+#include "mods_config.hpp"
 
 namespace vnk::fuzz_seeds {
 

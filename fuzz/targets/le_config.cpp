@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "mods_config.hpp"
+#include "pack_files.hpp"
 #include "scratch_file.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/launch/mods_config.hpp"
-#include "vnk/launch/pack.hpp"
 
 using namespace vnk;
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "mods_config.hpp"
+#include "pack_files.hpp"
 #include "scratch_file.hpp"
-#include "vnk/launch/mods_config.hpp"
 #include "vnk/launch/pack.hpp"
 
 using namespace vnk;

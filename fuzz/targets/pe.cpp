@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include "le_folder.hpp"
+#include "pe_version.hpp"
 #include "scratch_file.hpp"
-#include "vnk/launch/le.hpp"
 #include "vnk/launch/pe.hpp"
 
 using namespace vnk;

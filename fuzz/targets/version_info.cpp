@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "fake_machine.hpp"
+#include "le_choice.hpp"
 #include "scratch_file.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/launch/compat.hpp"
-#include "vnk/launch/le_choice.hpp"
 
 using namespace vnk;
 

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "le_choice.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
-#include "vnk/launch/le_choice.hpp"
 
 namespace vnk::launch {
 namespace {

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "pack_files.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "vnk/launch/env.hpp"
 
 namespace vnk::launch {
 
@@ -29,10 +31,11 @@ SourceLabels labels_of(ModLibrarySource s) {
   return {texts::kLabelSingleFolder, texts::kLogLabelSingleFolder};
 }
 
-}  // namespace
-
-std::string_view report_label(ModLibrarySource s) { return labels_of(s).report; }
-std::string_view log_label(ModLibrarySource s) { return labels_of(s).log; }
+// A registry key that may name the game folder, and the value that does.
+struct GameDirSource {
+  std::string key;
+  std::string_view value_name;
+};
 
 std::vector<GameDirSource> game_dir_sources(core::GameEdition edition) {
   const std::string_view n = core::edition_number(edition);
@@ -43,24 +46,22 @@ std::vector<GameDirSource> game_dir_sources(core::GameEdition edition) {
   };
 }
 
-std::optional<GameInstall> find_game_dir(core::GameEdition edition, const RegistryReader& read_value,
-                                         const ValueFilter& filter) {
+}  // namespace
+
+std::string_view report_label(ModLibrarySource s) { return labels_of(s).report; }
+std::string_view log_label(ModLibrarySource s) { return labels_of(s).log; }
+
+std::optional<GameInstall> find_game_dir(core::GameEdition edition, const platform::Registry& registry) {
   for (const GameDirSource& source : game_dir_sources(edition)) {
-    auto value = read_value(source.key, source.value_name);
+    auto value = reg_query_value(registry, source.key, source.value_name);
     if (!value) continue;
-    auto dir = filter(*value);
+    auto dir = trimmed_or_none(*value);
     if (!dir) continue;
     fs::path exe = *dir / core::path_from_utf8(core::game_exe_name(edition));
     std::error_code ec;
     if (fs::is_regular_file(exe, ec)) return GameInstall{*dir, std::move(exe), source.key};
   }
   return std::nullopt;
-}
-
-std::optional<GameInstall> find_game_dir(core::GameEdition edition, const platform::Registry& registry) {
-  return find_game_dir(
-      edition, [&](std::string_view key, std::string_view name) { return reg_query_value(registry, key, name); },
-      trimmed_or_none);
 }
 
 std::optional<ModLibrary> find_mod_library(const PackInfo& pack, const platform::Machine& machine) {

@@ -1,4 +1,4 @@
-#include "vnk/launch/env.hpp"
+#include "env_queries.hpp"
 
 #include <algorithm>
 #include <set>
@@ -21,13 +21,6 @@ std::optional<std::string> unicode_var(const platform::Environment& env, std::st
 
 using core::is_dir;
 
-// Lines split at LF, each trimmed of white space.
-std::vector<std::string_view> trimmed_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::string_view l : core::split(text, '\n')) lines.push_back(core::trim(l));
-  return lines;
-}
-
 // A Shell Folders value as text: string types only, trailing NULs removed, trimmed.
 std::optional<std::string> shell_folder_text(const platform::RegValue& v) {
   std::string text;
@@ -49,6 +42,36 @@ std::optional<std::string> shell_folder_text(const platform::RegValue& v) {
   std::string_view t = core::trim(text);
   if (t.empty()) return std::nullopt;
   return std::string(t);
+}
+
+// The system's version line: the whole text trimmed; none when blank.
+std::optional<std::string> version_text(std::string_view output) {
+  const std::string text = core::utf8_lossy(output);
+  std::string_view t = core::trim(text);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+// What the registry tool prints as a value's data: the text, strings joined by "\0", numbers
+// as 0x and lower-case hexadecimal.
+std::string reg_data_text(const platform::RegValue& value) {
+  switch (value.type) {
+    case platform::RegType::Sz:
+    case platform::RegType::ExpandSz:
+      return value.text;
+    case platform::RegType::MultiSz: {
+      std::string out;
+      for (std::size_t i = 0; i < value.strings.size(); ++i) {
+        if (i > 0) out += "\\0";
+        out += value.strings[i];
+      }
+      return out;
+    }
+    case platform::RegType::Dword:
+    case platform::RegType::Qword:
+      break;
+  }
+  return fmt::format("0x{:x}", value.number);
 }
 
 }  // namespace
@@ -114,19 +137,10 @@ std::vector<fs::path> user_folders(const platform::Registry& registry, const pla
   return out;
 }
 
-fs::path system_tool_path(const platform::Environment& env, std::string_view tool) {
-  if (auto root = unicode_var(env, "SystemRoot")) {
-    fs::path p = core::path_from_utf8(*root) / "System32" / core::path_from_utf8(tool);
-    std::error_code ec;
-    if (fs::exists(p, ec)) return p;
-  }
-  return core::path_from_utf8(tool);
-}
-
 std::optional<std::string> query_windows_version(const platform::OsVersion& os) {
   auto line = os.version_line();
   if (!line) return std::nullopt;
-  return parse_ver_output(*line);
+  return version_text(*line);
 }
 
 std::vector<std::string> running_process_names(const platform::ProcessList& processes) {
@@ -197,84 +211,6 @@ std::optional<fs::path> trimmed_or_none(std::string_view text) {
   std::string_view t = core::trim(text);
   if (t.empty()) return std::nullopt;
   return core::path_from_utf8(t);
-}
-
-std::optional<std::string> parse_ver_output(std::string_view output) {
-  const std::string text = core::utf8_lossy(output);
-  std::string_view t = core::trim(text);
-  if (t.empty()) return std::nullopt;
-  return std::string(t);
-}
-
-std::vector<std::string> parse_tasklist_csv(std::string_view output) {
-  const std::string text = core::utf8_lossy(output);
-  std::vector<std::string> names;
-  for (std::string_view line : trimmed_lines(text)) {
-    if (!line.starts_with('"')) continue;
-    std::string field;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-      if (line[i] != '"') {
-        field += line[i];
-      } else if (i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else {
-        break;
-      }
-    }
-    if (!field.empty()) names.push_back(std::move(field));
-  }
-  return names;
-}
-
-std::optional<std::string> parse_reg_query_output(std::string_view output, std::string_view value_name) {
-  const std::string text = core::utf8_lossy(output);
-  const std::string name = core::ascii_lower(core::trim(value_name));
-  for (std::string_view line : trimmed_lines(text)) {
-    if (line.empty() || core::ascii_upper(line).starts_with("HKEY_")) continue;
-    if (line.size() <= name.size() || !core::ascii_lower(line).starts_with(name)) continue;
-    if (line[name.size()] != ' ' && line[name.size()] != '\t') continue;
-    std::string_view rest = core::trim_start(line.substr(name.size() + 1));
-    if (!core::ascii_upper(rest).starts_with("REG_")) continue;
-    const std::u32string chars = core::utf8_to_u32(rest);
-    auto space = std::find_if(chars.begin(), chars.end(), core::is_unicode_space);
-    if (space == chars.end()) return std::nullopt;
-    const std::string after = core::u32_to_utf8(std::u32string_view(&*space + 1, chars.end() - space - 1));
-    std::string_view data = core::trim(after);
-    if (data.empty()) continue;
-    return std::string(data);
-  }
-  return std::nullopt;
-}
-
-bool parse_fsutil_hardlink_list(std::string_view output, std::string_view second_canonical) {
-  auto d = core::split_drive(core::without_verbatim_prefix(second_canonical));
-  if (!d) return false;
-  const std::string text = core::utf8_lossy(output);
-  for (std::string_view line : trimmed_lines(text)) {
-    if (core::ascii_iequals(line, d->second)) return true;
-  }
-  return false;
-}
-
-std::string reg_data_text(const platform::RegValue& value) {
-  switch (value.type) {
-    case platform::RegType::Sz:
-    case platform::RegType::ExpandSz:
-      return value.text;
-    case platform::RegType::MultiSz: {
-      std::string out;
-      for (std::size_t i = 0; i < value.strings.size(); ++i) {
-        if (i > 0) out += "\\0";
-        out += value.strings[i];
-      }
-      return out;
-    }
-    case platform::RegType::Dword:
-    case platform::RegType::Qword:
-      break;
-  }
-  return fmt::format("0x{:x}", value.number);
 }
 
 }  // namespace vnk::launch

@@ -1,13 +1,14 @@
-#include "vnk/launch/le.hpp"
+#include "le_folder.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 
+#include "pack_files.hpp"
+#include "pe_version.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "vnk/launch/pack.hpp"
 #include "vnk/launch/pe.hpp"
 
 namespace vnk::launch {

@@ -1,19 +1,31 @@
-#include "vnk/launch/le_choice.hpp"
+#include "le_choice.hpp"
 
 #include <algorithm>
 #include <set>
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "le_folder.hpp"
+#include "pack_files.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/compat.hpp"
 #include "vnk/launch/detect.hpp"
-#include "vnk/launch/env.hpp"
 
 namespace vnk::launch {
 namespace {
+
+enum class LeChoiceMode { Auto, Pack, External };
+
+// "external" and "pack" (trimmed, ASCII case ignored); anything else auto.
+LeChoiceMode le_choice_mode(std::string_view setting) {
+  const std::string mode = core::ascii_lower(core::trim(setting));
+  if (mode == "external") return LeChoiceMode::External;
+  if (mode == "pack") return LeChoiceMode::Pack;
+  return LeChoiceMode::Auto;
+}
 
 std::string live_editor_key(core::GameEdition edition) {
   return fmt::format("HKLM\\SOFTWARE\\Live Editor\\FC {}", core::edition_number(edition));
@@ -149,13 +161,6 @@ core::Json optional_text(const std::optional<std::string>& v) { return v ? core:
 core::Json optional_bool(const std::optional<bool>& v) { return v ? core::Json(*v) : core::Json(nullptr); }
 
 }  // namespace
-
-LeChoiceMode le_choice_mode(std::string_view setting) {
-  const std::string mode = core::ascii_lower(core::trim(setting));
-  if (mode == "external") return LeChoiceMode::External;
-  if (mode == "pack") return LeChoiceMode::Pack;
-  return LeChoiceMode::Auto;
-}
 
 fs::path live_editor_data_dir(core::GameEdition edition, const platform::Machine& machine) {
   if (auto dir = registry_data_dir(edition, machine)) return *dir;

@@ -1,17 +1,25 @@
-#include "vnk/launch/le_scan.hpp"
+#include "le_scan.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <deque>
 
+#include "env_queries.hpp"
+#include "le_folder.hpp"
+#include "pack_files.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
-#include "vnk/launch/env.hpp"
 
 namespace vnk::launch {
 namespace {
+
+constexpr std::chrono::seconds kLiveEditorSearchBudget{2};
+constexpr int kUserFolderDepth = 3;
+constexpr int kDriveDepth = 2;
 
 std::string_view strip_quotes_and_trim(std::string_view text) {
   text = core::trim(text);
@@ -32,8 +40,22 @@ struct QueuedFolder {
   int depth = 0;
 };
 
-}  // namespace
+// The shared state of one discovery run's folder passes.
+struct SearchContext {
+  const platform::Clock& clock;
+  std::chrono::steady_clock::time_point deadline;
+  const std::set<std::string>& pack_le_keys;
+  const std::set<std::string>& game_keys;
+  std::set<std::string> visited;
+  std::set<std::string>& seen;
+  std::vector<LiveEditorHit>& hits;
+  std::uint64_t scan_hits = 0;
+  bool timed_out = false;
 
+  bool deadline_passed() const { return clock.steady_now() >= deadline; }
+};
+
+// The registry keys whose value names are programs the user has run, in reading order.
 const std::vector<std::string_view>& live_editor_trace_keys() {
   static const std::vector<std::string_view> keys = {
       "HKCU\\Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\Shell\\MuiCache",
@@ -43,6 +65,7 @@ const std::vector<std::string_view>& live_editor_trace_keys() {
   return keys;
 }
 
+// Live Editor's installer keys holding "Install Dir", FC 27 first.
 const std::vector<std::string_view>& live_editor_install_keys() {
   static const std::vector<std::string_view> keys = {
       "HKLM\\SOFTWARE\\Live Editor\\FC 27",
@@ -50,6 +73,8 @@ const std::vector<std::string_view>& live_editor_install_keys() {
   };
   return keys;
 }
+
+}  // namespace
 
 std::optional<fs::path> trace_folder(std::string_view value_name) {
   constexpr std::string_view kFriendly = ".FriendlyAppName";
@@ -92,7 +117,12 @@ bool is_pack_live_editor(const fs::path& dir, const std::set<std::string>& pack_
   return exe && fs::is_regular_file(*exe, ec);
 }
 
+namespace {
+
+// The path itself (not followed) is a symbolic link or junction.
 bool is_link_or_junction(const fs::path& path) { return core::is_link(plain_dir_path(path)); }
+
+}  // namespace
 
 bool is_never_searched(std::string_view lower_name, bool under_drive_root) {
   if (lower_name == "node_modules" || lower_name == ".git" || lower_name == "keys") return true;
@@ -101,6 +131,10 @@ bool is_never_searched(std::string_view lower_name, bool under_drive_root) {
          lower_name == "windows" || lower_name.starts_with("program files");
 }
 
+namespace {
+
+// Breadth first below each root, at most `max_depth` levels; the folders never searched are
+// skipped (the drive-root list only directly under a root in drive mode).
 void search_live_editors(const std::vector<fs::path>& roots, int max_depth, bool drive_mode, SearchContext& ctx) {
   std::deque<QueuedFolder> queue;
   for (const fs::path& root : roots) {
@@ -160,6 +194,7 @@ void search_live_editors(const std::vector<fs::path>& roots, int max_depth, bool
   }
 }
 
+// Version (higher first), then source (higher first), then folder (path order); stable.
 void order_live_editor_hits(std::vector<LiveEditorHit>& hits) {
   std::stable_sort(hits.begin(), hits.end(), [](const LiveEditorHit& a, const LiveEditorHit& b) {
     if (auto c = compare_versions(a.version, b.version); c != 0) return c > 0;
@@ -167,6 +202,8 @@ void order_live_editor_hits(std::vector<LiveEditorHit>& hits) {
     return a.dir < b.dir;
   });
 }
+
+}  // namespace
 
 LiveEditorSearch discover_live_editors(const std::vector<PackInfo>& packs, const platform::Machine& machine) {
   const auto start = machine.clock.steady_now();

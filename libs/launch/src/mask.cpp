@@ -1,4 +1,4 @@
-#include "vnk/launch/mask.hpp"
+#include "mask.hpp"
 
 #include "vnk/core/text.hpp"
 

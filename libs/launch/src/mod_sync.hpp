@@ -82,8 +82,6 @@ struct ModSyncOutcome {
 
 // "<pack code> v2": the line of da_mo_lan_dau.txt once the pack was opened.
 std::string opened_marker_line(std::string_view pack_id);
-// The marker is missing or names another pack or an older format.
-bool is_first_open(const std::optional<std::string>& marker, std::string_view pack_id);
 
 // Reads the marker, the pack's mods and the stores; other drives' stores and old pack folders
 // only on a first open.
@@ -101,8 +99,6 @@ void record_mod_sync(const PackInfo& pack, std::string_view pack_id, const ModSy
                      ModSyncOutcome& outcome, const fs::path& library, std::string_view source_label,
                      const platform::Clock& clock);
 
-// The stores cleaned, each as ` "<folder>"`.
-std::string cleaned_stores_text(const ModSyncPlan& plan);
 // The step's detail: what a dry run would do, or what was done.
 std::string describe_mod_sync(const ModSyncPlan& plan, const ModSyncOutcome& outcome, const fs::path& library,
                               bool dry_run);

@@ -7,13 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "mods.hpp"
 #include "mods_util.hpp"
 #include "texts.hpp"
+#include "time_text.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/windows_path.hpp"
-#include "vnk/launch/mods.hpp"
-#include "vnk/launch/time_text.hpp"
 
 namespace vnk::launch::detail {
 namespace {

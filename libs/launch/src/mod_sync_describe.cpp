@@ -9,6 +9,14 @@
 namespace vnk::launch::detail {
 namespace {
 
+// The stores cleaned, each as ` "<folder>"`.
+std::string cleaned_stores_text(const ModSyncPlan& plan) {
+  std::string text;
+  for (const StorePlan& store : plan.stores)
+    if (store.cleaning) text += fmt::format(" \"{}\"", core::path_text(store.folder));
+  return text;
+}
+
 std::vector<std::string> dry_run_lines(const ModSyncPlan& plan, const ModSyncOutcome& outcome,
                                        const std::string& library_text) {
   std::vector<std::string> lines;
@@ -40,13 +48,6 @@ std::string done_line(const ModSyncPlan& plan, const ModSyncOutcome& outcome, co
 }
 
 }  // namespace
-
-std::string cleaned_stores_text(const ModSyncPlan& plan) {
-  std::string text;
-  for (const StorePlan& store : plan.stores)
-    if (store.cleaning) text += fmt::format(" \"{}\"", core::path_text(store.folder));
-  return text;
-}
 
 std::string describe_mod_sync(const ModSyncPlan& plan, const ModSyncOutcome& outcome, const fs::path& library,
                               bool dry_run) {

@@ -6,16 +6,26 @@
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "mods.hpp"
 #include "mods_util.hpp"
+#include "pack_files.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/windows_path.hpp"
 #include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
-#include "vnk/launch/mods.hpp"
 
 namespace vnk::launch::detail {
 namespace {
+
+std::optional<std::uintmax_t> file_size_or_none(const fs::path& p) {
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  if (ec) return std::nullopt;
+  return n;
+}
 
 SeenStore survey_store(const fs::path& folder) {
   FolderWalk walk = walk_folder(folder);
@@ -72,9 +82,14 @@ StorePlan plan_store(const SeenStore& store, bool first_open, const PackInfo& pa
 
 std::string opened_marker_line(std::string_view pack_id) { return fmt::format("{} v2", pack_id); }
 
+namespace {
+
+// The marker is missing or names another pack or an older format.
 bool is_first_open(const std::optional<std::string>& marker, std::string_view pack_id) {
   return marker != opened_marker_line(pack_id);
 }
+
+}  // namespace
 
 ModSyncSurvey survey_mod_sync(const PackInfo& pack, std::string_view pack_id, const fs::path& library,
                               const platform::Drives& drives) {

@@ -1,4 +1,4 @@
-#include "vnk/launch/mods.hpp"
+#include "mods.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,10 @@
 
 #include <fmt/format.h>
 
+#include "mod_library.hpp"
 #include "mod_sync.hpp"
 #include "mods_util.hpp"
+#include "pack_files.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
@@ -63,34 +65,6 @@ std::string fallback_relative(const PackInfo& pack) {
 }
 
 }  // namespace
-
-std::string_view step_status_text(StepStatus s) {
-  switch (s) {
-    case StepStatus::Done:
-      return "done";
-    case StepStatus::Skipped:
-      return "skipped";
-    case StepStatus::Warn:
-      return "warn";
-    case StepStatus::Error:
-      break;
-  }
-  return "error";
-}
-
-std::expected<core::Json, std::string> serialize_launch_report(const LaunchReport& report) {
-  core::Json steps = core::Json::array();
-  for (const LaunchStep& s : report.steps) {
-    steps.push_back({{"id", s.id}, {"title", s.title}, {"status", step_status_text(s.status)}, {"detail", s.detail}});
-  }
-  core::Json launched = core::Json::array();
-  for (const fs::path& p : report.launched) {
-    auto text = core::exact_path_text(p);
-    if (!text) return std::unexpected(std::string(texts::kPathNotUtf8));
-    launched.push_back(std::move(*text));
-  }
-  return core::Json{{"steps", std::move(steps)}, {"warnings", report.warnings}, {"launched", std::move(launched)}};
-}
 
 FolderWalk walk_folder(const fs::path& folder) {
   FolderWalk walk;

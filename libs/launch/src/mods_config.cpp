@@ -1,5 +1,5 @@
 #include "mods_util.hpp"
-#include "vnk/launch/mods_config.hpp"
+#include "mods_config.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "mods_le_templates.hpp"
+#include "pack_files.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"

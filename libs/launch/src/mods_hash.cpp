@@ -1,5 +1,5 @@
 #include "mods_util.hpp"
-#include "vnk/launch/mods_hash.hpp"
+#include "mods_hash.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
 #include "texts.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"

@@ -5,13 +5,16 @@
 
 #include <fmt/format.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "mods.hpp"
+#include "mods_config.hpp"
+#include "mods_hash.hpp"
+#include "pack_files.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
-#include "vnk/launch/detect.hpp"
 #include "vnk/launch/env.hpp"
-#include "vnk/launch/mods_config.hpp"
-#include "vnk/launch/mods_hash.hpp"
 #include "vnk/platform/program_folders.hpp"
 
 namespace vnk::launch {
@@ -119,7 +122,38 @@ void start_live_editor(const PackInfo& pack, const LaunchOptions& options, const
   run.step(kId, kTitle, StepStatus::Done, texts::le_started(launcher_text));
 }
 
+// "done", "skipped", "warn" or "error".
+std::string_view step_status_text(StepStatus s) {
+  switch (s) {
+    case StepStatus::Done:
+      return "done";
+    case StepStatus::Skipped:
+      return "skipped";
+    case StepStatus::Warn:
+      return "warn";
+    case StepStatus::Error:
+      break;
+  }
+  return "error";
+}
+
 }  // namespace
+
+core::OrderedJson launch_step_json(const LaunchStep& step) {
+  return {{"id", step.id}, {"title", step.title}, {"status", step_status_text(step.status)}, {"detail", step.detail}};
+}
+
+std::expected<core::Json, std::string> serialize_launch_report(const LaunchReport& report) {
+  core::Json steps = core::Json::array();
+  for (const LaunchStep& s : report.steps) steps.push_back(core::Json(launch_step_json(s)));
+  core::Json launched = core::Json::array();
+  for (const fs::path& p : report.launched) {
+    auto text = core::exact_path_text(p);
+    if (!text) return std::unexpected(std::string(texts::kPathNotUtf8));
+    launched.push_back(std::move(*text));
+  }
+  return core::Json{{"steps", std::move(steps)}, {"warnings", report.warnings}, {"launched", std::move(launched)}};
+}
 
 LaunchReport launch_pack(const PackInfo& pack, bool skip_le, const LaunchOptions& options, const StepCallback& on_step,
                          const LaunchContext& context) {

@@ -55,13 +55,6 @@ inline bool metadata_readable(const std::filesystem::path& p) {
   return std::filesystem::exists(std::filesystem::symlink_status(p, ec)) && !ec;
 }
 
-inline std::optional<std::uintmax_t> file_size_or_none(const std::filesystem::path& p) {
-  std::error_code ec;
-  auto n = std::filesystem::file_size(p, ec);
-  if (ec) return std::nullopt;
-  return n;
-}
-
 // The file's name as UTF-8; none when the name is not valid UTF-8 or there is none.
 inline std::optional<std::string> utf8_file_name(const std::filesystem::path& p) {
   if (!p.has_filename()) return std::nullopt;

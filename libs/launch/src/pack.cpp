@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "pack_files.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -12,6 +13,30 @@ namespace vnk::launch {
 namespace {
 
 using core::is_file;
+
+// Byte-wise, case-sensitive substring test.
+bool text_contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+bool is_device_name(std::string_view id) {
+  std::string_view stem = id.substr(0, id.find('.'));
+  while (stem.ends_with(' ')) stem.remove_suffix(1);
+  const std::string upper = core::ascii_upper(stem);
+  for (std::string_view d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (upper == d) return true;
+  }
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+         upper[3] <= '9';
+}
+
+// A pack code usable as one path component: no separator, no ":", no NUL, not "." or "..",
+// not a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
+bool is_plain_pack_id(std::string_view id) {
+  if (id.empty() || id == "." || id == "..") return false;
+  if (id.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return false;
+  return !is_device_name(id);
+}
 
 std::optional<fs::path> parent_of(const fs::path& p) {
   fs::path parent = p.parent_path();
@@ -179,17 +204,6 @@ core::GameEdition decide_edition(const fs::path& root, const fs::path& mm_dir, c
   return edition_mentioned(core::ascii_lower(name)).value_or(core::GameEdition::Fc27);
 }
 
-bool is_device_name(std::string_view id) {
-  std::string_view stem = id.substr(0, id.find('.'));
-  while (stem.ends_with(' ')) stem.remove_suffix(1);
-  const std::string upper = core::ascii_upper(stem);
-  for (std::string_view d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (upper == d) return true;
-  }
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-         upper[3] <= '9';
-}
-
 }  // namespace
 
 std::optional<fs::path> find_entry_ignoring_case(const fs::path& dir, std::string_view name) {
@@ -271,10 +285,6 @@ std::optional<core::Json> read_json_file(const fs::path& path) {
   return std::move(*doc);
 }
 
-bool text_contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
-
 std::string_view strip_byte_order_marks(std::string_view text) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   while (text.starts_with(kBom)) text.remove_prefix(kBom.size());
@@ -307,12 +317,6 @@ bool is_mod_file_name(std::string_view name) {
   if (at == std::string::npos) return false;
   std::string_view tail = std::string_view(lower).substr(at + kMark.size());
   return !tail.empty() && std::all_of(tail.begin(), tail.end(), core::is_ascii_digit);
-}
-
-bool is_plain_pack_id(std::string_view id) {
-  if (id.empty() || id == "." || id == "..") return false;
-  if (id.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return false;
-  return !is_device_name(id);
 }
 
 }  // namespace vnk::launch

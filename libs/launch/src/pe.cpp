@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "pe_version.hpp"
 #include "texts.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
@@ -64,7 +65,7 @@ class PeFile {
         if (errno == EINTR) continue;
         return std::unexpected(LaunchError::io(context, core::os_error_text(errno)));
       }
-      if (r == 0) return std::unexpected(LaunchError::io(context, std::string(kUnexpectedEofText)));
+      if (r == 0) return std::unexpected(LaunchError::io(context, std::string(texts::kUnexpectedEof)));
       got += static_cast<std::size_t>(r);
     }
     pos_ += n;

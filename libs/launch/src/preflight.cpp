@@ -1,8 +1,12 @@
-#include "vnk/launch/preflight.hpp"
+#include "preflight_version.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "env_queries.hpp"
+#include "mod_library.hpp"
+#include "pack_files.hpp"
+#include "pe_version.hpp"
 #include "texts.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
+#include "mods.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods.hpp"
 
 namespace vnk::launch {
 

@@ -1,5 +1,5 @@
 #include "mods_util.hpp"
-#include "vnk/launch/report.hpp"
+#include "report_parts.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +13,9 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include "env_queries.hpp"
+#include "mask.hpp"
+#include "mod_library.hpp"
 #include "texts.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
@@ -20,15 +23,16 @@
 #include "vnk/core/text.hpp"
 #include "vnk/core/time.hpp"
 #include "vnk/launch/detect.hpp"
-#include "vnk/launch/env.hpp"
-#include "vnk/launch/mask.hpp"
 #include "vnk/launch/pe.hpp"
-#include "vnk/launch/time_text.hpp"
 #include "vnk/platform/file_times.hpp"
 
 namespace vnk::launch {
 
 namespace {
+
+constexpr std::size_t kErrorLogTailLines = 40;
+constexpr std::size_t kModManagerLogCount = 3;
+constexpr std::string_view kErrorLogHeading = "\r\n\r\n--- Nhật ký lỗi của app ---\r\n";
 
 using core::is_file;
 
@@ -117,7 +121,7 @@ std::string info_json(const PackInfo& pack, const ReportContext& context) {
   info["mod_library_source"] = std::move(library_source);
   info["library_mods"] = std::move(library_mods);
   info["windows_version"] = json_text_or_null(query_windows_version(m.os_version));
-  info["collected_at"] = now_text(m.clock);
+  info["collected_at"] = core::utc_time_text(m.clock.now());
   return core::json_pretty(info);
 }
 
@@ -214,12 +218,17 @@ std::vector<LibraryFile> list_library_files(const fs::path& folder) {
   return out;
 }
 
+namespace {
+
+// The 14 digits of the UTC time, e.g. "20261215190509".
 std::string report_time_stamp(const platform::Clock& clock) {
   std::string digits;
-  for (char c : now_text(clock))
+  for (char c : core::utc_time_text(clock.now()))
     if (core::is_ascii_digit(c) && digits.size() < 14) digits.push_back(c);
   return digits;
 }
+
+}  // namespace
 
 std::string report_zip_name(const platform::Clock& clock) {
   return fmt::format("VNK_bao_loi_{}.zip", report_time_stamp(clock));
@@ -285,6 +294,9 @@ std::expected<std::string, std::string> read_file_tail(const fs::path& path, std
   return out;
 }
 
+namespace {
+
+// Files (links followed) of the folder in listing order.
 std::vector<LogFile> list_log_files(const fs::path& folder, const platform::FileTimes& times) {
   std::vector<LogFile> out;
   std::error_code ec;
@@ -295,6 +307,8 @@ std::vector<LogFile> list_log_files(const fs::path& folder, const platform::File
   }
   return out;
 }
+
+}  // namespace
 
 std::vector<LogFile> newest_mod_manager_logs(std::vector<LogFile> logs) {
   std::sort(logs.begin(), logs.end(), [](const LogFile& a, const LogFile& b) {

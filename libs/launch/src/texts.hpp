@@ -24,6 +24,8 @@ inline constexpr char kNoWorkingFolder[] = "Không lấy được thư mục là
 // Errors answered as the system words them.
 inline constexpr char kPathNotUtf8[] = "path contains invalid UTF-8 characters";
 inline constexpr char kStreamNotUtf8[] = "stream did not contain valid UTF-8";
+// A read that ended before its buffer was full.
+inline constexpr char kUnexpectedEof[] = "failed to fill whole buffer";
 
 // ---- Checks before the launch ----
 

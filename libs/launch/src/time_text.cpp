@@ -1,4 +1,4 @@
-#include "vnk/launch/time_text.hpp"
+#include "time_text.hpp"
 
 #include <array>
 
@@ -29,13 +29,6 @@ CivilTime file_time_to_civil(std::uint64_t file_time) {
   c.hundredths = static_cast<std::uint8_t>(ticks % 10000000 / 100000);
   return c;
 }
-
-std::string format_file_time(std::uint64_t file_time) {
-  const CivilTime c = file_time_to_civil(file_time);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", c.year, c.month, c.day, c.hour, c.minute, c.second);
-}
-
-std::string now_text(const platform::Clock& clock) { return format_file_time(platform::file_time_from(clock.now())); }
 
 std::string log_time_stamp(const platform::Clock& clock) {
   const CivilTime c = file_time_to_civil(platform::file_time_from(clock.now()));

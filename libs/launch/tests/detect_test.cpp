@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
+#include "mod_library.hpp"
 #include "support/game_tree.hpp"
-#include "vnk/launch/detect.hpp"
-#include "vnk/launch/env.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/launch/detect.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;
@@ -28,16 +28,18 @@ TEST(FindGameDir, FirstSourceWhoseFolderHoldsTheExecutable) {
   EXPECT_EQ(find_game_dir(GameEdition::Fc26, m.registry)->registry_key, "HKLM\\SOFTWARE\\Live Editor\\FC 26");
   EXPECT_EQ(find_game_dir(GameEdition::Fc27, FakeMachine().registry), std::nullopt);
 
-  // Another registry source: the reader and the filter are the caller's.
-  std::vector<std::string> asked;
-  auto reader = [&](std::string_view key, std::string_view name) -> std::optional<std::string> {
-    asked.push_back(std::string(key) + "|" + std::string(name));
-    return std::nullopt;
-  };
-  EXPECT_EQ(find_game_dir(GameEdition::Fc26, reader, trimmed_or_none), std::nullopt);
-  EXPECT_EQ(asked, (std::vector<std::string>{"HKLM\\SOFTWARE\\Live Editor\\FC 26|Game Dir",
-                                             "HKLM\\SOFTWARE\\EA Sports\\EA SPORTS FC 26|Install Dir",
-                                             "HKLM\\SOFTWARE\\WOW6432Node\\EA Sports\\EA SPORTS FC 26|Install Dir"}));
+  // Each of the three keys answers alone, through its own value name only.
+  for (const auto& [key, value] : {std::pair{"HKLM\\SOFTWARE\\Live Editor\\FC 26", "Game Dir"},
+                                   std::pair{"HKLM\\SOFTWARE\\EA Sports\\EA SPORTS FC 26", "Install Dir"},
+                                   std::pair{"HKLM\\SOFTWARE\\WOW6432Node\\EA Sports\\EA SPORTS FC 26", "Install Dir"}}) {
+    FakeMachine one;
+    const char* other = std::string_view(value) == "Game Dir" ? "Install Dir" : "Game Dir";
+    one.registry.set(key, other, (tmp / "stale").string());
+    EXPECT_EQ(find_game_dir(GameEdition::Fc26, one.registry), std::nullopt) << key;
+    one.registry.set(key, value, (tmp / "stale").string());
+    ASSERT_TRUE(find_game_dir(GameEdition::Fc26, one.registry)) << key;
+    EXPECT_EQ(find_game_dir(GameEdition::Fc26, one.registry)->registry_key, key);
+  }
 }
 
 class FindModLibrary : public ::testing::Test {

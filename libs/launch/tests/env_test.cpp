@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "env_queries.hpp"
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
 #include "support/links.hpp"
-#include "vnk/launch/env.hpp"
-#include "vnk/platform/program_folders.hpp"
 #include "vnk/core/files.hpp"
+#include "vnk/platform/program_folders.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;
@@ -13,67 +13,20 @@ using vnk::platform::RegValue;
 using vnk::test::ScratchDir;
 using vnk::test::write_bytes;
 
-TEST(ToolOutput, TasklistCsvFirstFields) {
-  const std::string out =
-      "\"System Idle Process\",\"0\",\"Services\",\"0\",\"8 K\"\r\n"
-      "\"FC27.exe\",\"4242\",\"Console\",\"1\",\"3,145,728 K\"\r\n"
-      "  \"say \"\"hi\"\".exe\",\"7\"\r\n"
-      "\"\",\"8\"\r\n"
-      "INFO: No tasks are running which match the specified criteria.\r\n";
-  EXPECT_EQ(parse_tasklist_csv(out), (std::vector<std::string>{"System Idle Process", "FC27.exe", "say \"hi\".exe"}));
-  EXPECT_TRUE(parse_tasklist_csv("INFO: No tasks are running.\r\n").empty());
-}
-
-TEST(ToolOutput, RegQueryValueLines) {
-  const std::string out =
-      "\r\n"
-      "HKEY_LOCAL_MACHINE\\SOFTWARE\\EA Sports\\EA SPORTS FC 26\r\n"
-      "    Install Directory    REG_SZ    D:\\Wrong\r\n"
-      "    Install Dir    REG_SZ    C:\\Games\\FC 26  \r\n";
-  EXPECT_EQ(parse_reg_query_output(out, "Install Dir"), "C:\\Games\\FC 26");
-  EXPECT_EQ(parse_reg_query_output(out, "  install dir "), "C:\\Games\\FC 26");
-  // A line holding only the name and the type ends the search with nothing.
-  EXPECT_EQ(parse_reg_query_output("    Install Dir    REG_SZ\r\n    Install Dir    REG_SZ    C:\\X\r\n", "Install Dir"),
-            std::nullopt);
-  // A line without REG_ is passed over; tabs separate like blanks.
-  EXPECT_EQ(parse_reg_query_output("    Game Dir    text\r\n    Game Dir\tREG_EXPAND_SZ\t%X%\\y\r\n", "Game Dir"),
-            "%X%\\y");
-  // Data that is only white space is trimmed away with the line: no second piece, nothing.
-  EXPECT_EQ(parse_reg_query_output("    Game Dir    REG_SZ    \u3000\r\n    Game Dir    REG_SZ    x\r\n", "Game Dir"),
-            std::nullopt);
-  EXPECT_EQ(parse_reg_query_output("", "Install Dir"), std::nullopt);
-}
-
-TEST(ToolOutput, VerAndFsutil) {
-  EXPECT_EQ(parse_ver_output("\r\nMicrosoft Windows [Version 10.0.22631.4460]\r\n"),
-            "Microsoft Windows [Version 10.0.22631.4460]");
-  EXPECT_EQ(parse_ver_output(" \r\n"), std::nullopt);
-  const std::string list = "\\Packs\\P\\Main\\mm\\mod_cua_bo\\X\\a.fifamod\r\n\\FIFA MOD MANAGER\\Mods\\FC26\\A.fifamod \r\n";
-  EXPECT_TRUE(parse_fsutil_hardlink_list(list, "\\\\?\\D:\\FIFA Mod Manager\\Mods\\FC26\\a.fifamod"));
-  EXPECT_FALSE(parse_fsutil_hardlink_list(list, "D:\\Other\\a.fifamod"));
-  EXPECT_FALSE(parse_fsutil_hardlink_list(list, "\\\\server\\share\\a.fifamod"));
-}
-
 TEST(DriveTexts, TrimmedOrNone) {
   EXPECT_EQ(trimmed_or_none(" \t "), std::nullopt);
   EXPECT_EQ(trimmed_or_none("  C:\\Games \n"), fs::path("C:\\Games"));
 }
 
-TEST(Environment, VariablesAndToolPath) {
+TEST(Environment, Variables) {
   FakeMachine m;
-  EXPECT_EQ(system_tool_path(m.environment, "reg.exe"), fs::path("reg.exe"));
   EXPECT_EQ(system_drive_root(m.environment), fs::path("C:\\"));
   EXPECT_EQ(vnk::platform::local_app_data_dir(m.environment), std::nullopt);
   EXPECT_EQ(user_name(m.environment), std::nullopt);
 
-  ScratchDir tmp;
-  write_bytes(tmp / "System32" / "reg.exe", "MZ");
-  m.environment.set("SystemRoot", tmp.path().string());
   m.environment.set("SystemDrive", "D:\\ ");
   m.environment.set("LOCALAPPDATA", " C:\\Users\\A\\AppData\\Local");
   m.environment.set("USERNAME", "  An \n");
-  EXPECT_EQ(system_tool_path(m.environment, "reg.exe"), tmp / "System32" / "reg.exe");
-  EXPECT_EQ(system_tool_path(m.environment, "fsutil.exe"), fs::path("fsutil.exe"));
   EXPECT_EQ(system_drive_root(m.environment), fs::path("D:\\"));
   EXPECT_EQ(vnk::platform::local_app_data_dir(m.environment), fs::path(" C:\\Users\\A\\AppData\\Local"));
   EXPECT_EQ(user_name(m.environment), "An");
@@ -165,7 +118,9 @@ TEST(HardLinks, SameFileTests) {
 TEST(WindowsVersion, FromTheSystemLine) {
   FakeMachine m;
   EXPECT_EQ(query_windows_version(m.os_version), "Microsoft Windows [Version 10.0.22631.4460]");
-  m.os_version.line = "  ";
+  m.os_version.line = "\r\nMicrosoft Windows [Version 10.0.26100.1]\r\n";
+  EXPECT_EQ(query_windows_version(m.os_version), "Microsoft Windows [Version 10.0.26100.1]");
+  m.os_version.line = " \r\n";
   EXPECT_EQ(query_windows_version(m.os_version), std::nullopt);
 }
 

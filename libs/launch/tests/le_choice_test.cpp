@@ -2,11 +2,12 @@
 
 #include <map>
 
-#include "support/test_paths.hpp"
 #include "fake_machine.hpp"
+#include "le_choice.hpp"
+#include "le_folder.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
-#include "vnk/launch/le_choice.hpp"
+#include "support/test_paths.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

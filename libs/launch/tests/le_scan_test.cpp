@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "fake_machine.hpp"
+#include "le_scan.hpp"
 #include "support/game_tree.hpp"
-#include "support/links.hpp"
 #include "support/le_tree.hpp"
-#include "vnk/launch/le_scan.hpp"
+#include "support/links.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

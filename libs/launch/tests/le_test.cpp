@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "le_folder.hpp"
 #include "support/game_tree.hpp"
-#include "support/links.hpp"
 #include "support/le_tree.hpp"
+#include "support/links.hpp"
 #include "vnk/launch/le.hpp"
 
 using namespace vnk::launch;

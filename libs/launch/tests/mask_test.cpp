@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vnk/launch/mask.hpp"
+#include "mask.hpp"
 
 using namespace vnk::launch;
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "mods_config.hpp"
 #include "support/game_tree.hpp"
 #include "support/mods_fixtures.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods_config.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
+#include "mod_library.hpp"
+#include "mods_hash.hpp"
 #include "support/game_tree.hpp"
 #include "support/mods_fixtures.hpp"
-#include "vnk/core/files.hpp"
-#include "vnk/launch/mods_hash.hpp"
 #include "support/os_texts.hpp"
+#include "vnk/core/files.hpp"
 
 using namespace vnk::launch;
 using vnk::platform::FakeMachine;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
+#include "pack_files.hpp"
 #include "support/game_tree.hpp"
 #include "support/mods_fixtures.hpp"
+#include "support/test_paths.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/launch/mods_pipeline.hpp"
 
@@ -233,6 +235,29 @@ TEST_F(LaunchPack, FailedStarts) {
   EXPECT_EQ(r.warnings, (std::vector<std::string>{le, "Không mở được FIFA Mod Manager (Access is denied.)."}));
   EXPECT_TRUE(r.launched.empty());
   EXPECT_EQ(m_.clock.steady_now(), before);
+}
+
+TEST(LaunchStepJson, EventOrderAndEscapes) {
+  const LaunchStep step{"mods", "", StepStatus::Warn, "a\"b\\c\nd\te\x01 Đã xong"};
+  EXPECT_EQ(vnk::core::json_compact(launch_step_json(step)),
+            "{\"id\":\"mods\",\"title\":\"\",\"status\":\"warn\",\"detail\":\"a\\\"b\\\\c\\nd\\te\\u0001 Đã xong\"}");
+  EXPECT_EQ(launch_step_json({"guard", "t", StepStatus::Done, ""})["status"], "done");
+}
+
+TEST(LaunchReportJson, SortedKeysAndStatusWords) {
+  LaunchReport r;
+  r.steps = {{"guard", "Kiểm tra điều kiện mở", StepStatus::Error, "x"},
+             {"copy_squads", "t", StepStatus::Skipped, "y"}};
+  r.warnings = {"x"};
+  auto j = serialize_launch_report(r);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->dump(),
+            R"({"launched":[],"steps":[{"detail":"x","id":"guard","status":"error","title":"Kiểm tra điều kiện mở"},)"
+            R"({"detail":"y","id":"copy_squads","status":"skipped","title":"t"}],"warnings":["x"]})");
+  r.launched = {fs::path("/le/Launcher.exe")};
+  EXPECT_EQ(serialize_launch_report(r)->at("launched"), vnk::core::Json::array({"/le/Launcher.exe"}));
+  r.launched.push_back(vnk::test::invalid_path("/bad", ".exe"));
+  EXPECT_FALSE(serialize_launch_report(r));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/test_paths.hpp"
 #include "fake_machine.hpp"
+#include "mod_library.hpp"
+#include "mods.hpp"
 #include "support/game_tree.hpp"
 #include "support/links.hpp"
 #include "support/mods_fixtures.hpp"
 #include "vnk/core/files.hpp"
-#include "vnk/launch/mods.hpp"
 
 using namespace vnk::launch;
 using vnk::core::GameEdition;
@@ -298,24 +298,6 @@ TEST(ModPaths, WalkRemoveAndOldFolders) {
   auto olds = list_old_pack_folders(tmp / "m", "p1");
   std::sort(olds.begin(), olds.end());
   EXPECT_EQ(olds, (std::vector<fs::path>{tmp / "m" / "OLD", tmp / "m" / "p1x"}));
-}
-
-TEST(LaunchReportJson, SortedKeysAndStatusWords) {
-  LaunchReport r;
-  r.steps = {{"guard", "Kiểm tra điều kiện mở", StepStatus::Error, "x"},
-             {"copy_squads", "t", StepStatus::Skipped, "y"}};
-  r.warnings = {"x"};
-  auto j = serialize_launch_report(r);
-  ASSERT_TRUE(j);
-  EXPECT_EQ(j->dump(),
-            R"({"launched":[],"steps":[{"detail":"x","id":"guard","status":"error","title":"Kiểm tra điều kiện mở"},)"
-            R"({"detail":"y","id":"copy_squads","status":"skipped","title":"t"}],"warnings":["x"]})");
-  r.launched = {fs::path("/le/Launcher.exe")};
-  EXPECT_EQ(serialize_launch_report(r)->at("launched"), vnk::core::Json::array({"/le/Launcher.exe"}));
-  r.launched.push_back(vnk::test::invalid_path("/bad", ".exe"));
-  EXPECT_FALSE(serialize_launch_report(r));
-  EXPECT_EQ(step_status_text(StepStatus::Done), "done");
-  EXPECT_EQ(step_status_text(StepStatus::Warn), "warn");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "pack_files.hpp"
 #include "support/game_tree.hpp"
 #include "vnk/launch/pack.hpp"
 

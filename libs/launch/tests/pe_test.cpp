@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "pe_version.hpp"
 #include "support/game_tree.hpp"
-#include "support/pe_writer.hpp"
-#include "vnk/launch/pe.hpp"
 #include "support/os_texts.hpp"
+#include "support/pe_writer.hpp"
+#include "texts.hpp"
+#include "vnk/launch/pe.hpp"
 
 using namespace vnk::launch;
 using namespace vnk::test;
@@ -61,7 +63,7 @@ TEST(ReadPeVersion, FileAndHeaderFailures) {
   auto short_read = read_pe_version(tiny).error();
   EXPECT_EQ(short_read.kind, LaunchError::Kind::Io);
   EXPECT_EQ(short_read.context, "Không đọc được DOS header PE");
-  EXPECT_EQ(short_read.system_error, kUnexpectedEofText);
+  EXPECT_EQ(short_read.system_error, texts::kUnexpectedEof);
   const fs::path missing = files.dir() / "missing.exe";
   EXPECT_EQ(launch_error_display(read_pe_version(missing).error()),
             "Không mở được \"" + missing.string() + "\": " + vnk::test::missing_file_text());
@@ -74,7 +76,7 @@ TEST(ReadPeVersion, FileAndHeaderFailures) {
   const Case cases[] = {
       {"signature", [](PeImage& i) { i.signature = 0x00004551; }, "Không tìm thấy chữ ký PE\\0\\0."},
       {"file ends inside the COFF header", [](PeImage& i) { i.truncate_at = 0x90; },
-       "Không đọc được PE/COFF header: " + std::string(kUnexpectedEofText)},
+       "Không đọc được PE/COFF header: " + std::string(texts::kUnexpectedEof)},
       {"optional header 95", [](PeImage& i) { i.size_of_optional_header = 95; }, "PE optional header không hợp lệ."},
       {"optional header 4097", [](PeImage& i) { i.size_of_optional_header = 4097; }, "PE optional header không hợp lệ."},
       {"257 sections", [](PeImage& i) { i.number_of_sections = 257; }, "PE optional header không hợp lệ."},
@@ -83,7 +85,7 @@ TEST(ReadPeVersion, FileAndHeaderFailures) {
       {"optional header 4096", [](PeImage& i) { i.size_of_optional_header = 4096; }, "ok"},
       {"256 sections", [](PeImage& i) { i.sections_before.assign(255, PeSection{.raw_size = 0}); }, "ok"},
       {"section table cut", [](PeImage& i) { i.number_of_sections = 200; },
-       "Không đọc được Section headers: " + std::string(kUnexpectedEofText)},
+       "Không đọc được Section headers: " + std::string(texts::kUnexpectedEof)},
       {"magic", [](PeImage& i) { i.magic = 0x107; }, "Định dạng PE magic 0x0107 không được hỗ trợ."},
       {"two data directories", [](PeImage& i) { i.number_of_rva_and_sizes = 2; },
        "File PE không có bảng tài nguyên (.rsrc)."},
@@ -206,7 +208,7 @@ TEST(ReadPeVersion, VersionBlockSizeAndPlacement) {
 
   PeImage cut = standard();
   cut.truncate_at = pe_bytes(cut).size() - 8;
-  EXPECT_EQ(files.outcome(cut), "Không đọc được dữ liệu VS_VERSION_INFO: " + std::string(kUnexpectedEofText));
+  EXPECT_EQ(files.outcome(cut), "Không đọc được dữ liệu VS_VERSION_INFO: " + std::string(texts::kUnexpectedEof));
 }
 
 TEST(VersionBlock, FixedInformation) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "fake_machine.hpp"
+#include "preflight_version.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "vnk/core/text.hpp"

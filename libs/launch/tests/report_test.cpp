@@ -3,11 +3,12 @@
 #include <zip.h>
 
 #include "fake_machine.hpp"
+#include "mask.hpp"
+#include "report_parts.hpp"
 #include "support/game_tree.hpp"
 #include "support/links.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/time.hpp"
-#include "vnk/launch/mask.hpp"
 #include "vnk/launch/report.hpp"
 #include "vnk/platform/file_times.hpp"
 

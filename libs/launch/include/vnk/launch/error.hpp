@@ -7,9 +7,6 @@
 
 namespace vnk::launch {
 
-// The text of a read that ended before its buffer was full.
-inline constexpr std::string_view kUnexpectedEofText = "failed to fill whole buffer";
-
 struct LaunchError {
   enum class Kind { PackNotFound, Io, Message };
 

@@ -1,15 +1,49 @@
 // Opening a pack for play in nine reported steps: guard, squads, library, mods, hashes,
-// profile, Live Editor configuration, Live Editor, FIFA Mod Manager.
+// profile, Live Editor configuration, Live Editor, FIFA Mod Manager; and the steps and the
+// report the run answers.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "vnk/launch/mods.hpp"
+#include "vnk/core/json.hpp"
+#include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::launch {
+
+namespace fs = std::filesystem;
+
+enum class StepStatus { Done, Skipped, Warn, Error };
+
+struct LaunchStep {
+  std::string id;
+  std::string title;
+  StepStatus status = StepStatus::Done;
+  std::string detail;
+  friend bool operator==(const LaunchStep&, const LaunchStep&) = default;
+};
+
+// {id, title, status, detail} in this order, status "done", "skipped", "warn" or "error": the
+// launch-step event's payload, and with sorted keys an entry of the report's steps.
+core::OrderedJson launch_step_json(const LaunchStep& step);
+
+struct LaunchReport {
+  std::vector<LaunchStep> steps;
+  std::vector<std::string> warnings;
+  std::vector<fs::path> launched;
+};
+
+// Called once per finished step, on the thread of the run, before the next step starts.
+using StepCallback = std::function<void(const LaunchStep&)>;
+
+// {launched, steps: [{detail, id, status, title}], warnings} with sorted keys. Fails when a
+// launched path is not valid Unicode.
+std::expected<core::Json, std::string> serialize_launch_report(const LaunchReport& report);
 
 struct LaunchOptions {
   // The Live Editor folder chosen for this run; none: the pack's own le folder.

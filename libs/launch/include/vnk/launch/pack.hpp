@@ -5,18 +5,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "vnk/core/json.hpp"
 #include "vnk/core/edition.hpp"
+#include "vnk/core/json.hpp"
 #include "vnk/launch/error.hpp"
 
 namespace vnk::launch {
 
 namespace fs = std::filesystem;
-
-inline constexpr std::string_view kModManagerExe = "FIFA Mod Manager.exe";
 
 // One opened pack. Paths are absolute and lexically normal.
 struct PackInfo {
@@ -45,23 +42,5 @@ bool is_bundled(const PackInfo& pack);
 // The pack as the pack status presents it: bundled, game, game_tu, has_live_editor, mods
 // (name, size), name, pack_id, root, squads.
 core::Json pack_json(const PackInfo& pack);
-
-// The whole file as UTF-8 JSON after leading U+FEFF characters; none when it cannot be read,
-// is not UTF-8 or does not parse.
-std::optional<core::Json> read_json_file(const fs::path& path);
-// Byte-wise, case-sensitive substring test.
-bool text_contains(std::string_view haystack, std::string_view needle);
-std::string_view strip_byte_order_marks(std::string_view text);
-// Over the profiles of one edition: AppliedMods entries that are no separator and carry a
-// non-empty ModFilePath.
-std::size_t count_applied_mods(const core::Json& profiles);
-// Ends with ".fifamod", or ".fifamod." followed by ASCII digits only (ASCII case ignored).
-bool is_mod_file_name(std::string_view name);
-// A pack code usable as one path component: no separator, no ":", no NUL, not "." or "..",
-// not a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
-bool is_plain_pack_id(std::string_view id);
-
-// The entry of `dir` named `name`, matched exactly first and then ignoring ASCII case.
-std::optional<fs::path> find_entry_ignoring_case(const fs::path& dir, std::string_view name);
 
 }  // namespace vnk::launch

@@ -23,11 +23,6 @@ struct PeVersion {
 
 std::expected<PeVersion, LaunchError> read_pe_version(const std::filesystem::path& path);
 
-// The two readings of a VS_VERSION_INFO block; the header walk above hands its bytes here.
-std::expected<PeVersion, LaunchError> parse_version_block(std::string_view block);
-
-// "a.b.c.d" in decimal.
-std::string version_numbers_text(const std::array<std::uint16_t, 4>& v);
 // The product version text when present, else the fixed product version's numbers.
 std::string product_version_text(const PeVersion& v);
 

@@ -3,7 +3,6 @@
 // pack's title-update mark, and the squad files' CRC. Reads only.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,7 +12,6 @@
 
 #include "vnk/core/json.hpp"
 #include "vnk/launch/pack.hpp"
-#include "vnk/launch/pe.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::launch {
@@ -44,15 +42,5 @@ using SquadCrcCheck = std::function<bool(const fs::path& squad_file)>;
 // folder, or none.
 std::vector<PreflightItem> preflight_checks(const PackInfo& pack, const std::optional<fs::path>& live_editor_dir,
                                             const platform::Machine& machine, const SquadCrcCheck& squad_crc_holds);
-
-// The `game_version` item's message and level for the executable's version reading.
-PreflightItem game_version_item(std::string_view exe_name, const fs::path& exe_path,
-                                const std::expected<PeVersion, LaunchError>& version,
-                                const std::optional<std::string>& game_tu);
-
-// Every maximal run of ASCII digits as a number, runs above 65535 dropped.
-std::vector<std::uint32_t> tu_numbers(std::string_view tu);
-// 1 to 4 numbers equal to the first numbers of the file version, the rest of it all 0.
-bool tu_matches_file_version(const std::vector<std::uint32_t>& tu, const std::array<std::uint16_t, 4>& file_version);
 
 }  // namespace vnk::launch

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vnk/launch/mods.hpp"
+#include "mod_library.hpp"
+#include "mods.hpp"
 
 namespace vnk::launch {
 

@@ -1,53 +1,19 @@
-// Which Live Editor copy goes with a pack: the pack's own copy, a copy found on the machine or
-// the user's folder, by the setting le_choice and by whether the copy's version supports the
-// installed game (as Live Editor's version_info.json says), with the reason shown to the user.
+// The parts of the Live Editor choice: the reason texts, what Live Editor's version_info.json
+// says of a game version and a copy's version, and the ranking of candidates.
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vnk/core/edition.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/launch/le.hpp"
-#include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::launch {
-
-namespace fs = std::filesystem;
-
-enum class LeChoiceMode { Auto, Pack, External };
-// "external" and "pack" (trimmed, ASCII case ignored); anything else auto.
-LeChoiceMode le_choice_mode(std::string_view setting);
-
-struct LiveEditorCandidate {
-  fs::path dir;
-  std::optional<std::string> version;
-  core::GameEdition game = core::GameEdition::Fc27;
-  bool chosen = false;
-  LeSource source = LeSource::External;
-  std::optional<bool> supports_game;  // none: unknown
-  friend bool operator==(const LiveEditorCandidate&, const LiveEditorCandidate&) = default;
-};
-
-struct LiveEditorChoice {
-  fs::path dir;
-  std::string reason;
-  std::optional<std::string> version;
-  std::optional<std::string> game_tu;
-  LeSource source = LeSource::External;
-  std::optional<bool> supports_game;
-  friend bool operator==(const LiveEditorChoice&, const LiveEditorChoice&) = default;
-};
-
-struct LiveEditorSelection {
-  std::vector<LiveEditorCandidate> candidates;
-  std::optional<LiveEditorChoice> choice;
-  std::size_t count = 0;  // usable copies; the user's folder of the other edition not counted
-};
 
 // The reason texts R1 to R15.
 namespace le_reason {
@@ -68,21 +34,6 @@ inline constexpr std::string_view kSupportedExternalTwin = "Hỗ trợ đúng ph
 inline constexpr std::string_view kSupportedNewest = "Hỗ trợ đúng phiên bản game, mới nhất.";                      // R15
 }  // namespace le_reason
 
-// What the choice reads besides the machine: the pack (none: no pack), the search's hits in
-// their order, and the two settings as they stand.
-struct LiveEditorChoiceInput {
-  std::optional<PackInfo> pack;
-  std::vector<LiveEditorHit> hits;
-  std::string le_choice = "auto";
-  std::optional<std::string> le_custom_dir;
-};
-
-// Never fails: what cannot be read leaves support unknown, and no usable copy gives no choice.
-LiveEditorSelection choose_live_editor(const LiveEditorChoiceInput& input, const platform::Machine& machine);
-
-// "Data Dir" of the edition's Live Editor key, else "<system drive>\FC 2x Live Editor"; not
-// checked for existence.
-fs::path live_editor_data_dir(core::GameEdition edition, const platform::Machine& machine);
 // version_info.json from the "Data Dir" folder, then from the default folder; the first that
 // is a regular file and parses (invalid UTF-8 replaced, leading U+FEFF dropped).
 std::optional<core::Json> read_le_version_info(core::GameEdition edition, const platform::Machine& machine);
@@ -97,10 +48,5 @@ std::optional<bool> le_supports_game(const std::optional<std::string>& version, 
 // The index of the best entry: support true first, then the higher version, the higher
 // source, the smaller folder; a complete tie goes to the later entry. None for no entries.
 std::optional<std::size_t> best_live_editor(const std::vector<LiveEditorCandidate>& entries);
-
-// {dir, game_tu, reason, source, supports_game, version}; dir as lossy text.
-core::Json live_editor_choice_json(const LiveEditorChoice& choice);
-// {chosen, dir, game, source, supports_game, version}; null when the folder is not Unicode text.
-core::Json live_editor_candidate_json(const LiveEditorCandidate& candidate);
 
 }  // namespace vnk::launch

@@ -1,4 +1,4 @@
-// The program's UTC time texts, from Windows FILETIME counts.
+// The launch log's time stamp, from Windows FILETIME counts.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ struct CivilTime {
 
 // A time before 1970 is 1970-01-01 00:00:00.00, a Thursday.
 CivilTime file_time_to_civil(std::uint64_t file_time);
-// "YYYY-MM-DDTHH:MM:SSZ".
-std::string format_file_time(std::uint64_t file_time);
-std::string now_text(const platform::Clock& clock);
 // "Www MM/DD/YYYY HH:MM:SS.hh", e.g. "Tue 12/15/2026 19:32:18.07".
 std::string log_time_stamp(const platform::Clock& clock);
 

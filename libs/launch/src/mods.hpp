@@ -1,49 +1,23 @@
-// The launch's step records, and FIFA Mod Manager's mod library filled with a pack's mods.
+// FIFA Mod Manager's mod library filled with a pack's mods, and the step outcome of the
+// pipeline's own steps.
 #pragma once
 
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vnk/core/json.hpp"
-#include "vnk/launch/detect.hpp"
+#include "mod_library.hpp"
 #include "vnk/core/edition.hpp"
+#include "vnk/launch/mods_pipeline.hpp"
 #include "vnk/launch/pack.hpp"
 #include "vnk/platform/machine.hpp"
 
 namespace vnk::launch {
 
 namespace fs = std::filesystem;
-
-enum class StepStatus { Done, Skipped, Warn, Error };
-
-// "done", "skipped", "warn" or "error".
-std::string_view step_status_text(StepStatus s);
-
-struct LaunchStep {
-  std::string id;
-  std::string title;
-  StepStatus status = StepStatus::Done;
-  std::string detail;
-  friend bool operator==(const LaunchStep&, const LaunchStep&) = default;
-};
-
-struct LaunchReport {
-  std::vector<LaunchStep> steps;
-  std::vector<std::string> warnings;
-  std::vector<fs::path> launched;
-};
-
-// Called once per finished step, on the thread of the run, before the next step starts.
-using StepCallback = std::function<void(const LaunchStep&)>;
-
-// {launched, steps: [{detail, id, status, title}], warnings} with sorted keys. Fails when a
-// launched path is not valid Unicode.
-std::expected<core::Json, std::string> serialize_launch_report(const LaunchReport& report);
 
 // The outcome of one step's work, from which the pipeline builds the step.
 struct StepOutcome {

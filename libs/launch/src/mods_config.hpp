@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "vnk/core/json.hpp"
+#include "mods.hpp"
 #include "vnk/core/edition.hpp"
-#include "vnk/launch/mods.hpp"
+#include "vnk/core/json.hpp"
 #include "vnk/launch/pack.hpp"
 
 namespace vnk::launch {
