@@ -25,7 +25,7 @@ find_package(Threads REQUIRED)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/windows_narrow_paths.hpp>")
 
 set(VNK_WINDOWS_PORTED_PLATFORM registry registry_windows process_list process_list_windows command_starter command_starter_windows environment program_folders clock timed_wait dynamic_library links_windows file_times file_times_windows drives_windows disk_space_windows os_version_windows process_memory_windows)
-set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows windows_path error_log thread state_file sha256_windows fd_io folder_handle folder_handle_windows windows_errno file_writes workers)
+set(VNK_WINDOWS_PORTED_CORE edition json siphash time text files files_windows file_stamp file_stamp_windows windows_path error_log thread state_file sha256_windows fd_io folder_handle folder_handle_windows windows_errno file_writes workers)
 
 function(vnk_windows_library name dir)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -105,7 +105,7 @@ endif()
 vnk_windows_library(vnk_core core SOURCES ${VNK_WINDOWS_PORTED_CORE}
   DEPS nlohmann_json::nlohmann_json fmt::fmt Threads::Threads bcrypt)
 vnk_windows_library(vnk_platform platform SOURCES ${VNK_WINDOWS_PORTED_PLATFORM} DEPS vnk_core)
-vnk_windows_tests(vnk_core_tests core SOURCES siphash json text files files_windows windows_path state_file_windows sha256 folder_handle DEPS vnk_core)
+vnk_windows_tests(vnk_core_tests core SOURCES bytes siphash json text files files_windows windows_path state_file_windows sha256 folder_handle DEPS vnk_core)
 vnk_windows_tests(vnk_platform_tests platform SOURCES registry_windows processes_windows links_times_windows machine_windows junctions_windows
   update_restart_windows DEPS vnk_platform)
 if(VNK_BUILD_TESTS)

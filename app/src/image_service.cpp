@@ -1,12 +1,12 @@
 #include "image_service.hpp"
 
 #include <charconv>
-#include <sys/stat.h>
 
 #include <fmt/format.h>
 
 #include "error_log.hpp"
 #include "vnk/assets/read.hpp"
+#include "vnk/core/file_stamp.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/siphash.hpp"
@@ -19,19 +19,6 @@ const std::array<std::string_view, 4> kFingerprintFiles = {"Data\\layout.toc", "
                                                            "FIFAModData\\Mods.json", "FIFAModData\\Data\\layout.toc"};
 
 namespace {
-
-std::optional<PathMeta> meta_of(const fs::path& p) {
-#ifdef _WIN32
-  struct _stat64 st {};
-  if (::_wstat64(p.c_str(), &st) != 0) return std::nullopt;
-  const std::int64_t seconds = st.st_mtime;
-#else
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-  const std::int64_t seconds = st.st_mtim.tv_sec;
-#endif
-  return PathMeta{static_cast<std::uint64_t>(st.st_size), seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds)};
-}
 
 // The game folder joined with a back-slash path of the fingerprint.
 fs::path under(const fs::path& dir, std::string_view backslashed) {
@@ -121,14 +108,14 @@ std::string image_file_name(const ImageRequest& r) {
   return fmt::format("{}{}.png", r.kind == ImageKind::Face ? 'f' : 'c', r.id);
 }
 
-std::string data_fingerprint(const std::array<std::optional<PathMeta>, 4>& files) {
+std::string data_fingerprint(const std::array<core::FileStamp, 4>& files) {
   core::SipHasher13 h;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]) continue;
+    if (!files[i].present) continue;
     char buf[17];
     buf[0] = '\xFF';
-    for (unsigned k = 0; k < 8; ++k) buf[1 + k] = static_cast<char>((files[i]->size >> (8 * k)) & 0xFF);
-    for (unsigned k = 0; k < 8; ++k) buf[9 + k] = static_cast<char>((files[i]->mtime_secs >> (8 * k)) & 0xFF);
+    for (unsigned k = 0; k < 8; ++k) buf[1 + k] = static_cast<char>((files[i].size >> (8 * k)) & 0xFF);
+    for (unsigned k = 0; k < 8; ++k) buf[9 + k] = static_cast<char>((files[i].mtime_secs >> (8 * k)) & 0xFF);
     h.write(kFingerprintFiles[i]);
     h.write(std::string_view(buf, sizeof buf));
   }
@@ -136,8 +123,8 @@ std::string data_fingerprint(const std::array<std::optional<PathMeta>, 4>& files
 }
 
 std::string data_fingerprint(const fs::path& game_dir) {
-  std::array<std::optional<PathMeta>, 4> files;
-  for (std::size_t i = 0; i < files.size(); ++i) files[i] = meta_of(under(game_dir, kFingerprintFiles[i]));
+  std::array<core::FileStamp, 4> files;
+  for (std::size_t i = 0; i < files.size(); ++i) files[i] = core::file_stamp(under(game_dir, kFingerprintFiles[i]));
   return data_fingerprint(files);
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "vnk/assets/index.hpp"
+#include "vnk/core/file_stamp.hpp"
 #include "vnk/platform/dynamic_library.hpp"
 #include "vnk/platform/machine.hpp"
 #include "vnk/platform/program_folders.hpp"
@@ -37,15 +38,10 @@ std::optional<ImageRequest> parse_image_path(std::string_view path);
 // f12345.png, c241.png: the cached file's name and the key of the missing set.
 std::string image_file_name(const ImageRequest& r);
 
-// Size and last-write second of one of the four fingerprinted files.
-struct PathMeta {
-  std::uint64_t size = 0;
-  std::uint64_t mtime_secs = 0;
-};
 // The four files whose metadata fingerprints the game data, in order.
 extern const std::array<std::string_view, 4> kFingerprintFiles;
-// SipHash-1-3 of each present file's path, 0xFF, size and second, as 16 hex digits.
-std::string data_fingerprint(const std::array<std::optional<PathMeta>, 4>& files);
+// SipHash-1-3 of each present file's path, 0xFF, size and whole second, as 16 hex digits.
+std::string data_fingerprint(const std::array<core::FileStamp, 4>& files);
 std::string data_fingerprint(const fs::path& game_dir);
 
 shell::SchemeResponse image_png_response(std::string png);

@@ -9,6 +9,7 @@
 #include "fcsetup.hpp"
 #include "file_head.hpp"
 #include "le_pick.hpp"
+#include "vnk/core/bytes.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/launch/compat.hpp"
@@ -153,8 +154,7 @@ std::optional<std::uint32_t> read_mod_build(const fs::path& mod_file) {
   if (head[0] != 'F' || head[1] != 'E' || head[2] != 'T' || head[3] != 'M') return std::nullopt;
   if (head[4] < 2 || head[5] > 51) return std::nullopt;
   const std::size_t at = 9 + head[5];
-  const std::uint32_t build = std::uint32_t(head[at]) | std::uint32_t(head[at + 1]) << 8 |
-                              std::uint32_t(head[at + 2]) << 16 | std::uint32_t(head[at + 3]) << 24;
+  const std::uint32_t build = core::ByteReader(head).u32_at(at);
   if (build < kLowestModBuild || build > kHighestModBuild) return std::nullopt;
   return build;
 }

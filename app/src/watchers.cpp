@@ -21,7 +21,7 @@ void feed(core::SipHasher13& h, std::uint64_t v, unsigned width) {
 }  // namespace
 
 bool operator==(const SaveStamp& a, const SaveStamp& b) {
-  return a.modified == b.modified && a.size == b.size &&
+  return a.stamp == b.stamp &&
          save::same_path_components(core::path_text(a.path), core::path_text(b.path));
 }
 
@@ -29,7 +29,7 @@ void save_watch_step(SaveWatch& watch, App& app) {
   if (!app.state.settings.with([](const Settings& s) { return s.watch_saves; })) return;
   auto newest = save::newest_career_save_entry(game_settings_dir(app.state));
   if (!newest) return;
-  SaveStamp current{std::move(newest->path), newest->modified, newest->size};
+  SaveStamp current{std::move(newest->path), newest->stamp};
   if (!watch.reported) {
     watch.reported = current;
     watch.previous = std::move(current);

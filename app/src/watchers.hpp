@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app.hpp"
+#include "vnk/core/file_stamp.hpp"
 #include "vnk/save/live_input.hpp"
 
 namespace vnk::app {
@@ -18,8 +19,7 @@ inline constexpr std::chrono::milliseconds kLiveWatchPeriod{4000};
 // One state of a save file as the folder listing shows it.
 struct SaveStamp {
   std::filesystem::path path;
-  std::filesystem::file_time_type modified{};
-  std::uint64_t size = 0;
+  core::FileStamp stamp;
 };
 // Paths compared component by component.
 bool operator==(const SaveStamp& a, const SaveStamp& b);

@@ -98,8 +98,9 @@ TEST(ImagePaths, Parse) {
 }
 
 TEST(ImagePaths, Fingerprint) {
-  EXPECT_EQ(data_fingerprint(std::array<std::optional<PathMeta>, 4>{}), "d1fba762150c532c");
-  EXPECT_EQ(data_fingerprint(std::array<std::optional<PathMeta>, 4>{PathMeta{123, 1700000000}}), "12eb5c1f829dd88a");
+  EXPECT_EQ(data_fingerprint(std::array<vnk::core::FileStamp, 4>{}), "d1fba762150c532c");
+  EXPECT_EQ(data_fingerprint(std::array<vnk::core::FileStamp, 4>{vnk::core::FileStamp{true, 123, 1700000000, 999}}),
+            "12eb5c1f829dd88a");
 }
 
 TEST_F(ImageServiceTest, FacesAndCrestsFromTheGameData) {

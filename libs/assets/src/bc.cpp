@@ -1,5 +1,6 @@
 // Block-compressed colour and single-channel blocks.
 #include "dds.hpp"
+#include "vnk/core/bytes.hpp"
 
 namespace vnk::assets {
 namespace {
@@ -19,8 +20,8 @@ Rgba mix(const Rgba& a, unsigned wa, const Rgba& b, unsigned wb) {
 }  // namespace
 
 std::array<Rgba, 16> decode_bc1_colour_block(const std::uint8_t* block, bool three_colour) {
-  std::uint16_t c0 = static_cast<std::uint16_t>(block[0] | block[1] << 8);
-  std::uint16_t c1 = static_cast<std::uint16_t>(block[2] | block[3] << 8);
+  std::uint16_t c0 = core::load_le<std::uint16_t>(block);
+  std::uint16_t c1 = core::load_le<std::uint16_t>(block + 2);
   std::array<Rgba, 4> palette;
   palette[0] = colour565(c0);
   palette[1] = colour565(c1);
@@ -31,7 +32,7 @@ std::array<Rgba, 16> decode_bc1_colour_block(const std::uint8_t* block, bool thr
     palette[2] = mix(palette[0], 2, palette[1], 1);
     palette[3] = mix(palette[0], 1, palette[1], 2);
   }
-  std::uint32_t bits = block[4] | block[5] << 8 | block[6] << 16 | static_cast<std::uint32_t>(block[7]) << 24;
+  std::uint32_t bits = core::load_le<std::uint32_t>(block + 4);
   std::array<Rgba, 16> out;
   for (unsigned i = 0; i < 16; ++i) out[i] = palette[(bits >> (2 * i)) & 3];
   return out;
@@ -47,8 +48,7 @@ std::array<std::uint8_t, 16> decode_bc4_block(const std::uint8_t* block) {
     v[6] = 0;
     v[7] = 255;
   }
-  std::uint64_t bits = 0;
-  for (unsigned i = 0; i < 6; ++i) bits |= std::uint64_t{block[2 + i]} << (8 * i);
+  const std::uint64_t bits = core::ByteReader(block + 2, 6).le_at(0, 6);
   std::array<std::uint8_t, 16> out;
   for (unsigned i = 0; i < 16; ++i) out[i] = v[(bits >> (3 * i)) & 7];
   return out;

@@ -103,19 +103,19 @@ AssetResult<void> decode_block(OodleDecompressFn oodle, const BlockHeader& h, st
 
 AssetResult<BlockHeader> parse_block_header(std::string_view data, std::uint64_t offset) {
   using namespace bytes;
-  if (!fits(data, offset, 4))
+  if (!core::ByteReader(data).has(offset, 4))
     return std::unexpected(AssetError::block(texts::block_header_missing(offset)));
-  if (!fits(data, offset, 6))
+  if (!core::ByteReader(data).has(offset, 6))
     return std::unexpected(AssetError::block(texts::block_type_missing(offset)));
-  if (!fits(data, offset, 8))
+  if (!core::ByteReader(data).has(offset, 8))
     return std::unexpected(AssetError::block(texts::block_size_missing(offset)));
   BlockHeader h;
-  h.decompressed_size = be(data, offset + 1, 3);
-  std::uint8_t b4 = u8(data, offset + 4), b5 = u8(data, offset + 5);
+  h.decompressed_size = core::ByteReader(data).be_at(offset + 1, 3);
+  std::uint8_t b4 = core::ByteReader(data).u8_at(offset + 4), b5 = core::ByteReader(data).u8_at(offset + 5);
   h.block_type = b4 & 0x7F;
   h.compressed_size = h.block_type == kBlockStored
                           ? h.decompressed_size
-                          : (std::uint64_t{b5 & 0x0Fu} << 16) | be16(data, offset + 6);
+                          : (std::uint64_t{b5 & 0x0Fu} << 16) | core::ByteReader(data).u16be_at(offset + 6);
   if (h.decompressed_size == 0 || h.decompressed_size > kMaxBlockSize)
     return std::unexpected(AssetError::block(texts::bad_decompressed_size(h.decompressed_size, offset)));
   if (h.block_type != kBlockStored && (b5 & 0xF0) != 0x70)

@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "vnk/assets/index.hpp"
+#include "vnk/core/file_stamp.hpp"
 
 namespace vnk::assets {
 
-struct FileStamp {
-  bool present = false;
-  std::uint64_t size = 0;
-  std::uint64_t mtime_secs = 0;   // since 1970-01-01 UTC; 0 before
-  std::uint32_t mtime_nanos = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
+using core::FileStamp;
 
 // The seven source files, relative to the game folder, in header order.
 extern const std::array<std::string_view, 7> kStampedFiles;

@@ -24,14 +24,15 @@ struct Cursor {
   std::string_view d;
   std::uint64_t pos = 0;
   bool take(std::uint64_t n, std::string_view& out) {
-    if (!bytes::fits(d, pos, n)) return false;
+    if (!core::ByteReader(d).has(pos, n)) return false;
     out = d.substr(pos, n);
     pos += n;
     return true;
   }
   bool num(unsigned width, std::uint64_t& v) {
-    if (!bytes::fits(d, pos, width)) return false;
-    v = bytes::le(d, pos, width);
+    const core::ByteReader in(d);
+    if (!in.has(pos, width)) return false;
+    v = in.le_at(pos, width);
     pos += width;
     return true;
   }
@@ -61,11 +62,10 @@ bool read_entries(Cursor& c, std::size_t cas_count, std::vector<AssetEntry>& ent
   entries.reserve(count);
   std::uint64_t previous = 0;
   for (std::uint64_t i = 0; i < count; ++i, c.pos += kEntryBytes) {
-    const std::string_view d = c.d;
+    const core::ByteReader d(c.d);
     const std::uint64_t p = c.pos;
-    const AssetEntry& e = entries.emplace_back(bytes::le64(d, p), bytes::le32(d, p + 10), bytes::le32(d, p + 14),
-                                               bytes::le32(d, p + 18), bytes::le32(d, p + 22), bytes::le32(d, p + 26),
-                                               bytes::le32(d, p + 30), bytes::le16(d, p + 8));
+    const AssetEntry& e = entries.emplace_back(d.u64_at(p), d.u32_at(p + 10), d.u32_at(p + 14), d.u32_at(p + 18),
+                                               d.u32_at(p + 22), d.u32_at(p + 26), d.u32_at(p + 30), d.u16_at(p + 8));
     // Lookups are binary searches: the keys must be strictly ascending.
     if (e.cas_path_id >= cas_count || (i > 0 && previous >= e.key)) return false;
     previous = e.key;
@@ -78,7 +78,7 @@ bool read_entries(Cursor& c, std::size_t cas_count, std::vector<AssetEntry>& ent
 std::optional<CacheContent> parse_asset_cache(std::string_view file, const CacheHeader& expected) {
   if (file.size() < 16) return std::nullopt;
   std::string_view body = file.substr(0, file.size() - 4);
-  if (crc32_of(body) != bytes::le32(file, file.size() - 4)) return std::nullopt;
+  if (crc32_of(body) != core::ByteReader(file).u32_at(file.size() - 4)) return std::nullopt;
   Cursor c{body};
   std::string_view magic;
   std::uint64_t version;

@@ -1,5 +1,4 @@
 #include "cache.hpp"
-#include "file_stamp.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 
@@ -20,7 +19,7 @@ std::string cache_folder_text(const std::filesystem::path& game_dir) {
 CacheHeader make_cache_header(const std::filesystem::path& game_dir, IndexMode mode) {
   CacheHeader h{mode, cache_folder_text(game_dir), {}};
   for (std::size_t i = 0; i < kStampedFiles.size(); ++i)
-    h.stamps[i] = stamp_of(game_dir / core::path_from_utf8(kStampedFiles[i]));
+    h.stamps[i] = core::file_stamp(game_dir / core::path_from_utf8(kStampedFiles[i]));
   return h;
 }
 

@@ -16,7 +16,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> read_varint(std::string_v
   std::uint64_t v = 0;
   for (unsigned shift = 0; shift <= 63; shift += 7) {
     if (pos >= d.size()) return std::nullopt;
-    std::uint8_t b = bytes::u8(d, pos++);
+    std::uint8_t b = core::ByteReader(d).u8_at(pos++);
     v |= std::uint64_t{b & 0x7Fu} << shift;
     if (b < 0x80) return std::pair{v, pos};
   }
@@ -50,7 +50,7 @@ struct Reader {
     DbObject::List list;
     DbObject::Object fields;
     while (p < end) {
-      std::uint8_t t = bytes::u8(data, p++);
+      std::uint8_t t = core::ByteReader(data).u8_at(p++);
       if (t == 0) break;
       std::string name;
       if (t < 0x80) {
@@ -83,7 +83,7 @@ struct Reader {
   }
 
   Read fixed(std::uint64_t pos, std::uint64_t n, const char* ctx, std::string_view message) {
-    if (!bytes::fits(data, pos, n)) return format_error(ctx, std::string(message));
+    if (!core::ByteReader(data).has(pos, n)) return format_error(ctx, std::string(message));
     return std::pair{DbObject{}, pos + n};
   }
 
@@ -105,8 +105,8 @@ struct Reader {
         return std::pair{DbObject{core::utf8_lossy(data.substr(start, stop - start))}, end};
       }
       case 8: {
-        if (!bytes::fits(data, pos, 4)) return format_error("DbObject::Int32", texts::kInt32Missing);
-        return std::pair{DbObject{static_cast<std::int32_t>(bytes::le32(data, pos))}, pos + 4};
+        if (!core::ByteReader(data).has(pos, 4)) return format_error("DbObject::Int32", texts::kInt32Missing);
+        return std::pair{DbObject{static_cast<std::int32_t>(core::ByteReader(data).u32_at(pos))}, pos + 4};
       }
       case 9:
       case 12: return fixed(pos, 8, "DbObject::8B", texts::kEightBytesMissing);
@@ -132,7 +132,7 @@ Read read_db_object(std::string_view data, std::uint64_t pos, std::uint8_t type_
 }
 
 AssetResult<DbObject> read_db_buffer(std::string_view data) {
-  std::uint8_t first = data.empty() ? 0 : bytes::u8(data, 0);
+  std::uint8_t first = data.empty() ? 0 : core::ByteReader(data).u8_at(0);
   auto r = read_db_object(data, 1, first, 0);
   if (!r) return std::unexpected(r.error());
   return std::move(r->first);

@@ -53,7 +53,7 @@ AssetResult<Layout> fourcc_layout(std::string_view d) {
   if (cc == "ATI1" || cc == "BC4U") return Layout{Format::Bc4};
   if (cc == "ATI2" || cc == "BC5U") return Layout{Format::Bc5};
   if (cc == "DX10") {
-    std::uint32_t dxgi = d.size() < 132 ? 0 : le32(d, 128);
+    std::uint32_t dxgi = core::ByteReader(d).u32(128).value_or(0);
     auto l = dxgi_layout(dxgi);
     if (!l) return std::unexpected(dds_error(texts::dxgi_unsupported(dxgi)));
     l->data_offset = 148;
@@ -65,21 +65,21 @@ AssetResult<Layout> fourcc_layout(std::string_view d) {
 AssetResult<Layout> read_layout(std::string_view d, std::uint32_t& width, std::uint32_t& height) {
   if (d.size() < 4 || !d.starts_with("DDS ")) return std::unexpected(dds_error(texts::kDdsSignatureMissing));
   if (d.size() < 20) return std::unexpected(dds_error(texts::kDdsHeaderShort));
-  height = le32(d, 12);
-  width = le32(d, 16);
+  height = core::ByteReader(d).u32_at(12);
+  width = core::ByteReader(d).u32_at(16);
   if (width < 1 || width > kMaxDdsSide || height < 1 || height > kMaxDdsSide)
     return std::unexpected(dds_error(texts::odd_image_size(width, height)));
   if (d.size() < 88) return std::unexpected(dds_error(texts::kDdsHeaderShort));
-  std::uint32_t flags = le32(d, 80);
+  std::uint32_t flags = core::ByteReader(d).u32_at(80);
   Layout layout;
   if (flags & 0x4) {
     auto l = fourcc_layout(d);
     if (!l) return l;
     layout = *l;
   } else {
-    std::uint32_t bits = d.size() >= 92 ? le32(d, 88) : 0;
-    auto mask = [&](std::uint64_t at) { return fits(d, at, 4) ? le32(d, at) : 0u; };
-    layout.masks = Masks{mask(92), mask(96), mask(100), (flags & 0x1) && d.size() >= 108 ? le32(d, 104) : 0u};
+    std::uint32_t bits = core::ByteReader(d).u32(88).value_or(0);
+    auto mask = [&](std::uint64_t at) { return core::ByteReader(d).u32(at).value_or(0); };
+    layout.masks = Masks{mask(92), mask(96), mask(100), (flags & 0x1) ? core::ByteReader(d).u32(104).value_or(0) : 0u};
     if (bits != 24 && bits != 32)
       return std::unexpected(dds_error(texts::uncompressed_bits_unsupported(bits)));
     layout.bytes_per_pixel = bits / 8;
@@ -112,7 +112,7 @@ AssetResult<void> decode_masked(std::string_view data, const Layout& l, RgbaImag
   const Channel ch[4] = {channel(l.masks.r, 0), channel(l.masks.g, 0), channel(l.masks.b, 0), channel(l.masks.a, 255)};
   auto* out = reinterpret_cast<std::uint8_t*>(img.pixels.data());
   for (std::uint64_t i = 0; i < count; ++i) {
-    auto v = static_cast<std::uint32_t>(le(data, i * b, static_cast<unsigned>(b)));
+    auto v = static_cast<std::uint32_t>(core::ByteReader(data).le_at(i * b, static_cast<unsigned>(b)));
     for (unsigned k = 0; k < 4; ++k) out[4 * i + k] = ch[k](v);
   }
   return {};

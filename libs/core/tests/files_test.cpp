@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#include "vnk/core/file_stamp.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/folder_handle.hpp"
 #include "vnk/core/thread.hpp"
@@ -226,6 +228,25 @@ TEST(Files, OnlyRegularFilesAreOpenedForReadingAndNothingWaits) {
 }
 
 #endif
+
+// A stamp is a regular file's size and write time, through links; anything else has none.
+TEST(Files, StampOfRegularFilesOnly) {
+  auto dir = temp_dir("stamp");
+  ASSERT_TRUE(write_file(dir / "f", "12345"));
+  const auto when = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1700000000}});
+  fs::last_write_time(dir / "f", when);
+  const FileStamp f = file_stamp(dir / "f");
+  EXPECT_EQ(f, (FileStamp{true, 5, 1700000000, 0}));
+  EXPECT_EQ(f.mtime_ms(), 1700000000000u);
+  EXPECT_EQ(file_stamp(dir / "missing"), FileStamp{});
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ(file_stamp(dir / "folder"), FileStamp{});
+#ifndef _WIN32
+  fs::create_symlink(dir / "f", dir / "link");
+  EXPECT_EQ(file_stamp(dir / "link"), f);
+#endif
+  fs::remove_all(dir);
+}
 
 TEST(Files, ErrorTextsCarryTheOsCode) {
   auto r = read_file("/nonexistent/vnk/file");

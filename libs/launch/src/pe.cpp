@@ -9,6 +9,7 @@
 
 #include "pe_version.hpp"
 #include "texts.hpp"
+#include "vnk/core/bytes.hpp"
 #include "vnk/core/fd_io.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
@@ -22,16 +23,6 @@ constexpr std::uint32_t kMinVersionBlock = 52;
 constexpr std::uint32_t kMaxVersionBlock = 262144;
 constexpr std::uint32_t kMaxDirectoryEntries = 4096;
 constexpr std::uint32_t kSubdirectoryBit = 0x80000000;
-
-// Little-endian reads that refuse offsets outside the buffer (a refused read gives 0).
-std::uint16_t u16_at(std::string_view b, std::size_t at) {
-  if (at > b.size() || b.size() - at < 2) return 0;
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-std::uint32_t u32_at(std::string_view b, std::size_t at) {
-  if (at > b.size() || b.size() - at < 4) return 0;
-  return static_cast<std::uint32_t>(u16_at(b, at)) | static_cast<std::uint32_t>(u16_at(b, at + 2)) << 16;
-}
 
 LaunchError message(std::string text) { return LaunchError::text(std::move(text)); }
 
@@ -107,14 +98,15 @@ std::expected<std::vector<ResourceEntry>, LaunchError> read_directory(PeFile& f,
   if (auto s = f.seek(base + relative, texts::kPeSeekResourceDirectory); !s) return std::unexpected(s.error());
   auto header = f.read(16, texts::kPeReadResourceDirectory);
   if (!header) return std::unexpected(header.error());
-  const std::uint32_t named = u16_at(*header, 12);
-  const std::uint32_t total = named + u16_at(*header, 14);
+  const std::uint32_t named = core::ByteReader(*header).u16_at(12);
+  const std::uint32_t total = named + core::ByteReader(*header).u16_at(14);
   if (total > kMaxDirectoryEntries) return std::unexpected(message(texts::kPeTooManyEntries));
   std::vector<ResourceEntry> entries;
   if (total == 0) return entries;
   auto raw = f.read(static_cast<std::size_t>(total) * 8, texts::kPeReadResourceEntries);
   if (!raw) return std::unexpected(raw.error());
-  for (std::uint32_t i = 0; i < total; ++i) entries.push_back({i < named, u32_at(*raw, i * 8), u32_at(*raw, i * 8 + 4)});
+  const core::ByteReader in(*raw);
+  for (std::uint32_t i = 0; i < total; ++i) entries.push_back({i < named, in.u32_at(i * 8), in.u32_at(i * 8 + 4)});
   return entries;
 }
 
@@ -128,21 +120,21 @@ const ResourceEntry* first_with_id(const std::vector<ResourceEntry>& entries, st
 std::expected<std::string, LaunchError> read_version_block(PeFile& f) {
   auto dos = f.read(64, texts::kPeReadDosHeader);
   if (!dos) return std::unexpected(dos.error());
-  if (u16_at(*dos, 0) != 0x5A4D) return std::unexpected(message(texts::kPeNoMz));
+  if (core::ByteReader(*dos).u16_at(0) != 0x5A4D) return std::unexpected(message(texts::kPeNoMz));
 
-  if (auto s = f.seek(u32_at(*dos, 60), texts::kPeSeekPeHeader); !s) return std::unexpected(s.error());
+  if (auto s = f.seek(core::ByteReader(*dos).u32_at(60), texts::kPeSeekPeHeader); !s) return std::unexpected(s.error());
   auto coff = f.read(24, texts::kPeReadCoffHeader);
   if (!coff) return std::unexpected(coff.error());
-  if (u32_at(*coff, 0) != 0x00004550) return std::unexpected(message(texts::kPeNoSignature));
-  const std::uint16_t section_count = u16_at(*coff, 6);
-  const std::uint16_t optional_size = u16_at(*coff, 20);
+  if (core::ByteReader(*coff).u32_at(0) != 0x00004550) return std::unexpected(message(texts::kPeNoSignature));
+  const std::uint16_t section_count = core::ByteReader(*coff).u16_at(6);
+  const std::uint16_t optional_size = core::ByteReader(*coff).u16_at(20);
   if (section_count > 256 || optional_size < 96 || optional_size > 4096) {
     return std::unexpected(message(texts::kPeBadOptionalHeader));
   }
 
   auto opt = f.read(optional_size, texts::kPeReadOptionalHeader);
   if (!opt) return std::unexpected(opt.error());
-  const std::uint16_t magic = u16_at(*opt, 0);
+  const std::uint16_t magic = core::ByteReader(*opt).u16_at(0);
   std::size_t count_at = 0, dirs_at = 0;
   if (magic == 0x10B) {
     count_at = 92;
@@ -154,16 +146,17 @@ std::expected<std::string, LaunchError> read_version_block(PeFile& f) {
     return std::unexpected(message(texts::pe_unsupported_magic(magic)));
   }
   if (opt->size() < dirs_at + 24) return std::unexpected(message(texts::kPeNoResourceDirectoryEntry));
-  if (u32_at(*opt, count_at) <= 2) return std::unexpected(message(texts::kPeNoResourceTable));
-  const std::uint32_t resource_rva = u32_at(*opt, dirs_at + 16);
+  if (core::ByteReader(*opt).u32_at(count_at) <= 2) return std::unexpected(message(texts::kPeNoResourceTable));
+  const std::uint32_t resource_rva = core::ByteReader(*opt).u32_at(dirs_at + 16);
   if (resource_rva == 0) return std::unexpected(message(texts::kPeNoResourceSection));
 
   auto table = f.read(static_cast<std::size_t>(section_count) * 40, texts::kPeReadSectionHeaders);
   if (!table) return std::unexpected(table.error());
   std::vector<SectionSpan> sections;
+  const core::ByteReader in(*table);
   for (std::size_t i = 0; i < section_count; ++i) {
     const std::size_t at = i * 40;
-    sections.push_back({u32_at(*table, at + 8), u32_at(*table, at + 12), u32_at(*table, at + 16), u32_at(*table, at + 20)});
+    sections.push_back({in.u32_at(at + 8), in.u32_at(at + 12), in.u32_at(at + 16), in.u32_at(at + 20)});
   }
   auto base = map_rva(sections, resource_rva);
   if (!base) return std::unexpected(message(texts::kPeResourceNotMapped));
@@ -190,8 +183,8 @@ std::expected<std::string, LaunchError> read_version_block(PeFile& f) {
   if (auto s = f.seek(*base + language.offset, texts::kPeSeekDataEntry); !s) return std::unexpected(s.error());
   auto data_entry = f.read(16, texts::kPeReadDataEntry);
   if (!data_entry) return std::unexpected(data_entry.error());
-  const std::uint32_t block_rva = u32_at(*data_entry, 0);
-  const std::uint32_t block_size = u32_at(*data_entry, 4);
+  const std::uint32_t block_rva = core::ByteReader(*data_entry).u32_at(0);
+  const std::uint32_t block_size = core::ByteReader(*data_entry).u32_at(4);
   if (block_size < kMinVersionBlock || block_size > kMaxVersionBlock) {
     return std::unexpected(message(texts::pe_odd_version_size(block_size)));
   }
@@ -215,15 +208,16 @@ struct Node {
 };
 
 std::optional<Node> read_node(std::string_view b, std::size_t at, std::size_t end) {
+  const core::ByteReader in(b);
   if (at + 6 > end) return std::nullopt;
   Node n;
   n.start = at;
   n.end = end;
-  n.value_length = u16_at(b, at + 2);
-  n.type = u16_at(b, at + 4);
+  n.value_length = in.u16(at + 2).value_or(0);
+  n.type = in.u16(at + 4).value_or(0);
   std::size_t pos = at + 6;
   while (pos + 2 <= end) {
-    const char16_t unit = u16_at(b, pos);
+    const char16_t unit = in.u16(pos).value_or(0);
     pos += 2;
     if (unit == 0) break;
     n.key.push_back(unit);
@@ -235,11 +229,12 @@ std::optional<Node> read_node(std::string_view b, std::size_t at, std::size_t en
 // Calls `visit` with each child of `parent`; a malformed child ends the walk of the level.
 template <typename Visit>
 void for_each_child(std::string_view b, const Node& parent, Visit visit) {
+  const core::ByteReader in(b);
   std::size_t pos = parent.children_start();
   for (;;) {
     pos = align4(pos);
     if (pos + 6 > parent.end) return;
-    const std::uint16_t length = u16_at(b, pos);
+    const std::uint16_t length = in.u16(pos).value_or(0);
     if (length < 6 || pos + length > parent.end) return;
     auto child = read_node(b, pos, pos + length);
     if (!child) return;
@@ -249,12 +244,13 @@ void for_each_child(std::string_view b, const Node& parent, Visit visit) {
 }
 
 std::string string_value(std::string_view b, const Node& entry) {
+  const core::ByteReader in(b);
   const std::size_t left = entry.end > entry.value_start ? entry.end - entry.value_start : 0;
   // The entry's end never lies past the buffer, so neither does the value.
   const std::size_t bytes = std::min<std::size_t>(2 * static_cast<std::size_t>(entry.value_length), left);
   std::u16string units;
   for (std::size_t p = entry.value_start; p + 2 <= entry.value_start + bytes; p += 2) {
-    const char16_t u = u16_at(b, p);
+    const char16_t u = in.u16(p).value_or(0);
     if (u == 0) break;
     units.push_back(u);
   }
@@ -264,9 +260,10 @@ std::string string_value(std::string_view b, const Node& entry) {
 }  // namespace
 
 std::expected<PeVersion, LaunchError> parse_version_block(std::string_view b) {
+  const core::ByteReader in(b);
   std::optional<std::size_t> sig;
   for (std::size_t k = 0; k + 4 <= b.size(); ++k) {
-    if (u32_at(b, k) == kFixedInfoSignature) {
+    if (in.u32(k).value_or(0) == kFixedInfoSignature) {
       sig = k;
       break;
     }
@@ -274,7 +271,7 @@ std::expected<PeVersion, LaunchError> parse_version_block(std::string_view b) {
   if (!sig) return std::unexpected(message(texts::kPeNoFixedInfo));
   if (b.size() - *sig < kFixedInfoSize) return std::unexpected(message(texts::kPeFixedInfoCut));
   auto group = [&](std::size_t ms_at) {
-    const std::uint32_t ms = u32_at(b, ms_at), ls = u32_at(b, ms_at + 4);
+    const std::uint32_t ms = in.u32(ms_at).value_or(0), ls = in.u32(ms_at + 4).value_or(0);
     return std::array<std::uint16_t, 4>{static_cast<std::uint16_t>(ms >> 16), static_cast<std::uint16_t>(ms),
                                         static_cast<std::uint16_t>(ls >> 16), static_cast<std::uint16_t>(ls)};
   };
@@ -282,7 +279,7 @@ std::expected<PeVersion, LaunchError> parse_version_block(std::string_view b) {
   v.file_version = group(*sig + 8);
   v.product_version = group(*sig + 16);
 
-  auto root = read_node(b, 0, std::min<std::size_t>(u16_at(b, 0), b.size()));
+  auto root = read_node(b, 0, std::min<std::size_t>(in.u16(0).value_or(0), b.size()));
   if (!root) return v;
   for_each_child(b, *root, [&](const Node& info) {
     if (info.key != u"StringFileInfo") return;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bytes.hpp"
+#include "address.hpp"
 #include "vnk/live/memory.hpp"
 
 namespace vnk::live {

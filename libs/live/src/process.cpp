@@ -1,4 +1,4 @@
-#include "bytes.hpp"
+#include "vnk/core/bytes.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/live/memory.hpp"
 
@@ -38,7 +38,7 @@ template <typename T>
 std::optional<T> read_value(const platform::ProcessReader& p, std::uint64_t address) {
   std::uint8_t b[sizeof(T)];
   if (!read_into(p, address, b)) return std::nullopt;
-  return load<T>(b);
+  return core::load_le<T>(b);
 }
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "bytes.hpp"
+#include "vnk/core/bytes.hpp"
 #include "vnk/core/text.hpp"
 
 namespace vnk::live {
@@ -67,7 +67,7 @@ std::optional<std::vector<CompObjEntry>> parse_compobj_records(std::span<const s
   out.reserve(bytes.size() / kCompObjRecordSize);
   for (std::size_t at = 0; at < bytes.size(); at += kCompObjRecordSize) {
     const auto r = bytes.subspan(at, kCompObjRecordSize);
-    out.push_back({latin1_field(r.subspan(7, 7)), latin1_field(r.subspan(14, 33)), i16_at(r, 0), i16_at(r, 4), r[6]});
+    out.push_back({latin1_field(r.subspan(7, 7)), latin1_field(r.subspan(14, 33)), core::ByteReader(r).i16_at(0), core::ByteReader(r).i16_at(4), r[6]});
   }
   return out;
 }
@@ -97,9 +97,9 @@ std::optional<std::vector<save::LiveStandingInput>> collect_league_stages(std::s
   std::vector<save::LiveStandingInput> tables;
   for (std::size_t at = 0; at < bytes.size(); at += kStandingRecordSize) {
     const auto r = bytes.subspan(at, kStandingRecordSize);
-    const std::int32_t team = i32_at(r, 4);
+    const std::int32_t team = core::ByteReader(r).i32_at(4);
     if (team <= 0) continue;
-    const std::int32_t place = by.place_of(u16_at(r, 2), league_stage);
+    const std::int32_t place = by.place_of(core::ByteReader(r).u16_at(2), league_stage);
     if (place < 0) continue;
     if (static_cast<std::size_t>(place) == tables.size()) {
       const CompObjEntry& c = *by.competitions()[static_cast<std::size_t>(place)];
@@ -107,7 +107,7 @@ std::optional<std::vector<save::LiveStandingInput>> collect_league_stages(std::s
     }
     // Two tallies per team; their sum is the table.
     const auto tally = [&](std::size_t k) { return static_cast<std::int64_t>(r[9 + k]) + r[14 + k]; };
-    tables[static_cast<std::size_t>(place)].rows.push_back({team, tally(0), tally(1), tally(2), tally(3), tally(4), i16_at(r, 20)});
+    tables[static_cast<std::size_t>(place)].rows.push_back({team, tally(0), tally(1), tally(2), tally(3), tally(4), core::ByteReader(r).i16_at(20)});
   }
   std::vector<save::LiveStandingInput> out;
   out.reserve(tables.size());
@@ -123,7 +123,7 @@ std::optional<std::vector<save::LiveFixtureCountInput>> count_league_fixtures(st
   for (std::size_t at = 0; at < bytes.size(); at += kFixtureRecordSize) {
     const auto r = bytes.subspan(at, kFixtureRecordSize);
     if (r[20] == 0) continue;
-    const std::int32_t place = by.place_of(u16_at(r, 8), [](std::uint16_t) { return true; });
+    const std::int32_t place = by.place_of(core::ByteReader(r).u16_at(8), [](std::uint16_t) { return true; });
     if (place < 0) continue;
     if (static_cast<std::size_t>(place) == counts.size()) counts.push_back({by.competitions()[static_cast<std::size_t>(place)]->id, 0, 0});
     save::LiveFixtureCountInput& c = counts[static_cast<std::size_t>(place)];
@@ -142,10 +142,10 @@ std::optional<std::vector<save::LiveStatSlotInput>> parse_stat_slots(std::span<c
   out.reserve(bytes.size() / kStatRecordSize);
   const std::uint8_t* end = bytes.data() + bytes.size();
   for (const std::uint8_t* r = bytes.data(); r != end; r += kStatRecordSize) {
-    const auto player = load<std::uint32_t>(r + 4);
+    const auto player = core::load_le<std::uint32_t>(r + 4);
     if (r[20] == 0 || player == 0 || player == 0xFFFFFFFFu) continue;
-    out.push_back({load<std::uint32_t>(r), player, load<std::uint16_t>(r + 8), load<std::uint16_t>(r + 10),
-                   load<std::uint32_t>(r + 12), load<std::uint16_t>(r + 16), r[18], r[19], r[20], r[21], r[22], r[23],
+    out.push_back({core::load_le<std::uint32_t>(r), player, core::load_le<std::uint16_t>(r + 8), core::load_le<std::uint16_t>(r + 10),
+                   core::load_le<std::uint32_t>(r + 12), core::load_le<std::uint16_t>(r + 16), r[18], r[19], r[20], r[21], r[22], r[23],
                    r[24], r[25], r[26]});
   }
   return out;

@@ -1,4 +1,5 @@
-#include "bytes.hpp"
+#include "address.hpp"
+#include "vnk/core/bytes.hpp"
 #include "vnk/live/memory.hpp"
 
 namespace vnk::live {
@@ -26,7 +27,7 @@ std::optional<std::uint64_t> lookup_game_registry(const platform::ProcessReader&
   const auto ids = read_block(p, *ids_at, 4 * kSlots);
   if (!ids) return std::nullopt;
   for (std::uint32_t probe = 0, slot = id % kSlots; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
-    const std::uint32_t here = u32_at(*ids, 4 * slot);
+    const std::uint32_t here = core::ByteReader(*ids).u32_at(4 * slot);
     if (here == id) {
       const auto object = read_u64(p, *table + kPointersOffset + 8 * slot);
       if (!object || *object == 0) return std::nullopt;

@@ -2,7 +2,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "bytes.hpp"
+#include "address.hpp"
+#include "vnk/core/bytes.hpp"
 #include "site_sweep.hpp"
 #include "vnk/live/memory.hpp"
 
@@ -84,7 +85,7 @@ void for_each_site(std::span<const std::uint8_t> bytes, std::uint64_t address, s
   const std::uint8_t* b = bytes.data();
   const auto check = [&](std::size_t p) {
     if (!pattern_at(b + p)) return;
-    const auto disp = static_cast<std::int32_t>(u32_at(bytes, p + 3));
+    const auto disp = static_cast<std::int32_t>(core::ByteReader(bytes).u32_at(p + 3));
     const auto after = add_address(address, p + 7);
     if (!after) return;
     if (const auto target = add_signed(*after, disp)) hit(*target);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vnk/core/bytes.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/platform/links.hpp"
 
@@ -30,12 +31,6 @@ constexpr std::size_t kMaxReparseBytes = 16 * 1024;
 constexpr std::wstring_view kNtPrefix = L"\\??\\";
 constexpr std::wstring_view kVerbatimPrefix = L"\\\\?\\";
 
-std::uint16_t u16_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(u16_at(b, at) | static_cast<std::uint32_t>(u16_at(b, at + 2)) << 16);
-}
 void put_u16(std::vector<std::uint8_t>& b, std::size_t at, std::size_t v) {
   b[at] = static_cast<std::uint8_t>(v & 0xFF);
   b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
@@ -87,7 +82,8 @@ std::vector<std::uint8_t> mount_point_data(std::wstring target) {
 
 // A name of the reparse data; none when it lies outside the data.
 std::optional<std::wstring> name_in(const std::vector<std::uint8_t>& b, std::size_t names_at, std::size_t offset_at) {
-  const std::size_t offset = u16_at(b, offset_at), length = u16_at(b, offset_at + 2);
+  const core::ByteReader in(b);
+  const std::size_t offset = in.u16_at(offset_at), length = in.u16_at(offset_at + 2);
   if (names_at + offset + length > b.size() || length % sizeof(wchar_t) != 0) return std::nullopt;
   std::wstring name(length / sizeof(wchar_t), L'\0');
   std::memcpy(name.data(), b.data() + names_at + offset, length);
@@ -127,7 +123,7 @@ std::optional<std::filesystem::path> link_target(const std::filesystem::path& li
       got < kHeaderBytes + 8)
     return std::nullopt;
   b.resize(got);
-  const std::uint32_t tag = u32_at(b, 0);
+  const std::uint32_t tag = core::ByteReader(b).u32_at(0);
   std::size_t names_at = kHeaderBytes + 8;
   if (tag == kSymbolicLinkTag) names_at += 4;
   else if (tag != kMountPointTag) return std::nullopt;

@@ -1,4 +1,4 @@
-// Views over byte buffers and little-endian reads.
+// Byte buffers and views over them; numbers in them are read through core::ByteReader.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "large_buffer.hpp"
+#include "vnk/core/bytes.hpp"
 
 namespace vnk::save {
 
@@ -55,20 +56,6 @@ inline ByteView as_bytes(std::string_view text) {
 }
 inline std::string_view as_text(ByteView bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// The caller guarantees pos + 2 (or 4) <= bytes.size().
-inline std::uint16_t read_u16le(ByteView bytes, std::size_t pos) {
-  return static_cast<std::uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
-}
-inline std::uint32_t read_u32le(ByteView bytes, std::size_t pos) {
-  return static_cast<std::uint32_t>(bytes[pos]) | static_cast<std::uint32_t>(bytes[pos + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[pos + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes[pos + 3]) << 24;
-}
-// The caller guarantees pos + 8 <= bytes.size(); no alignment is needed.
-inline std::uint64_t read_u64le(ByteView bytes, std::size_t pos) {
-  return static_cast<std::uint64_t>(read_u32le(bytes, pos)) | static_cast<std::uint64_t>(read_u32le(bytes, pos + 4)) << 32;
 }
 
 }  // namespace vnk::save

@@ -25,7 +25,7 @@ constexpr std::size_t kMaxObjectiveBlocks = 5000;
 std::optional<std::int64_t> choose_club(const CareerSave& save, std::optional<std::int64_t> user_teamid,
                                         const TeamNames& teams) {
   if (const auto mboc = find_section(save, "mboc"); mboc && mboc->size() >= 16) {
-    const auto teamid = static_cast<std::int64_t>(read_u32le(*mboc, 12));
+    const auto teamid = static_cast<std::int64_t>(core::ByteReader(*mboc).u32_at(12));
     if (teams.contains(teamid)) return teamid;
   }
   return user_teamid;
@@ -111,12 +111,12 @@ std::vector<TrophyRow> trophies(const ClubContext& ctx) {
   std::vector<TrophyRow> rows;
   const std::optional<ByteView> mcca = find_section(*ctx.save, "mcca");
   if (!mcca || mcca->size() < 12) return rows;
-  const std::uint32_t count = std::min(mcca->size() >= 16 ? read_u32le(*mcca, 12) : 0u, kMaxTrophyRecords);
+  const std::uint32_t count = std::min(core::ByteReader(*mcca).u32(12).value_or(0), kMaxTrophyRecords);
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t at = kTrophyRecordsAt + kTrophyRecordSize * k;
     if (at + 8 > mcca->size()) break;
-    if (static_cast<std::int64_t>(read_u32le(*mcca, at + 4)) != ctx.club) continue;
-    const std::int64_t comp = competition_of_stage(read_u32le(*mcca, at), ctx.comps->tree());
+    if (static_cast<std::int64_t>(core::ByteReader(*mcca).u32_at(at + 4)) != ctx.club) continue;
+    const std::int64_t comp = competition_of_stage(core::ByteReader(*mcca).u32_at(at), ctx.comps->tree());
     rows.push_back({ctx.comps->name(comp), ctx.summary->season_label});
   }
   return rows;

@@ -35,20 +35,18 @@ struct FitnessSection {
   std::vector<std::int64_t> injury_order;        // players in `mtif` record order
 };
 
-std::uint32_t u32_or_zero(ByteView b, std::size_t at) { return at + 4 <= b.size() ? read_u32le(b, at) : 0; }
-std::uint8_t u8_or_zero(ByteView b, std::size_t at) { return at < b.size() ? b[at] : 0; }
-
 void read_injury_history(ByteView mtif, std::size_t n, FitnessSection& out) {
+  const core::ByteReader in(mtif);
   const std::size_t count_at = kPlayerRecordSize * n + 22;
   if (count_at + 4 > mtif.size()) return;
-  const std::uint32_t m = read_u32le(mtif, count_at);
+  const std::uint32_t m = in.u32_at(count_at);
   if (m < 1 || m > kMaxHistoryRecords) return;
   for (std::size_t j = 0; j < m; ++j) {
     const std::size_t at = kPlayerRecordSize * n + 27 + kHistoryRecordSize * j;
     if (at + 11 >= mtif.size()) break;
-    const auto it = out.injuries.find(static_cast<std::int64_t>(u32_or_zero(mtif, at)));
-    if (it == out.injuries.end() || it->second.type != u8_or_zero(mtif, at + 5)) continue;
-    const std::uint32_t start = u32_or_zero(mtif, at + 6);
+    const auto it = out.injuries.find(static_cast<std::int64_t>(in.u32(at).value_or(0)));
+    if (it == out.injuries.end() || it->second.type != in.u8(at + 5).value_or(0)) continue;
+    const std::uint32_t start = in.u32(at + 6).value_or(0);
     if (!it->second.start || start >= *it->second.start) {
       it->second.start = start;
       it->second.days = mtif[at + 11];
@@ -59,17 +57,17 @@ void read_injury_history(ByteView mtif, std::size_t n, FitnessSection& out) {
 std::optional<FitnessSection> read_fitness_section(const ClubContext& ctx, const std::vector<std::int64_t>& squad) {
   const std::optional<ByteView> mtif = find_section(*ctx.save, "mtif");
   if (!mtif || mtif->size() < kPlayerRecordsAt) return std::nullopt;
-  const std::uint32_t n = read_u32le(*mtif, 17);
+  const std::uint32_t n = core::ByteReader(*mtif).u32_at(17);
   if (n > kMaxPlayerRecords || kPlayerRecordSize * n + kPlayerRecordsAt > mtif->size()) return std::nullopt;
   const std::unordered_set<std::int64_t> in_squad(squad.begin(), squad.end());
   FitnessSection out;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t at = kPlayerRecordsAt + kPlayerRecordSize * k;
-    const auto playerid = static_cast<std::int64_t>(read_u32le(*mtif, at + 1));
+    const auto playerid = static_cast<std::int64_t>(core::ByteReader(*mtif).u32_at(at + 1));
     if (!in_squad.contains(playerid)) continue;
     out.fitness[playerid] = std::min<std::uint8_t>((*mtif)[at + 9], 100);
     const std::uint8_t type = (*mtif)[at + 12];
-    const std::uint32_t return_date = read_u32le(*mtif, at + 13);
+    const std::uint32_t return_date = core::ByteReader(*mtif).u32_at(at + 13);
     if (type == 0 || return_date == kNotInjured) continue;
     if (!out.injuries.contains(playerid)) out.injury_order.push_back(playerid);
     out.injuries[playerid] = InjuryEntry{type, (*mtif)[at + 10], return_date, std::nullopt, std::nullopt};
@@ -103,14 +101,14 @@ std::vector<SuspensionRow> suspensions(const ClubContext& ctx) {
   std::vector<SuspensionRow> rows;
   const std::optional<ByteView> msus = find_section(*ctx.save, "msus");
   if (!msus || msus->size() < 12) return rows;
-  const std::uint32_t count = std::min(u32_or_zero(*msus, 12), kMaxSuspensionRecords);
+  const std::uint32_t count = std::min(core::ByteReader(*msus).u32(12).value_or(0), kMaxSuspensionRecords);
   std::vector<std::int64_t> order;  // each player's first record
   std::unordered_map<std::int64_t, std::int64_t> games;
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t at = 19 + 16 * static_cast<std::size_t>(k);
     if (at + 12 >= msus->size()) break;
-    if (static_cast<std::int64_t>(read_u32le(*msus, at + 4)) != ctx.club || (*msus)[at + 12] == 0) continue;
-    const auto playerid = static_cast<std::int64_t>(read_u32le(*msus, at));
+    if (static_cast<std::int64_t>(core::ByteReader(*msus).u32_at(at + 4)) != ctx.club || (*msus)[at + 12] == 0) continue;
+    const auto playerid = static_cast<std::int64_t>(core::ByteReader(*msus).u32_at(at));
     const auto [it, added] = games.try_emplace(playerid, (*msus)[at + 12]);
     if (added) order.push_back(playerid);
     it->second = std::max<std::int64_t>(it->second, (*msus)[at + 12]);

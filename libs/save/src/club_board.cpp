@@ -39,7 +39,7 @@ std::optional<std::string_view> objective_kind(std::uint8_t code) {
 }
 
 bool is_team(ByteView bytes, std::size_t at, std::int64_t teamid) {
-  return static_cast<std::int64_t>(read_u32le(bytes, at)) == teamid;
+  return static_cast<std::int64_t>(core::ByteReader(bytes).u32_at(at)) == teamid;
 }
 
 // The first position from byte 64 of the marker 1, the team id, 1.
@@ -132,13 +132,13 @@ std::vector<ObjectiveRecord> club_objective_records(ByteView momc, std::int64_t 
   if (momc.size() < kMarkerFrom + 6) return out;
   const std::optional<std::size_t> marker = find_club_marker(momc, club);
   if (!marker || *marker + 10 > momc.size()) return out;
-  const std::uint32_t count = read_u32le(momc, *marker + 6);
+  const std::uint32_t count = core::ByteReader(momc).u32_at(*marker + 6);
   if (count == 0 || (strict_count && count >= max_blocks)) return out;
   std::size_t pos = *marker + 10;
   std::optional<std::size_t> block;
   for (std::size_t b = 0; b < count && b < max_blocks; ++b) {
     if (pos + kBlockHead > momc.size()) return out;
-    const std::uint32_t n = read_u32le(momc, pos + 5);
+    const std::uint32_t n = core::ByteReader(momc).u32_at(pos + 5);
     if (n > kMaxObjectivesInBlock) return out;
     if (is_team(momc, pos, club)) {
       block = pos;
@@ -147,11 +147,11 @@ std::vector<ObjectiveRecord> club_objective_records(ByteView momc, std::int64_t 
     pos += kBlockHead + kObjectiveSize * n;
   }
   if (!block) return out;
-  const std::uint32_t n = read_u32le(momc, *block + 5);
+  const std::uint32_t n = core::ByteReader(momc).u32_at(*block + 5);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = *block + kBlockHead + kObjectiveSize * i;
     if (at + 16 > momc.size()) break;
-    out.push_back({static_cast<std::int64_t>(read_u32le(momc, at + 5)), momc[at + 13], momc[at + 14], momc[at + 15]});
+    out.push_back({static_cast<std::int64_t>(core::ByteReader(momc).u32_at(at + 5)), momc[at + 13], momc[at + 14], momc[at + 15]});
   }
   return out;
 }
@@ -161,11 +161,11 @@ std::optional<BoardView> build_board(const ClubContext& ctx, std::string_view ob
   if (!mboc || mboc->size() < 16 || !is_team(*mboc, 12, ctx.club)) return std::nullopt;
   BoardView board;
   if (mboc->size() >= 25) {
-    const std::uint32_t start = read_u32le(*mboc, 21);
+    const std::uint32_t start = core::ByteReader(*mboc).u32_at(21);
     if (start <= 100) board.start_rating = start;
   }
   if (mboc->size() < 29) return std::nullopt;
-  const std::uint32_t satisfaction = read_u32le(*mboc, 25);
+  const std::uint32_t satisfaction = core::ByteReader(*mboc).u32_at(25);
   if (satisfaction > 100) return std::nullopt;
   board.satisfaction = satisfaction;
   board.label = std::string(club_texts::board_mood(satisfaction));

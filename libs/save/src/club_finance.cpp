@@ -24,7 +24,7 @@ constexpr std::size_t kTopWages = 6;
 
 std::optional<std::int64_t> amount_at(ByteView mnft, std::size_t at) {
   if (at + 8 > mnft.size()) return std::nullopt;
-  const std::uint64_t v = read_u64le(mnft, at);
+  const std::uint64_t v = core::ByteReader(mnft).u64_at(at);
   if (v >= kAmountCeiling) return std::nullopt;
   return static_cast<std::int64_t>(v);
 }
@@ -43,11 +43,11 @@ std::optional<std::int64_t> amount_sum(ByteView mnft, const std::array<std::size
 void read_money_block(const ClubContext& ctx, FinanceView& out) {
   const std::optional<ByteView> mnft = find_section(*ctx.save, "mnft");
   if (mnft && mnft->size() >= kMoneyBlockSize &&
-      static_cast<std::int64_t>(read_u32le(*mnft, kMoneyTeamAt)) == ctx.club) {
+      static_cast<std::int64_t>(core::ByteReader(*mnft).u32_at(kMoneyTeamAt)) == ctx.club) {
     out.transfer_budget = amount_at(*mnft, kBudgetAt);
     out.start_transfer_budget = amount_at(*mnft, kStartBudgetAt);
     out.club_worth = amount_at(*mnft, kClubWorthAt);
-    if (const std::uint32_t bill = read_u32le(*mnft, kWageBillAt); bill != 0) out.wage_bill_week = bill;
+    if (const std::uint32_t bill = core::ByteReader(*mnft).u32_at(kWageBillAt); bill != 0) out.wage_bill_week = bill;
     out.income_season = amount_sum(*mnft, kIncomeAt);
     out.expense_season = amount_sum(*mnft, kExpenseAt);
   }

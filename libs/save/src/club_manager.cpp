@@ -27,11 +27,11 @@ struct CareerRecord {
 
 std::optional<CareerRecord> read_manager_record(ByteView mrhm) {
   if (mrhm.size() < kRecordListAt + 4) return std::nullopt;
-  const std::uint32_t n = read_u32le(mrhm, kRecordListAt);
+  const std::uint32_t n = core::ByteReader(mrhm).u32_at(kRecordListAt);
   if (n > kMaxEntries) return std::nullopt;
   const std::size_t flag_at = kEntrySize * n + 183;
   if (flag_at >= mrhm.size() || mrhm[flag_at] != 1 || flag_at + 5 > mrhm.size()) return std::nullopt;
-  const std::uint32_t s = read_u32le(mrhm, flag_at + 1);
+  const std::uint32_t s = core::ByteReader(mrhm).u32_at(flag_at + 1);
   if (s < 1 || s > kMaxSeasons) return std::nullopt;
   CareerRecord r;
   std::int64_t read = 0;
@@ -41,8 +41,8 @@ std::optional<CareerRecord> read_manager_record(ByteView mrhm) {
     r.games += mrhm[at];
     r.w += mrhm[at + 1];
     r.d += mrhm[at + 2];
-    r.gf += read_u16le(mrhm, at + 3);
-    r.ga += read_u16le(mrhm, at + 5);
+    r.gf += core::ByteReader(mrhm).u16_at(at + 3);
+    r.ga += core::ByteReader(mrhm).u16_at(at + 5);
     r.l += mrhm[at + 9];
     ++read;
   }

@@ -49,7 +49,7 @@ std::optional<std::vector<SaveSection>> section_table_at(ByteView header, std::s
     const bool first_ok = core::is_ascii_alpha(static_cast<char>(name[0])) ||
                           core::is_ascii_digit(static_cast<char>(name[0]));
     if (!first_ok || !std::all_of(name.begin(), name.end(), accepted_name_byte)) return std::nullopt;
-    const std::uint64_t value = read_u32le(header, at + 4);
+    const std::uint64_t value = core::ByteReader(header).u32_at(at + 4);
     const auto len = std::find(name.begin(), name.end(), std::uint8_t{0}) - name.begin();
     SaveSection section;
     section.name = core::utf8_lossy(as_text(name.first(static_cast<std::size_t>(len))));
@@ -141,7 +141,7 @@ std::expected<std::vector<Database>, SaveError> scan_databases(ByteView payload,
     if (!p) break;
     need(*p + kT3dbLengthAt + 4);
     if (*p + kT3dbLengthAt + 4 > payload.size()) return fail(texts::database_size_truncated(*p));
-    const std::uint64_t len = read_u32le(payload, *p + kT3dbLengthAt);
+    const std::uint64_t len = core::ByteReader(payload).u32_at(*p + kT3dbLengthAt);
     need(static_cast<std::size_t>(std::min<std::uint64_t>(*p + len, payload.size())));
     if (len < 24 || *p + len > payload.size()) return fail(texts::database_length_invalid(*p, len, payload.size()));
     if (auto fault = parsed_fault()) return std::unexpected(std::move(*fault));

@@ -169,8 +169,8 @@ std::expected<T3dbLayout, SaveError> squad_layout(FileReader& file, Bytes& scrat
   auto head = read_exactly(file, 0, SQUAD_MIN_LEN, scratch);
   if (!head) return std::unexpected(head.error());
   if (!starts_with_chunks(*head)) return std::unexpected(texts::squad_not_chunked());
-  if (read_u32le(*head, SQUAD_DB_OFFSET) != kT3dbMagic) return std::unexpected(texts::squad_magic_missing(SQUAD_DB_OFFSET));
-  const std::uint64_t len = read_u32le(*head, SQUAD_DB_OFFSET + kT3dbLengthAt);
+  if (core::ByteReader(*head).u32_at(SQUAD_DB_OFFSET) != kT3dbMagic) return std::unexpected(texts::squad_magic_missing(SQUAD_DB_OFFSET));
+  const std::uint64_t len = core::ByteReader(*head).u32_at(SQUAD_DB_OFFSET + kT3dbLengthAt);
   if (len < 24 || SQUAD_DB_OFFSET + len > *size) return std::unexpected(texts::squad_database_length_invalid(len, *size));
   const std::uint64_t index_end = std::min(t3db_head_length(head->subspan(SQUAD_DB_OFFSET)), len);
   auto index = read_exactly(file, SQUAD_DB_OFFSET, static_cast<std::size_t>(index_end), scratch);
@@ -233,7 +233,7 @@ std::expected<CareerSave, SaveError> read_career_save(const std::filesystem::pat
     if (!starts_with_chunks(first)) return std::unexpected(texts::save_not_chunked());
     read_header_fields(save, first);
     const std::string header(as_text(ByteView(first).first(PAYLOAD_OFFSET)));
-    if (read_u32le(first, PAYLOAD_OFFSET) != ZSTD_MAGIC) return raw_payload(*file, first);
+    if (core::ByteReader(first).u32_at(PAYLOAD_OFFSET) != ZSTD_MAGIC) return raw_payload(*file, first);
     auto decoded = compressed_payload(path, *file, first, scan);
     if (decoded) data->sections = find_save_sections(as_bytes(header), decoded->size());
     return decoded;
@@ -259,8 +259,8 @@ std::expected<Database, SaveError> read_squad_file(const std::filesystem::path& 
   const ByteView file(*bytes);
   if (file.size() < SQUAD_MIN_LEN) return std::unexpected(texts::squad_header_truncated());
   if (!starts_with_chunks(file)) return std::unexpected(texts::squad_not_chunked());
-  if (read_u32le(file, SQUAD_DB_OFFSET) != kT3dbMagic) return std::unexpected(texts::squad_magic_missing(SQUAD_DB_OFFSET));
-  const std::uint64_t len = read_u32le(file, SQUAD_DB_OFFSET + kT3dbLengthAt);
+  if (core::ByteReader(file).u32_at(SQUAD_DB_OFFSET) != kT3dbMagic) return std::unexpected(texts::squad_magic_missing(SQUAD_DB_OFFSET));
+  const std::uint64_t len = core::ByteReader(file).u32_at(SQUAD_DB_OFFSET + kT3dbLengthAt);
   if (len < 24 || SQUAD_DB_OFFSET + len > file.size()) {
     return std::unexpected(texts::squad_database_length_invalid(len, file.size()));
   }
@@ -275,8 +275,8 @@ std::optional<std::string> career_identity(const std::filesystem::path& path) {
   if (!got || *got != sizeof head || !starts_with_chunks(head)) return std::nullopt;
   const std::string_view field = as_text(ByteView(head).subspan(CAREER_NAME_AT, CAREER_NAME_LEN));
   const std::string_view name = field.substr(0, field.find('\0'));
-  const std::uint32_t number = read_u32le(head, CAREER_NUMBER_AT);
-  if (name.empty() || !core::is_valid_utf8(name) || number == 0 || read_u32le(head, CAREER_NUMBER_AGAIN_AT) != number)
+  const std::uint32_t number = core::ByteReader(head).u32_at(CAREER_NUMBER_AT);
+  if (name.empty() || !core::is_valid_utf8(name) || number == 0 || core::ByteReader(head).u32_at(CAREER_NUMBER_AGAIN_AT) != number)
     return std::nullopt;
   return std::to_string(number) + "|" + std::string(name);
 }
@@ -289,7 +289,7 @@ bool squad_crc_holds(const std::filesystem::path& path) {
   if (file.size() >= SQUAD_CRC_MIN_LEN && starts_with_chunks(file)) {
     const ByteView covered = file.subspan(SQUAD_CRC_FROM);
     const auto crc = crc32_z(crc32(0L, Z_NULL, 0), covered.data(), covered.size());
-    holds = static_cast<std::uint32_t>(crc) == read_u32le(file, SQUAD_CRC_AT);
+    holds = static_cast<std::uint32_t>(crc) == core::ByteReader(file).u32_at(SQUAD_CRC_AT);
   }
   keep_buffer(std::move(*read));
   return holds;

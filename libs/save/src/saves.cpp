@@ -1,14 +1,14 @@
 #include "vnk/save/saves.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "container.hpp"
-#include "file_time.hpp"
 #include "vnk/core/fd_io.hpp"
+#include "vnk/core/file_stamp.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/time.hpp"
@@ -28,12 +28,6 @@ bool starts_with_any(std::string_view name, std::initializer_list<std::string_vi
     if (name.starts_with(p)) return true;
   }
   return false;
-}
-
-std::uint64_t unix_ms_or_zero(fs::file_time_type t) {
-  const auto sys = std::chrono::file_clock::to_sys(t);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
 // The title of a save from at most its first 128 bytes, read once; none when the file cannot
@@ -64,19 +58,19 @@ std::optional<NewestSave> latest_entry(const fs::path& folder, Test test) {
   if (ec) return std::nullopt;
   std::optional<std::string> best_name;
   NewestSave best;
+  const auto time_of = [](const core::FileStamp& s) { return std::pair{s.mtime_secs, s.mtime_nanos}; };
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const fs::directory_entry& e = *it;
     std::string name = core::path_text(e.path().filename());
     if (!test(name)) continue;
-    std::error_code sec, tec, zec;
+    std::error_code sec;
     if (e.symlink_status(sec).type() != fs::file_type::regular || sec) continue;
-    const auto t = entry_write_time(e, tec);
-    if (tec) continue;
-    if (!best_name || t > best.modified || (t == best.modified && name > *best_name)) {
-      const std::uintmax_t size = e.file_size(zec);
-      if (zec) continue;
-      best = {folder / e.path().filename(), t, size};
+    const core::FileStamp stamp = core::file_stamp(e.path());
+    if (!stamp.present) continue;
+    const auto t = time_of(stamp), best_t = time_of(best.stamp);
+    if (!best_name || t > best_t || (t == best_t && name > *best_name)) {
+      best = {folder / e.path().filename(), stamp};
       best_name = std::move(name);
     }
   }
@@ -127,10 +121,8 @@ std::vector<SaveListEntry> collect_save_list(const fs::path& settings_dir) {
     // Only regular files: folders, links and special files are passed over.
     std::error_code sec;
     if (e.symlink_status(sec).type() != fs::file_type::regular || sec) continue;
-    std::error_code zec, tec;
-    const std::uintmax_t size = e.file_size(zec);
-    const auto time = entry_write_time(e, tec);
-    if (zec || tec) continue;
+    const core::FileStamp stamp = core::file_stamp(e.path());
+    if (!stamp.present) continue;
     const fs::path full = settings_dir / name;
     auto title = probe_title(full);
     if (!title) continue;
@@ -138,8 +130,8 @@ std::vector<SaveListEntry> collect_save_list(const fs::path& settings_dir) {
     entry.path = core::path_text(full);
     entry.file_name = std::move(name_text);
     entry.title = std::move(*title);
-    entry.size = size;
-    entry.modified_ms = unix_ms_or_zero(time);
+    entry.size = stamp.size;
+    entry.modified_ms = stamp.mtime_ms();
     entry.modified = core::utc_time_text_from_unix_ms(static_cast<std::int64_t>(entry.modified_ms));
     out.push_back(std::move(entry));
   }

@@ -36,30 +36,33 @@ std::int64_t bits_at(ByteView record, std::size_t bit, unsigned width) {
 // A table of `count` records of `size` bytes stands at p + 4: the u16 0x0101 before p and the
 // u32 `count` at p.
 bool table_lead_at(ByteView bytes, std::size_t p, std::uint32_t count) {
-  return p >= 2 && p + 4 <= bytes.size() && read_u32le(bytes, p) == count && read_u16le(bytes, p - 2) == kTableLead;
+  const core::ByteReader in(bytes);
+  return p >= 2 && in.has(p, 4) && in.u32_at(p) == count && in.u16_at(p - 2) == kTableLead;
 }
 
 // Record `index` of a numbered record list at `base`: in use (byte 0 = 1) with its index.
 bool numbered_record(ByteView bytes, std::size_t base, std::size_t size, std::size_t index) {
   const std::size_t at = base + index * size;
-  return bytes[at] == 1 && read_u16le(bytes, at + 1) == index;
+  return bytes[at] == 1 && core::ByteReader(bytes).u16_at(at + 1) == index;
 }
 
 bool fixture_list_at(ByteView bytes, std::size_t p) {
-  return read_u32le(bytes, p) == kFixtureLead && bytes[p + 23] == 1 && read_u16le(bytes, p + 24) == 1 &&
-         bytes[p + 45] == 1 && read_u16le(bytes, p + 46) == 2;
+  const core::ByteReader in(bytes);
+  return in.u32_at(p) == kFixtureLead && bytes[p + 23] == 1 && in.u16_at(p + 24) == 1 && bytes[p + 45] == 1 &&
+         in.u16_at(p + 46) == 2;
 }
 
 FixtureEntry fixture_at(ByteView r) {
+  const core::ByteReader in(r);
   FixtureEntry f;
-  f.slot = read_u16le(r, 2);
-  f.compobjid = read_u16le(r, 4);
-  f.date = static_cast<std::int32_t>(read_u32le(r, 7));
-  f.time = read_u16le(r, 11);
-  f.home_slot = read_u16le(r, 13);
+  f.slot = in.u16_at(2);
+  f.compobjid = in.u16_at(4);
+  f.date = static_cast<std::int32_t>(in.u32_at(7));
+  f.time = in.u16_at(11);
+  f.home_slot = in.u16_at(13);
   f.home_goals = r[15];
   f.home_pens = r[16];
-  f.away_slot = read_u16le(r, 17);
+  f.away_slot = in.u16_at(17);
   f.away_goals = r[19];
   f.away_pens = r[20];
   f.status = r[21];
@@ -98,7 +101,7 @@ std::optional<CivilDate> decode_yyyymmdd(std::uint32_t n) {
 
 SeasonDates read_season_dates(ByteView mdlc) {
   if (mdlc.size() < 30) return {};
-  return {decode_yyyymmdd(read_u32le(mdlc, 11)), decode_yyyymmdd(read_u32le(mdlc, 26))};
+  return {decode_yyyymmdd(core::ByteReader(mdlc).u32_at(11)), decode_yyyymmdd(core::ByteReader(mdlc).u32_at(26))};
 }
 
 std::optional<std::size_t> find_stat_table(ByteView mecf) {
@@ -154,7 +157,7 @@ CompetitionTree read_save_competition_nodes(ByteView mecf, std::size_t limit) {
     CompetitionNode node;
     node.shortname = core::utf8_lossy(raw.substr(0, std::min(raw.find('\0'), raw.size())));
     node.level = r[5];
-    node.parent = static_cast<std::int16_t>(read_u16le(r, 6));
+    node.parent = static_cast<std::int16_t>(core::ByteReader(r).u16_at(6));
     if (j == 0 || !node.shortname.empty()) out.insert_or_assign(static_cast<std::int64_t>(j), std::move(node));
   }
   return out;
@@ -213,7 +216,7 @@ TeamSlots read_team_slots(ByteView mecf, std::size_t limit) {
     }
     for (std::size_t i = 0; i < kTeamSlots; ++i) {
       if (!numbered_record(head, base, kTeamSlotSize, i)) continue;
-      out.set(static_cast<std::uint16_t>(i), static_cast<std::int32_t>(read_u32le(head, base + i * kTeamSlotSize + 5)));
+      out.set(static_cast<std::uint16_t>(i), static_cast<std::int32_t>(core::ByteReader(head).u32_at(base + i * kTeamSlotSize + 5)));
     }
     return out;
   }
@@ -228,8 +231,8 @@ std::vector<FixtureEntry> read_fixture_entries(ByteView mecf, std::size_t limit)
     if (!fixture_list_at(head, p)) continue;
     for (std::size_t j = 0; fits(p, j + 1, kFixtureSize, head.size()); ++j) {
       const ByteView r = head.subspan(p + j * kFixtureSize, kFixtureSize);
-      if (r[1] != 1 || read_u16le(r, 2) != j) break;
-      const std::uint16_t comp = read_u16le(r, 4);
+      if (r[1] != 1 || core::ByteReader(r).u16_at(2) != j) break;
+      const std::uint16_t comp = core::ByteReader(r).u16_at(4);
       if (r[0] == 0 || comp == 0 || comp == 0xFFFF) continue;
       out.push_back(fixture_at(r));
     }

@@ -54,14 +54,15 @@ std::optional<SaveError> crc_fault(ByteView covered, std::uint32_t stored, Misma
 
 // The descriptors of `field_count` fields, named from the table's metadata when it has some.
 void read_descriptors(Table& t, ByteView bytes, std::uint64_t field_count, const RawTableMeta* tmeta) {
+  const core::ByteReader in(bytes);
   t.fields.reserve(field_count);
   for (std::uint64_t i = 0; i < field_count; ++i) {
     const std::size_t at = kDescriptorsAt + kDescriptorLen * i;
     FieldDesc d;
-    d.field_type = read_u32le(bytes, at);
-    d.bit_offset = read_u32le(bytes, at + 4);
+    d.field_type = in.u32_at(at);
+    d.bit_offset = in.u32_at(at + 4);
     d.short_name = latin1_to_string(bytes.subspan(at + 8, 4));
-    d.depth = read_u32le(bytes, at + 12);
+    d.depth = in.u32_at(at + 12);
     d.name = d.short_name;
     if (tmeta) {
       if (auto f = tmeta->fields.find(d.short_name); f != tmeta->fields.end()) {
@@ -85,13 +86,14 @@ void read_descriptors(Table& t, ByteView bytes, std::uint64_t field_count, const
 
 std::expected<Table, SaveError> parse_t3db_table(std::string_view short_name, ByteView bytes,
                                                  const TableMetaSet* metadata) {
+  const core::ByteReader in(bytes);
   const std::uint64_t len = bytes.size();
   if (len < kTableMinLen) return std::unexpected(texts::table_too_short(short_name, len));
-  if (auto fault = crc_fault(bytes.first(kTableHeaderCrcAt), read_u32le(bytes, kTableHeaderCrcAt),
+  if (auto fault = crc_fault(bytes.first(kTableHeaderCrcAt), in.u32_at(kTableHeaderCrcAt),
                              [&](auto s, auto c) { return texts::table_header_crc(short_name, s, c); })) {
     return std::unexpected(*fault);
   }
-  if (auto fault = crc_fault(bytes.subspan(kDescriptorsAt, len - kTableMinLen), read_u32le(bytes, len - 4),
+  if (auto fault = crc_fault(bytes.subspan(kDescriptorsAt, len - kTableMinLen), in.u32_at(len - 4),
                              [&](auto s, auto c) { return texts::table_data_crc(short_name, s, c); })) {
     return std::unexpected(*fault);
   }
@@ -100,12 +102,12 @@ std::expected<Table, SaveError> parse_t3db_table(std::string_view short_name, By
   t.short_name = std::string(short_name);
   const RawTableMeta* tmeta = metadata ? find_table_meta(*metadata, short_name) : nullptr;
   t.name = tmeta ? tmeta->name : t.short_name;
-  t.flags = read_u32le(bytes, kTableFlagsAt);
-  t.record_size = read_u32le(bytes, kRecordSizeAt);
-  t.used_bits = read_u32le(bytes, kUsedBitsAt);
-  t.blob_len = read_u32le(bytes, kBlobLenAt);
-  t.n_rec = read_u16le(bytes, kRecordCountAt);
-  t.n_valid = read_u16le(bytes, kValidCountAt);
+  t.flags = in.u32_at(kTableFlagsAt);
+  t.record_size = in.u32_at(kRecordSizeAt);
+  t.used_bits = in.u32_at(kUsedBitsAt);
+  t.blob_len = in.u32_at(kBlobLenAt);
+  t.n_rec = in.u16_at(kRecordCountAt);
+  t.n_valid = in.u16_at(kValidCountAt);
   const std::uint64_t field_count = bytes[kFieldCountAt];
 
   const std::uint64_t records_at = kDescriptorsAt + kDescriptorLen * field_count;
@@ -135,24 +137,25 @@ std::expected<Table, SaveError> parse_t3db_table(std::string_view short_name, By
 
 std::uint64_t t3db_head_length(ByteView header) {
   if (header.size() < kDbHeaderLen) return kDbHeaderLen;
-  return kIndexAt + kIndexEntryLen * std::uint64_t{read_u32le(header, kDbTableCountAt)} + 4;
+  return kIndexAt + kIndexEntryLen * std::uint64_t{core::ByteReader(header).u32_at(kDbTableCountAt)} + 4;
 }
 
 std::expected<T3dbLayout, SaveError> read_t3db_layout(ByteView head, std::uint64_t buffer_len) {
+  const core::ByteReader in(head);
   if (buffer_len < kDbHeaderLen) return std::unexpected(texts::database_header_truncated());
-  if (read_u32le(head, 0) != kT3dbMagic) return std::unexpected(texts::database_magic_missing());
-  const std::uint64_t file_len = read_u32le(head, kT3dbLengthAt);
+  if (in.u32_at(0) != kT3dbMagic) return std::unexpected(texts::database_magic_missing());
+  const std::uint64_t file_len = in.u32_at(kT3dbLengthAt);
   if (file_len < kDbHeaderLen || file_len > buffer_len) {
     return std::unexpected(texts::database_length_beyond_buffer(file_len, buffer_len));
   }
-  if (auto fault = crc_fault(head.first(kDbHeaderCrcAt), read_u32le(head, kDbHeaderCrcAt), texts::database_header_crc)) {
+  if (auto fault = crc_fault(head.first(kDbHeaderCrcAt), in.u32_at(kDbHeaderCrcAt), texts::database_header_crc)) {
     return std::unexpected(*fault);
   }
-  const std::uint64_t n = read_u32le(head, kDbTableCountAt);
+  const std::uint64_t n = in.u32_at(kDbTableCountAt);
   const std::uint64_t index_len = kIndexEntryLen * n;
   const std::uint64_t data_at = kIndexAt + index_len + 4;
   if (data_at > file_len) return std::unexpected(texts::index_truncated());
-  if (auto fault = crc_fault(head.subspan(kIndexAt, index_len), read_u32le(head, kIndexAt + index_len), texts::index_crc)) {
+  if (auto fault = crc_fault(head.subspan(kIndexAt, index_len), in.u32_at(kIndexAt + index_len), texts::index_crc)) {
     return std::unexpected(*fault);
   }
   T3dbLayout out;
@@ -162,7 +165,7 @@ std::expected<T3dbLayout, SaveError> read_t3db_layout(ByteView head, std::uint64
   for (std::uint64_t i = 0; i < n; ++i) {
     const std::size_t at = kIndexAt + kIndexEntryLen * i;
     std::string name = latin1_to_string(head.subspan(at, 4));
-    const std::uint32_t offset = read_u32le(head, at + 4);
+    const std::uint32_t offset = in.u32_at(at + 4);
     if (data_at + offset > file_len) return std::unexpected(texts::table_offset_beyond_database(name, offset));
     out.short_names.push_back(name);
     out.tables.push_back({std::move(name), data_at + offset, 0});
@@ -202,7 +205,7 @@ std::size_t tables_to_parse(ByteView db, const std::vector<T3dbLayout::Place>& p
   for (std::size_t i = 0; i < places.size(); ++i) {
     const T3dbLayout::Place& p = places[i];
     if (p.end - p.start < kTableMinLen) continue;
-    cells += std::uint64_t{read_u16le(db, p.start + kValidCountAt)} * db[p.start + kFieldCountAt];
+    cells += std::uint64_t{core::ByteReader(db).u16_at(p.start + kValidCountAt)} * db[p.start + kFieldCountAt];
     if (cells > kDatabaseCellLimit) return i + 1;
   }
   return places.size();

@@ -1,7 +1,6 @@
 #include "table_decoder.hpp"
 
 #include <bit>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,8 +13,6 @@
 #include "vnk/core/thread.hpp"
 
 namespace vnk::save {
-
-static_assert(std::endian::native == std::endian::little, "records are read with native loads");
 
 std::expected<FieldPlan, SaveError> plan_field(const Table& table, const FieldDesc& d) {
   const std::uint64_t rs = table.record_size;
@@ -62,9 +59,7 @@ std::expected<FieldPlan, SaveError> plan_field(const Table& table, const FieldDe
 
 std::uint64_t field_bits(const FieldPlan& p, const std::uint8_t* record) {
   if (p.fast) {
-    std::uint64_t word;
-    std::memcpy(&word, record + p.byte, 8);
-    return (word >> p.shift) & p.mask;
+    return (core::load_le<std::uint64_t>(record + p.byte) >> p.shift) & p.mask;
   }
   return bits_unchecked(record, p.bit_offset, p.depth);
 }

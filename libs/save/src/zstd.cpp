@@ -58,7 +58,7 @@ class Input {
     return !piece_.empty();
   }
   bool at_end_of_piece() const { return in_.pos == in_.size; }
-  std::uint32_t last_u32() const { return read_u32le(ByteView(tail_), 0); }
+  std::uint32_t last_u32() const { return core::load_le<std::uint32_t>(tail_.data()); }
 
  private:
   void push(std::uint8_t b) {
@@ -214,7 +214,7 @@ std::expected<Bytes, SaveError> decode_zstd_all(ByteView data, std::size_t initi
       keep_buffer(std::move(out));
       return std::unexpected(frame_len.error());
     }
-    return checked(std::move(out), *header, *frame_len >= 4 ? read_u32le(data, *frame_len - 4) : 0);
+    return checked(std::move(out), *header, *frame_len >= 4 ? core::ByteReader(data).u32_at(*frame_len - 4) : 0);
   }
   WholeSource source(data);
   Input input(source, *source.next());

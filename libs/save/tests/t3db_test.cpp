@@ -43,7 +43,7 @@ std::string crc_text(std::string_view what, std::uint32_t expected, std::uint32_
   return SaveError::crc(std::string(what), expected, actual).message();
 }
 
-std::uint32_t u32_at(const std::string& s, std::size_t at) { return read_u32le(bytes_of(s), at); }
+std::uint32_t u32_at(const std::string& s, std::size_t at) { return core::ByteReader(bytes_of(s)).u32_at(at); }
 std::uint32_t crc_of(const std::string& s, std::size_t from, std::size_t len) {
   return test::crc32_mpeg2_bitwise(std::string_view(s).substr(from, len));
 }

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "vnk/core/file_stamp.hpp"
+
 namespace vnk::platform {
 
 // The FILETIME of 1970-01-01 00:00:00 UTC.
-inline constexpr std::uint64_t kUnixEpochFileTime = 116444736000000000ULL;
+using core::kUnixEpochFileTime;
 
 // A time before 1601 gives 0.
 std::uint64_t file_time_from(std::chrono::system_clock::time_point t);

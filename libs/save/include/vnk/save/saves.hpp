@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vnk/core/file_stamp.hpp"
 #include "vnk/core/json.hpp"
 
 namespace vnk::save {
@@ -41,11 +42,10 @@ core::Json save_list_entry_json(const SaveListEntry& entry);
 // (bytewise). None when the folder cannot be listed or holds none. The analysis, the refresh
 // after a launch and the save watchers all decide by this one function.
 std::optional<std::filesystem::path> newest_career_save(const std::filesystem::path& folder);
-// The newest Career save as the same listing saw it: its path, write time and size.
+// The newest Career save as the same listing saw it: its path and stamp.
 struct NewestSave {
   std::filesystem::path path;
-  std::filesystem::file_time_type modified{};
-  std::uint64_t size = 0;
+  core::FileStamp stamp;
 };
 std::optional<NewestSave> newest_career_save_entry(const std::filesystem::path& folder);
 // Whether `path` names newest_career_save(folder), compared with same_path_components.

@@ -1,13 +1,13 @@
 // A file's stamp on Linux, from stat.
 #ifndef _WIN32
 
+#include "vnk/core/file_stamp.hpp"
+
 #include <sys/stat.h>
 
-#include "file_stamp.hpp"
+namespace vnk::core {
 
-namespace vnk::assets {
-
-FileStamp stamp_of(const std::filesystem::path& file) {
+FileStamp file_stamp(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   FileStamp s{true, static_cast<std::uint64_t>(st.st_size)};
@@ -18,6 +18,6 @@ FileStamp stamp_of(const std::filesystem::path& file) {
   return s;
 }
 
-}  // namespace vnk::assets
+}  // namespace vnk::core
 
 #endif

@@ -4,12 +4,11 @@
 
 #include <windows.h>
 
-#include "file_stamp.hpp"
-#include "vnk/platform/file_times.hpp"
+#include "vnk/core/file_stamp.hpp"
 
-namespace vnk::assets {
+namespace vnk::core {
 
-FileStamp stamp_of(const std::filesystem::path& file) {
+FileStamp file_stamp(const std::filesystem::path& file) {
   HANDLE h = ::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
@@ -20,14 +19,14 @@ FileStamp stamp_of(const std::filesystem::path& file) {
   FileStamp s{true, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
   const std::uint64_t ticks =
       (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
-  if (ticks >= platform::kUnixEpochFileTime) {
-    const std::uint64_t since = ticks - platform::kUnixEpochFileTime;
+  if (ticks >= kUnixEpochFileTime) {
+    const std::uint64_t since = ticks - kUnixEpochFileTime;
     s.mtime_secs = since / 10'000'000;
     s.mtime_nanos = static_cast<std::uint32_t>(since % 10'000'000) * 100;
   }
   return s;
 }
 
-}  // namespace vnk::assets
+}  // namespace vnk::core
 
 #endif
