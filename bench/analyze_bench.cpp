@@ -37,13 +37,13 @@
 #include <fmt/format.h>
 #include <zstd.h>
 
-#include "analyze.hpp"
-#include "app_state.hpp"
+#include "career/analyze.hpp"
+#include "program/app_state.hpp"
 #include "bench_app.hpp"
 #include "bench_floor.hpp"
 #include "bench_process.hpp"
 #include "bench_save.hpp"
-#include "startup.hpp"
+#include "program/startup.hpp"
 #include "support/loopback_program.hpp"
 #include "support/save_writer.hpp"
 #include "support/t3db_writer.hpp"
@@ -55,7 +55,7 @@
 #include "vnk/save/embedded.hpp"
 #include "vnk/save/names.hpp"
 #include "vnk/save/save.hpp"
-#include "program_machine.hpp"
+#include "program/program_machine.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "fake_environment.hpp"
-#include "settings.hpp"
+#include "program/settings.hpp"
 
 namespace vnk::bench {
 

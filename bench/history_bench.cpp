@@ -23,9 +23,9 @@
 
 #include "bench_process.hpp"
 #include "bench_save.hpp"
-#include "history.hpp"
-#include "history_file.hpp"
-#include "history_merge.hpp"
+#include "history/history.hpp"
+#include "history/history_file.hpp"
+#include "history/history_merge.hpp"
 #include "support/synthetic_save.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/save/analyze.hpp"

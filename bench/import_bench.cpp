@@ -23,12 +23,12 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "app.hpp"
-#include "app_state.hpp"
-#include "commands.hpp"
+#include "program/app.hpp"
+#include "program/app_state.hpp"
+#include "program/commands.hpp"
 #include "support/recording_shell.hpp"
 #include "vnk/core/files.hpp"
-#include "program_machine.hpp"
+#include "program/program_machine.hpp"
 
 namespace {
 

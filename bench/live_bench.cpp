@@ -23,7 +23,7 @@
 
 #include "bench_process.hpp"
 #include "fake_process_list.hpp"
-#include "live.hpp"
+#include "overlay/live.hpp"
 #include "support/game_layout.hpp"
 #include "vnk/live/career.hpp"
 #include "vnk/live/memory.hpp"

@@ -20,25 +20,25 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "app.hpp"
-#include "app_state.hpp"
-#include "background.hpp"
+#include "program/app.hpp"
+#include "program/app_state.hpp"
+#include "program/background.hpp"
 #include "bench_app.hpp"
 #include "bench_dir.hpp"
 #include "bench_process.hpp"
 #include "bench_save.hpp"
-#include "commands.hpp"
+#include "program/commands.hpp"
 #include "fake_desktop.hpp"
 #include "fake_machine.hpp"
-#include "overlay_state.hpp"
-#include "overlay_windows.hpp"
+#include "overlay/overlay_state.hpp"
+#include "overlay/overlay_windows.hpp"
 #include "support/recording_shell.hpp"
 #include "support/synthetic_save.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/save/embedded.hpp"
 #include "vnk/save/names.hpp"
 #include "vnk/save/save.hpp"
-#include "program_machine.hpp"
+#include "program/program_machine.hpp"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "app_state.hpp"
+#include "program/app_state.hpp"
 #include "bench_app.hpp"
 #include "bench_dir.hpp"
-#include "game_watch.hpp"
-#include "headless_shell.hpp"
-#include "overlay_state.hpp"
-#include "program_machine.hpp"
+#include "overlay/game_watch.hpp"
+#include "program/headless_shell.hpp"
+#include "overlay/overlay_state.hpp"
+#include "program/program_machine.hpp"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "app_state.hpp"
+#include "program/app_state.hpp"
 #include "bench_app.hpp"
 #include "fake_machine.hpp"
-#include "pack_registry.hpp"
-#include "packs.hpp"
+#include "packs/pack_registry.hpp"
+#include "packs/packs.hpp"
 #include "support/game_tree.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "startup.hpp"
+#include "program/startup.hpp"
 #include "vnk/core/text.hpp"
 #include "vnk/core/thread.hpp"
 #include "vnk/platform/dynamic_library.hpp"

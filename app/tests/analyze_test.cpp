@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #endif
 
-#include "analyze.hpp"
-#include "award_xml.hpp"
-#include "history_file.hpp"
+#include "career/analyze.hpp"
+#include "career/award_xml.hpp"
+#include "history/history_file.hpp"
 #include "app_parts.hpp"
-#include "app_state.hpp"
+#include "program/app_state.hpp"
 #include "command_call.hpp"
-#include "commands.hpp"
+#include "program/commands.hpp"
 #include "fake_machine.hpp"
 #include "support/fake_game_image.hpp"
 #include "support/loopback_program.hpp"

@@ -3,7 +3,7 @@
 // the services it needs.
 #pragma once
 
-#include "app_state.hpp"
+#include "program/app_state.hpp"
 #include "fake_machine.hpp"
 #include "support/rar_fixtures.hpp"
 #include "support/recording_shell.hpp"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "award_xml.hpp"
+#include "career/award_xml.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/text.hpp"

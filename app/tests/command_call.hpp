@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app.hpp"
-#include "commands.hpp"
+#include "program/app.hpp"
+#include "program/commands.hpp"
 #include "vnk/core/files.hpp"
 
 namespace vnk::fixtures {

@@ -2,13 +2,13 @@
 
 #include <future>
 
-#include "app_state.hpp"
-#include "commands.hpp"
-#include "error_log.hpp"
-#include "events.hpp"
+#include "program/app_state.hpp"
+#include "program/commands.hpp"
+#include "program/error_log.hpp"
+#include "program/events.hpp"
 #include "fake_command_starter.hpp"
 #include "fake_machine.hpp"
-#include "overlay_state.hpp"
+#include "overlay/overlay_state.hpp"
 #include "support/recording_shell.hpp"
 #include "command_call.hpp"
 #include "test_env.hpp"

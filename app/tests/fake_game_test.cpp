@@ -13,10 +13,10 @@
 
 #include "app_parts.hpp"
 #include "fake_timed_waiter.hpp"
-#include "live.hpp"
+#include "overlay/live.hpp"
 #include "support/game_layout.hpp"
 #include "vnk/platform/process_list.hpp"
-#include "watchers.hpp"
+#include "program/watchers.hpp"
 
 extern char** environ;
 

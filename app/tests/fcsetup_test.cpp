@@ -3,12 +3,12 @@
 #include <chrono>
 
 #include "app_parts.hpp"
-#include "app_state.hpp"
+#include "program/app_state.hpp"
 #include "fake_machine.hpp"
-#include "fcsetup.hpp"
-#include "pack_status.hpp"
-#include "packs.hpp"
-#include "settings.hpp"
+#include "packs/fcsetup.hpp"
+#include "packs/pack_status.hpp"
+#include "packs/packs.hpp"
+#include "program/settings.hpp"
 #include "support/game_tree.hpp"
 #include "command_call.hpp"
 #include "test_env.hpp"

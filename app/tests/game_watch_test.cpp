@@ -6,9 +6,9 @@
 
 #include "app_parts.hpp"
 #include "fake_desktop.hpp"
-#include "game_watch.hpp"
-#include "overlay_placement.hpp"
-#include "overlay_state.hpp"
+#include "overlay/game_watch.hpp"
+#include "overlay/overlay_placement.hpp"
+#include "overlay/overlay_state.hpp"
 
 namespace vnk::app {
 namespace {

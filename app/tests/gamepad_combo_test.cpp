@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gamepad_combo.hpp"
+#include "overlay/gamepad_combo.hpp"
 
 namespace vnk::app {
 namespace {

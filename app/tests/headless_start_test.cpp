@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "error_log.hpp"
+#include "program/error_log.hpp"
 #include "support/loopback_program.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"

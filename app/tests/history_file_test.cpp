@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "history_file.hpp"
+#include "history/history_file.hpp"
 
 using namespace vnk::app;
 

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "history_fixtures.hpp"
-#include "history_merge.hpp"
+#include "history/history_merge.hpp"
 
 using namespace vnk;
 using namespace vnk::app;

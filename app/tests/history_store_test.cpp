@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "history.hpp"
+#include "history/history.hpp"
 #include "history_fixtures.hpp"
 #include "support/save_writer.hpp"
 #include "support/temp_dir.hpp"

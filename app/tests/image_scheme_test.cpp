@@ -6,7 +6,7 @@
 #include <pthread.h>
 
 #include "fake_machine.hpp"
-#include "image_scheme.hpp"
+#include "images/image_scheme.hpp"
 #include "test_env.hpp"
 #include "vnk/core/thread.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "dds.hpp"
 #include "fake_dynamic_library.hpp"
-#include "image_service.hpp"
+#include "images/image_service.hpp"
 #include "support/dds_writer.hpp"
 #include "support/game_data_tree.hpp"
 #include "support/png_pixels.hpp"

@@ -10,23 +10,23 @@
 #include <thread>
 
 #include "app_parts.hpp"
-#include "app_state.hpp"
+#include "program/app_state.hpp"
 #include "command_call.hpp"
-#include "commands.hpp"
+#include "program/commands.hpp"
 #include "error.hpp"
 #include "fake_machine.hpp"
-#include "import.hpp"
-#include "pack_registry.hpp"
-#include "packs.hpp"
+#include "packs/import.hpp"
+#include "packs/pack_registry.hpp"
+#include "packs/packs.hpp"
 #include "support/game_tree.hpp"
 #include "support/loopback_program.hpp"
 #include "support/rar_fixtures.hpp"
 #include "support/recording_shell.hpp"
 #include "test_env.hpp"
-#include "update.hpp"
+#include "update/update.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/launch/pack.hpp"
-#include "window_rules.hpp"
+#include "overlay/window_rules.hpp"
 
 using namespace vnk;
 using namespace vnk::app;

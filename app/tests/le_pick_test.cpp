@@ -3,13 +3,13 @@
 #include <future>
 #include <thread>
 
-#include "app.hpp"
-#include "app_state.hpp"
-#include "build_info.hpp"
-#include "commands.hpp"
+#include "program/app.hpp"
+#include "program/app_state.hpp"
+#include "program/build_info.hpp"
+#include "program/commands.hpp"
 #include "fake_machine.hpp"
-#include "le_pick.hpp"
-#include "settings.hpp"
+#include "packs/le_pick.hpp"
+#include "program/settings.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "support/loopback_program.hpp"

@@ -3,9 +3,9 @@
 // the game.
 #include <gtest/gtest.h>
 
-#include "analyze.hpp"
+#include "career/analyze.hpp"
 #include "app_parts.hpp"
-#include "live.hpp"
+#include "overlay/live.hpp"
 #include "support/fake_game_image.hpp"
 #include "vnk/core/files.hpp"
 

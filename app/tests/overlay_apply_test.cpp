@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "app_parts.hpp"
-#include "background.hpp"
+#include "program/background.hpp"
 #include "fake_desktop.hpp"
-#include "overlay_apply.hpp"
-#include "overlay_state.hpp"
-#include "overlay_windows.hpp"
+#include "overlay/overlay_apply.hpp"
+#include "overlay/overlay_state.hpp"
+#include "overlay/overlay_windows.hpp"
 
 namespace vnk::app {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app_parts.hpp"
 #include "command_call.hpp"
-#include "overlay_data.hpp"
+#include "overlay/overlay_data.hpp"
 #include "support/fake_game_image.hpp"
 #include "support/synthetic_save.hpp"
 #include "vnk/core/files.hpp"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app.hpp"
+#include "program/app.hpp"
 #include "app_parts.hpp"
-#include "background.hpp"
-#include "overlay_state.hpp"
+#include "program/background.hpp"
+#include "overlay/overlay_state.hpp"
 
 namespace vnk::app {
 namespace {

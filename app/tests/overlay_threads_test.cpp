@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "app_parts.hpp"
-#include "background.hpp"
+#include "program/background.hpp"
 #include "fake_gamepads.hpp"
 #include "fake_hotkeys.hpp"
 #include "fake_key_injector.hpp"
-#include "gamepad_thread.hpp"
-#include "hotkey_thread.hpp"
-#include "overlay_windows.hpp"
+#include "overlay/gamepad_thread.hpp"
+#include "overlay/hotkey_thread.hpp"
+#include "overlay/overlay_windows.hpp"
 
 namespace vnk::app {
 namespace {

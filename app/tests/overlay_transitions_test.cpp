@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay_transitions.hpp"
+#include "overlay/overlay_transitions.hpp"
 
 namespace vnk::app {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app_state.hpp"
+#include "program/app_state.hpp"
 #include "fake_environment.hpp"
-#include "error_log.hpp"
-#include "settings.hpp"
+#include "program/error_log.hpp"
+#include "program/settings.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
 

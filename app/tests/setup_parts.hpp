@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app.hpp"
-#include "app_state.hpp"
+#include "program/app.hpp"
+#include "program/app_state.hpp"
 #include "fake_clock.hpp"
 #include "fake_hotkeys.hpp"
 #include "fake_machine.hpp"

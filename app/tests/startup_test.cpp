@@ -8,22 +8,22 @@
 #include <map>
 #include <thread>
 
-#include "app_state.hpp"
-#include "error_log.hpp"
+#include "program/app_state.hpp"
+#include "program/error_log.hpp"
 #include "fake_environment.hpp"
 #include "fake_machine.hpp"
-#include "packs.hpp"
-#include "settings.hpp"
-#include "setup.hpp"
+#include "packs/packs.hpp"
+#include "program/settings.hpp"
+#include "program/setup.hpp"
 #include "setup_parts.hpp"
-#include "self_test.hpp"
-#include "startup.hpp"
+#include "program/self_test.hpp"
+#include "program/startup.hpp"
 #include "support/recording_shell.hpp"
 #include "test_env.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/state_file.hpp"
 #include "vnk/core/thread.hpp"
-#include "window_rules.hpp"
+#include "overlay/window_rules.hpp"
 
 using namespace vnk;
 using namespace vnk::app;

@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "update.hpp"
-#include "self_test.hpp"
+#include "update/update.hpp"
+#include "program/self_test.hpp"
 #include "update_harness.hpp"
 
 extern char** environ;

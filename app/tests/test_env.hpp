@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "build_info.hpp"
+#include "program/build_info.hpp"
 #include "vnk/platform/program_folders.hpp"
 
 namespace vnk::fixtures {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app_config.hpp"
-#include "app_state.hpp"
+#include "program/app_config.hpp"
+#include "program/app_state.hpp"
 #include "support/recording_shell.hpp"
-#include "setup.hpp"
+#include "program/setup.hpp"
 #include "setup_parts.hpp"
 #include "test_env.hpp"
 

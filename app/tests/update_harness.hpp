@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app.hpp"
+#include "program/app.hpp"
 #include "app_parts.hpp"
 #include "command_call.hpp"
 #include "fake_command_starter.hpp"

@@ -4,8 +4,8 @@
 #include <future>
 #include <thread>
 
-#include "update.hpp"
-#include "error_log.hpp"
+#include "update/update.hpp"
+#include "program/error_log.hpp"
 #include "update_harness.hpp"
 #include "vnk/update/updater.hpp"
 

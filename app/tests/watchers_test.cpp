@@ -5,7 +5,7 @@
 #include "support/fake_game_image.hpp"
 #include "vnk/core/files.hpp"
 #include "vnk/core/siphash.hpp"
-#include "watchers.hpp"
+#include "program/watchers.hpp"
 
 using namespace vnk;
 using namespace vnk::app;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "update_harness.hpp"
-#include "web_mods.hpp"
+#include "packs/web_mods.hpp"
 
 using namespace vnk;
 using namespace vnk::app;

@@ -2,8 +2,8 @@
 // other programs leave for it.
 #include "seeds.hpp"
 
-#include "pack_registry.hpp"
-#include "settings.hpp"
+#include "packs/pack_registry.hpp"
+#include "program/settings.hpp"
 #include "support/game_tree.hpp"
 #include "support/le_tree.hpp"
 #include "vnk/core/edition.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "fcsetup.hpp"
+#include "packs/fcsetup.hpp"
 #include "fuzz_check.hpp"
-#include "pack_status.hpp"
+#include "packs/pack_status.hpp"
 #include "vnk/core/text.hpp"
 
 using namespace vnk;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "fuzz_check.hpp"
-#include "pack_registry.hpp"
+#include "packs/pack_registry.hpp"
 #include "scratch_file.hpp"
 #include "state_file_check.hpp"
 

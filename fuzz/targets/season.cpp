@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz_check.hpp"
-#include "season_sections.hpp"
+#include "season/season_sections.hpp"
 
 using namespace vnk::save;
 

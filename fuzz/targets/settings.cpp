@@ -7,7 +7,7 @@
 
 #include "fuzz_check.hpp"
 #include "scratch_file.hpp"
-#include "settings.hpp"
+#include "program/settings.hpp"
 #include "state_file_check.hpp"
 #include "vnk/core/json.hpp"
 

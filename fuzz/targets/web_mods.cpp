@@ -6,7 +6,7 @@
 
 #include "fuzz_check.hpp"
 #include "vnk/core/json.hpp"
-#include "web_mods.hpp"
+#include "packs/web_mods.hpp"
 
 using namespace vnk;
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis_orders.hpp"
-#include "analysis_steps.hpp"
-#include "container.hpp"
-#include "player_names.hpp"
+#include "season/analysis_orders.hpp"
+#include "career/analysis_steps.hpp"
+#include "container/container.hpp"
+#include "career/player_names.hpp"
 #include "test_util.hpp"
 
 namespace vnk::save {

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <limits>
 
-#include "career_summary.hpp"
-#include "container.hpp"
-#include "player_names.hpp"
-#include "season_sections.hpp"
+#include "career/career_summary.hpp"
+#include "container/container.hpp"
+#include "career/player_names.hpp"
+#include "season/season_sections.hpp"
 #include "support/season_writer.hpp"
 #include "test_util.hpp"
 #include "vnk/save/analysis_json.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "club_fixture.hpp"
-#include "club_texts.hpp"
+#include "club/club_texts.hpp"
 
 namespace vnk::save {
 namespace club_board_finance_test {

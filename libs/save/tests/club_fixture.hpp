@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "club_view.hpp"
-#include "container.hpp"
-#include "player_names.hpp"
-#include "season_sections.hpp"
+#include "club/club_view.hpp"
+#include "container/container.hpp"
+#include "career/player_names.hpp"
+#include "season/season_sections.hpp"
 #include "support/club_writer.hpp"
 #include "test_util.hpp"
 

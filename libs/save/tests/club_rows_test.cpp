@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "club_fixture.hpp"
-#include "club_matches.hpp"
-#include "club_orders.hpp"
-#include "club_rows.hpp"
+#include "club/club_matches.hpp"
+#include "club/club_orders.hpp"
+#include "club/club_rows.hpp"
 
 namespace vnk::save {
 namespace club_rows_test {

@@ -1,6 +1,6 @@
 // What a competition id stands for (code, name, kind, region, country, level), the climb from
 // a stage to its competition, league-name cleaning and the award weight of a competition.
-#include "competitions.hpp"
+#include "season/competitions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "competition_weight.hpp"
+#include "season/competition_weight.hpp"
 
 namespace vnk::save {
 namespace competitions_test {

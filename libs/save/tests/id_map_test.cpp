@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "id_map.hpp"
+#include "memory/id_map.hpp"
 
 namespace vnk::save {
 namespace {

@@ -1,10 +1,10 @@
-#include "meta.hpp"
+#include "t3db/meta.hpp"
 
 #include <gtest/gtest.h>
 
 #include "support/t3db_writer.hpp"
-#include "compobj.hpp"
-#include "t3db.hpp"
+#include "t3db/compobj.hpp"
+#include "t3db/t3db.hpp"
 #include "test_util.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/save/embedded.hpp"

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "support/save_writer.hpp"
-#include "container.hpp"
-#include "player_names.hpp"
+#include "container/container.hpp"
+#include "career/player_names.hpp"
 #include "test_util.hpp"
 #include "vnk/core/json.hpp"
 #include "vnk/save/embedded.hpp"
-#include "zstd.hpp"
+#include "container/zstd.hpp"
 
 namespace vnk::save {
 namespace {

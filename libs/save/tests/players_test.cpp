@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "orders.hpp"
-#include "player_index.hpp"
-#include "player_names.hpp"
+#include "season/orders.hpp"
+#include "career/player_index.hpp"
+#include "career/player_names.hpp"
 #include "test_util.hpp"
 
 namespace vnk::save {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <numeric>
 
-#include "json_writer.hpp"
+#include "json/json_writer.hpp"
 #include "vnk/save/analysis_json.hpp"
-#include "row_pieces.hpp"
+#include "career/row_pieces.hpp"
 
 namespace vnk::save {
 namespace {

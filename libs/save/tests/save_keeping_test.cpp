@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "container.hpp"
-#include "season_sections.hpp"
+#include "container/container.hpp"
+#include "season/season_sections.hpp"
 #include "support/synthetic_save.hpp"
 #include "test_util.hpp"
 #include "vnk/save/embedded.hpp"

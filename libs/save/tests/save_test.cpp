@@ -6,8 +6,8 @@
 
 #include "support/save_writer.hpp"
 #include "support/t3db_writer.hpp"
-#include "container.hpp"
-#include "meta.hpp"
+#include "container/container.hpp"
+#include "t3db/meta.hpp"
 #include "test_util.hpp"
 #include "vnk/save/names.hpp"
 #include "support/os_texts.hpp"

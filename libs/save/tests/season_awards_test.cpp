@@ -8,10 +8,10 @@
 #include <string>
 #include <tuple>
 
-#include "award_scores.hpp"
-#include "player_names.hpp"
-#include "season_lists.hpp"
-#include "standings.hpp"
+#include "season/award_scores.hpp"
+#include "career/player_names.hpp"
+#include "season/season_lists.hpp"
+#include "season/standings.hpp"
 
 namespace vnk::save {
 namespace season_awards_test {

@@ -1,6 +1,6 @@
 // The season sections of a career save: finding a section, the dates of `mdlc`, and each
 // structure of `mecf` against the near miss its search must pass over.
-#include "season_sections.hpp"
+#include "season/season_sections.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "season_sections.hpp"
+#include "season/season_sections.hpp"
 #include "support/synthetic_save.hpp"
 #include "test_util.hpp"
 #include "vnk/save/analysis_json.hpp"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/synthetic_save.hpp"
-#include "container.hpp"
-#include "player_index.hpp"
-#include "player_names.hpp"
+#include "container/container.hpp"
+#include "career/player_index.hpp"
+#include "career/player_names.hpp"
 #include "test_util.hpp"
 #include "vnk/save/embedded.hpp"
 

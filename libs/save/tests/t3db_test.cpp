@@ -1,4 +1,4 @@
-#include "t3db.hpp"
+#include "t3db/t3db.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "bits.hpp"
+#include "t3db/bits.hpp"
 #include "error_texts.hpp"
-#include "huffman.hpp"
+#include "t3db/huffman.hpp"
 #include "support/t3db_writer.hpp"
 #include "test_util.hpp"
 #include "vnk/save/crc.hpp"

@@ -14,9 +14,9 @@
 #include "support/t3db_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "vnk/core/files.hpp"
-#include "bytes.hpp"
+#include "t3db/bytes.hpp"
 #include "vnk/save/error.hpp"
-#include "t3db.hpp"
+#include "t3db/t3db.hpp"
 
 namespace vnk::save::testing {
 

@@ -1,4 +1,4 @@
-#include "zstd.hpp"
+#include "container/zstd.hpp"
 
 #include <cstdlib>
 
