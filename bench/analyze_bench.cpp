@@ -18,6 +18,7 @@
 // `--calls <big|half|small> <count>` it only runs the command in this process that many times,
 // for a profiler.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -461,6 +462,13 @@ void report_scale(Scale scale, const Fixture& f, bool crafted, std::vector<std::
 int profile_calls(Scale scale, int count) {
   const Fixture f = make_fixture(scale);
   app::AppState state{bench::app_folders_under(f.root)};
+  const auto cpu_ms = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return std::pair{ms(u.ru_utime), ms(u.ru_stime)};
+  };
+  const auto cpu0 = cpu_ms();
   const auto t0 = Clock::now();
   for (int i = 0; i < count; ++i) {
     const std::size_t before = process_kib(::getpid(), "VmRSS:");
@@ -472,7 +480,11 @@ int profile_calls(Scale scale, int count) {
                              static_cast<double>(before) / 1024.0,
                              static_cast<double>(process_kib(::getpid(), "VmRSS:")) / 1024.0);
   }
-  std::cout << fmt::format("{} calls: {:.2f} ms each\n", count, ms_since(t0) / std::max(count, 1));
+  const double n = std::max(count, 1);
+  const auto cpu1 = cpu_ms();
+  std::cout << fmt::format("{} calls: {:.2f} ms each; CPU {:.2f} ms each (user {:.2f}, system {:.2f})\n", count,
+                           ms_since(t0) / n, (cpu1.first + cpu1.second - cpu0.first - cpu0.second) / n,
+                           (cpu1.first - cpu0.first) / n, (cpu1.second - cpu0.second) / n);
   std::error_code ec;
   fs::remove_all(f.root, ec);
   return 0;
