@@ -326,40 +326,49 @@ TEST(T3dbReader, HuffmanFlagWithoutOrWithTinyBlob) {
 }
 
 TEST(T3dbReader, MetadataNamesBasesAndLookups) {
-  TableMetaSet meta;
-  meta["TblA"].name = "alpha";
-  meta["TblA"].fields["fInt"] = {"amount", -3};
-  meta["TblA"].fields["fDup"] = {"amount", 0};
-  RawTable a = small_table();
-  a.fields.push_back({"fDup", 3, 0, 4});
-  RawTable b = small_table("TblB");
-  auto db = parse_t3db(bytes_of(test::database_bytes({a, b})), &meta);
-  ASSERT_TRUE(db.has_value());
-  EXPECT_EQ(db->short_names, (std::vector<std::string>{"TblA", "TblB"}));
-  const Table* alpha = find_table(*db, "alpha");
-  ASSERT_NE(alpha, nullptr);
-  EXPECT_EQ(alpha, find_table(*db, "TblA"));
-  EXPECT_EQ(alpha->name, "alpha");
-  EXPECT_EQ(alpha->fields[0].name, "amount");
-  EXPECT_EQ(alpha->cell(0, 0), Value::integer(5 - 3));
-  EXPECT_EQ(column_index(*alpha, "amount"), 1u);  // the later descriptor wins
-  const Table* beta = find_table(*db, "TblB");
-  ASSERT_NE(beta, nullptr);
-  EXPECT_EQ(beta->name, "TblB");
-  EXPECT_EQ(column_index(*beta, "fInt"), 0u);
-  EXPECT_EQ(find_table(*db, "nothing"), nullptr);
+  TableMetaSet built;
+  built["TblA"].name = "alpha";
+  built["TblA"].fields["fInt"] = {"amount", -3};
+  built["TblA"].fields["fDup"] = {"amount", 0};
+  // The same metadata as the program reads it, with a key no descriptor can name.
+  const TableMetaSet read = parse_meta_json(
+      R"({"TblA": {"name": "alpha", "fields": {"fInt": {"name": "amount", "rangelow": -3},
+                                               "fDup": {"name": "amount", "rangelow": 0},
+                                               "fInt5": {"name": "never", "rangelow": 9}}}})",
+      "meta.json");
+  for (const TableMetaSet* meta : std::initializer_list<const TableMetaSet*>{&built, &read}) {
+    RawTable a = small_table();
+    a.fields.push_back({"fDup", 3, 0, 4});
+    RawTable b = small_table("TblB");
+    auto db = parse_t3db(bytes_of(test::database_bytes({a, b})), meta);
+    ASSERT_TRUE(db.has_value());
+    EXPECT_EQ(db->short_names, (std::vector<std::string>{"TblA", "TblB"}));
+    const Table* alpha = find_table(*db, "alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha, find_table(*db, "TblA"));
+    EXPECT_EQ(alpha->name, "alpha");
+    EXPECT_EQ(alpha->fields[0].name, "amount");
+    EXPECT_EQ(alpha->cell(0, 0), Value::integer(5 - 3));
+    EXPECT_EQ(column_index(*alpha, "amount"), 1u);  // the later descriptor wins
+    const Table* beta = find_table(*db, "TblB");
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->name, "TblB");
+    EXPECT_EQ(column_index(*beta, "fInt"), 0u);
+    EXPECT_EQ(find_table(*db, "nothing"), nullptr);
+  }
 }
 
 TEST(T3dbReader, Latin1NamesAndWrappingBase) {
-  TableMetaSet meta;
-  meta["T\xC3\xA9st"].name = "latin";
-  meta["T\xC3\xA9st"].fields["wide"] = {"wide", std::numeric_limits<std::int64_t>::max()};
+  const TableMetaSet meta = parse_meta_json(
+      "{\"T\xC3\xA9st\": {\"name\": \"latin\", \"fields\": {\"w\xC3\xAD" "de\": {\"name\": \"wide\", "
+      "\"rangelow\": 9223372036854775807}}}}",
+      "meta.json");
   RawTable t;
   t.short_name = std::string("T\xE9st", 4);
   t.record_size = 8;
   t.used_bits = 64;
   t.n_rec = t.n_valid = 1;
-  t.fields = {{"wide", 3, 0, 64}};
+  t.fields = {{std::string("w\xED" "de", 4), 3, 0, 64}};
   t.records = std::string(8, '\xFF');
   auto db = parse_t3db(bytes_of(test::database_bytes({t})), &meta);
   ASSERT_TRUE(db.has_value());

@@ -1,5 +1,6 @@
 #include "t3db/meta.hpp"
 
+#include <algorithm>
 #include <array>
 #include <expected>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "vnk/core/thread.hpp"
 #include "error_texts.hpp"
 #include "json/json_walk.hpp"
+#include "t3db/t3db.hpp"
+#include "vnk/core/bytes.hpp"
 #include "vnk/save/embedded.hpp"
 
 namespace vnk::save {
@@ -123,12 +126,61 @@ std::expected<TableMetaSet, std::string> read_meta(std::string_view text) {
   return set;
 }
 
+// The 4 bytes whose latin-1 reading is `short_name`, read little-endian; none when no
+// descriptor's name reads as `short_name`.
+std::optional<std::uint32_t> field_code(std::string_view short_name) {
+  std::array<std::uint8_t, 4> bytes{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < short_name.size(); ++n) {
+    if (n == bytes.size()) return std::nullopt;
+    const auto b = static_cast<std::uint8_t>(short_name[i]);
+    if (b < 0x80) {
+      bytes[n] = b;
+      ++i;
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < short_name.size()) {
+      bytes[n] = static_cast<std::uint8_t>((b & 0x03) << 6 | (static_cast<std::uint8_t>(short_name[i + 1]) & 0x3F));
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (n != bytes.size() || latin1_to_string(bytes) != short_name) return std::nullopt;
+  return core::load_le<std::uint32_t>(bytes.data());
+}
+
+void index_fields(RawTableMeta& table) {
+  std::vector<std::pair<std::uint32_t, const RawFieldMeta*>> by_code;
+  for (const auto& [short_name, meta] : table.fields) {
+    if (auto code = field_code(short_name)) by_code.emplace_back(*code, &meta);
+  }
+  std::sort(by_code.begin(), by_code.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  table.codes.clear();
+  table.coded_fields.clear();
+  for (const auto& [code, meta] : by_code) {
+    table.codes.push_back(code);
+    table.coded_fields.push_back(*meta);
+  }
+  table.coded = true;
+}
+
 }  // namespace
 
 TableMetaSet parse_meta_json(std::string_view json, std::string_view file_name) {
   auto set = read_meta(json);
   if (!set) core::panic(texts::embedded_not_json(file_name, set.error()));
-  return std::move(*set);
+  TableMetaSet out = std::move(*set);
+  for (auto& [short_name, table] : out) index_fields(table);
+  return out;
+}
+
+const RawFieldMeta* find_field_meta(const RawTableMeta& table, std::uint32_t code, std::string_view short_name) {
+  if (!table.coded) {
+    auto f = table.fields.find(short_name);
+    return f == table.fields.end() ? nullptr : &f->second;
+  }
+  const auto f = std::lower_bound(table.codes.begin(), table.codes.end(), code);
+  return f != table.codes.end() && *f == code ? &table.coded_fields[static_cast<std::size_t>(f - table.codes.begin())]
+                                              : nullptr;
 }
 
 const TableMetaSet& init_meta_newest() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "memory/string_map.hpp"
 #include "vnk/core/edition.hpp"
@@ -19,7 +20,18 @@ struct RawFieldMeta {
 struct RawTableMeta {
   std::string name;
   StringMap<RawFieldMeta> fields;  // by short field name
+  // The fields a descriptor can name, by the 4 bytes that name them (read little-endian),
+  // sorted, and their metadata in the same order: made once by parse_meta_json (a table's
+  // descriptors are then found without hashing a name each). A set made otherwise has none
+  // and is looked up in `fields`.
+  std::vector<std::uint32_t> codes;
+  std::vector<RawFieldMeta> coded_fields;
+  bool coded = false;
 };
+
+// The metadata of the field a descriptor names with `code` (its 4 bytes read little-endian)
+// and whose text is `short_name`; null when the table has none.
+const RawFieldMeta* find_field_meta(const RawTableMeta& table, std::uint32_t code, std::string_view short_name);
 
 // By short table name.
 using TableMetaSet = StringMap<RawTableMeta>;

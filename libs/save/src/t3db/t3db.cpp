@@ -65,9 +65,9 @@ void read_descriptors(Table& t, ByteView bytes, std::uint64_t field_count, const
     d.depth = in.u32_at(at + 12);
     d.name = d.short_name;
     if (tmeta) {
-      if (auto f = tmeta->fields.find(d.short_name); f != tmeta->fields.end()) {
-        d.name = f->second.name;
-        d.rangelow = f->second.rangelow;
+      if (const RawFieldMeta* f = find_field_meta(*tmeta, in.u32_at(at + 8), d.short_name)) {
+        d.name = f->name;
+        d.rangelow = f->rangelow;
       }
     }
     t.fields.push_back(std::move(d));

@@ -119,11 +119,20 @@ class RowCheck {
       std::optional<SaveError> fault;
     };
     std::vector<Checked> checked;
+    // The most the texts of all rows can decode to: an inline text its bytes, a long string
+    // its length's largest value, every byte at most 3 when it is no UTF-8.
+    std::uint64_t most_per_row = 0;
     for (std::size_t c = 0; c < t_.fields.size(); ++c) {
       auto plan = plan_field(t_, t_.fields[c]);
       if (!plan) checked.push_back({c, std::nullopt, plan.error()});
       else if (plan->op == FieldOp::Inline || plan->op == FieldOp::Long) checked.push_back({c, *plan, std::nullopt});
+      if (plan && plan->op == FieldOp::Inline) most_per_row += plan->depth / 8;
+      if (plan && plan->op == FieldOp::Long) most_per_row += plan->prefix == 1 ? 0xFF : 0xFFFF;
     }
+    // Within the budget whatever the rows hold, no text can overrun it: an inline text then
+    // cannot fail and is not read, and a long string is only read to see that it reads.
+    counted_ = most_per_row * kMostBytesPerByte * t_.row_count > budget_;
+    if (!counted_) std::erase_if(checked, [](const Checked& f) { return f.plan && f.plan->op == FieldOp::Inline; });
     for (std::size_t row = 0; row < t_.row_count && !checked.empty(); ++row) {
       const std::uint8_t* rec = record_of(t_, row);
       for (const Checked& f : checked) {
@@ -150,15 +159,19 @@ class RowCheck {
 
   // Counts a text's decoded bytes against the budget.
   std::expected<void, SaveError> count_text(std::string_view raw) {
-    if (raw.empty()) return {};
+    if (raw.empty() || !counted_) return {};
     const std::size_t n = core::is_valid_utf8(raw) ? raw.size() : core::utf8_lossy(raw).size();
     if (n > budget_ - used_) return std::unexpected(texts::table_text_beyond_bytes(t_.short_name));
     used_ += n;
     return {};
   }
 
+  // What one byte of raw text decodes to at most (a byte that is no UTF-8 becomes U+FFFD).
+  static constexpr std::uint64_t kMostBytesPerByte = 3;
+
   const Table& t_;
   std::uint64_t budget_;
+  bool counted_ = true;
   std::uint64_t used_ = 0;
   std::unordered_set<std::uint64_t> seen_;
   std::string scratch_;
