@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "fake_machine.hpp"
 #include "support/game_tree.hpp"
@@ -93,7 +95,13 @@ TEST(ProcessList, PidsOfOneImageName) {
   char* argv[] = {argv0.data(), seconds.data(), nullptr};
   pid_t child = 0;
   ASSERT_EQ(::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
-  const std::vector<std::uint32_t> found = system_process_list().pids_where(named(name));
+  // The child carries its new command line only once its exec is done: a busy machine may
+  // not have got there yet, so look again for a while.
+  std::vector<std::uint32_t> found;
+  for (int tries = 0; tries < 500 && found.empty(); ++tries) {
+    found = system_process_list().pids_where(named(name));
+    if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   EXPECT_EQ(found, std::vector<std::uint32_t>{static_cast<std::uint32_t>(child)});
