@@ -54,7 +54,10 @@ namespace {
 // A file of one process below /proc, opened relative to the /proc folder: the whole file, or
 // with `until` its bytes up to the first `until` byte (the rest is not read). Empty when the
 // process has ended meanwhile. Three system calls for a small file: the list is taken often,
-// of every process on the machine.
+// of every process on the machine. A process may rewrite its command line without a NUL in
+// it: no more than kMaxProcFile bytes are kept.
+constexpr std::size_t kMaxProcFile = 64 * 1024;
+
 std::string read_proc_file(int proc_fd, const std::string& name, std::optional<char> until = std::nullopt) {
   std::string out;
   const int fd = ::openat(proc_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -65,6 +68,7 @@ std::string read_proc_file(int proc_fd, const std::string& name, std::optional<c
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() >= kMaxProcFile) break;
     if (until && std::string_view(buf, static_cast<std::size_t>(n)).find(*until) != std::string_view::npos) break;
     // A short read of a whole small file is its end: a file below /proc that is read whole
     // (a status line, a name) hands over all it has at once.
