@@ -219,10 +219,12 @@ test('within the program: the shell sets the face, live changes load the panel, 
 });
 
 test('the program shows the hint with its key after the demo career event', async () => {
-  const program = await startProgram({}, ['--thu-lop-phu']);
+  // The hint shows from 3 s to 11 s after the start: the browser's page is ready before the
+  // program starts, so a slow machine's context start cannot make it come too late.
   const context = await fx.browser.newContext({ viewport: { width: 400, height: 64 } });
+  const page = await context.newPage();
+  const program = await startProgram({}, ['--thu-lop-phu']);
   try {
-    const page = await context.newPage();
     const url = new URL(program.address);
     url.pathname = '/overlay.html';
     url.searchParams.set('window', 'overlay');
