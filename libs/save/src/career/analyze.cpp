@@ -188,9 +188,9 @@ std::vector<GrowthRow> growth_rows(const Database& career_db, const PlayerRowInd
       g.playerid = int_of(t, row, id);
       g.name = player_name_of_id(rows, names, g.playerid);
       for (std::size_t c = 0; c < t.fields.size(); ++c) {
-        const std::string& field = t.fields[c].name;
+        const std::string_view field = t.fields[c].name;
         if (field == "playerid") continue;
-        if (const auto v = t.cell(row, c).as_int()) g.values.insert_or_assign(field, *v);
+        if (const auto v = t.cell(row, c).as_int()) g.values.insert_or_assign(std::string(field), *v);
       }
       return g;
     };

@@ -98,6 +98,7 @@ void let_go(Table& t) {
   t.records = {};
   t.blob = {};
   t.fields = {};
+  t.field_names.reset();
   t.columns = {};
   t.record_of_row = {};
   t.tree.reset();

@@ -56,6 +56,7 @@ std::optional<SaveError> crc_fault(ByteView covered, std::uint32_t stored, Misma
 void read_descriptors(Table& t, ByteView bytes, std::uint64_t field_count, const RawTableMeta* tmeta) {
   const core::ByteReader in(bytes);
   t.fields.reserve(field_count);
+  std::size_t names_len = 0;
   for (std::uint64_t i = 0; i < field_count; ++i) {
     const std::size_t at = kDescriptorsAt + kDescriptorLen * i;
     FieldDesc d;
@@ -63,14 +64,25 @@ void read_descriptors(Table& t, ByteView bytes, std::uint64_t field_count, const
     d.bit_offset = in.u32_at(at + 4);
     d.short_name = latin1_to_string(bytes.subspan(at + 8, 4));
     d.depth = in.u32_at(at + 12);
-    d.name = d.short_name;
+    // Until the store below is made, a name from the metadata is a view of it, and a field
+    // the metadata does not name has none (its short name is taken then).
     if (tmeta) {
       if (const RawFieldMeta* f = find_field_meta(*tmeta, in.u32_at(at + 8), d.short_name)) {
         d.name = f->name;
         d.rangelow = f->rangelow;
       }
     }
+    names_len += d.name.data() ? d.name.size() : d.short_name.size();
     t.fields.push_back(std::move(d));
+  }
+  // The names go into the table's own store.
+  t.field_names = std::make_unique_for_overwrite<char[]>(names_len);
+  char* next = t.field_names.get();
+  for (FieldDesc& d : t.fields) {
+    if (!d.name.data()) d.name = d.short_name;
+    std::copy(d.name.begin(), d.name.end(), next);
+    d.name = std::string_view(next, d.name.size());
+    next += d.name.size();
   }
   // Made once the fields are all in place (reserved above, so none moved).
   t.columns.reserve(t.fields.size());

@@ -58,7 +58,7 @@ class Value {
 };
 
 struct FieldDesc {
-  std::string name;        // long name from the metadata, else the short name
+  std::string_view name;   // long name from the metadata, else the short name; in the table's `field_names`
   std::string short_name;  // Latin-1 of the descriptor's 4 bytes
   std::int64_t rangelow = 0;
   std::uint32_t field_type = 0;
@@ -89,6 +89,9 @@ struct Table {
   std::string name;        // long name from the metadata, else the short name
   std::string short_name;
   std::vector<FieldDesc> fields;
+  // The fields' names one after another, made once for the whole table (a table may have
+  // hundreds of fields): their views stay put when the table moves.
+  std::unique_ptr<char[]> field_names;
   // (long field name, column) in byte order of the names, one entry per name: the later
   // descriptor wins. The names are views of `fields`, whose entries never move.
   std::vector<std::pair<std::string_view, std::size_t>> columns;

@@ -44,7 +44,7 @@ std::expected<FieldPlan, SaveError> plan_field(const Table& table, const FieldDe
       fault = bits_fault(rs, d.bit_offset, 32);
       break;
     default:
-      fault = SaveError::unknown_field_type(d.field_type, table.name, d.name);
+      fault = SaveError::unknown_field_type(d.field_type, table.name, std::string(d.name));
       break;
   }
   if (fault) return std::unexpected(std::move(*fault));
