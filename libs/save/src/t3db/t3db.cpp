@@ -194,8 +194,12 @@ namespace {
 
 using ParsedTable = std::expected<Table, SaveError>;
 
-// Tables of a database at hand are parsed on several threads once it holds this many bytes.
+// Tables of a database at hand are parsed on several threads once their work comes to this
+// many bytes' worth. A table's work is its bytes and, for each of its fields, about as much
+// as this many bytes (a field's descriptor is named, looked up and planned): a database of
+// many narrow tables with hundreds of fields each is split as one of a few long tables is.
 constexpr std::size_t kBytesPerPiece = std::size_t{1} << 20;
+constexpr std::uint64_t kBytesPerField = 2048;
 
 // Adds the next table in layout order, or gives its fault: its own, else the database's
 // cells passing the limit with it.
@@ -223,15 +227,24 @@ std::size_t tables_to_parse(ByteView db, const std::vector<T3dbLayout::Place>& p
   return places.size();
 }
 
-// The first `count` tables parsed in consecutive runs of about equal bytes on several
+// The first `count` tables parsed in consecutive runs of about equal work on several
 // threads, the runs in layout order; a run ends at its first fault.
 std::vector<std::vector<ParsedTable>> parse_in_pieces(ByteView db, const std::vector<T3dbLayout::Place>& places,
                                                       std::size_t count, const TableMetaSet* metadata) {
   if (count == 0) return {};
-  // A table goes to the run its middle byte falls in; the middles rise with the layout.
-  const auto middle = [&](std::size_t i) { return (places[i].start + places[i].end) / 2; };
-  const std::size_t span = static_cast<std::size_t>(places[count - 1].end) + 1;
-  return in_row_pieces(span, kBytesPerPiece, [&](std::size_t begin, std::size_t end) {
+  // Where each table's work ends, counted from the first table's start; a header too short to
+  // say counts no fields.
+  std::vector<std::uint64_t> work_end(count);
+  std::uint64_t work = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const T3dbLayout::Place& p = places[i];
+    work += p.end - p.start;
+    if (p.end - p.start >= kTableMinLen) work += kBytesPerField * db[p.start + kFieldCountAt];
+    work_end[i] = work;
+  }
+  // A table goes to the run its work's middle falls in; the middles rise with the layout.
+  const auto middle = [&](std::size_t i) { return ((i == 0 ? 0 : work_end[i - 1]) + work_end[i]) / 2; };
+  return in_row_pieces(static_cast<std::size_t>(work) + 1, kBytesPerPiece, [&](std::size_t begin, std::size_t end) {
     std::vector<ParsedTable> run;
     std::size_t i = 0;
     while (i < count && middle(i) < begin) ++i;
