@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -457,6 +458,36 @@ TEST(T3dbReader, FirstFaultInLayoutOrderOfALargeDatabase) {
     std::string db = good;
     for (std::size_t k : c.broken) db[data_at + k * table_len + 5000] ^= 1;
     EXPECT_EQ(parse_error(db), c.first ? table_error(db, *c.first) : limit) << ::testing::PrintToString(c.broken);
+  }
+}
+
+// A database of many small tables of 255 fields each is parsed on several threads too (its
+// work lies in the fields, not the bytes); its error is still the one of its first faulty table.
+TEST(T3dbReader, FirstFaultInLayoutOrderOfManyWideTables) {
+  std::vector<RawTable> tables;
+  for (int k = 0; k < 40; ++k) {
+    RawTable t;
+    t.short_name = fmt::format("W{:03}", k);
+    t.record_size = 255;
+    t.used_bits = 255 * 8;
+    t.n_rec = t.n_valid = 2;
+    for (std::uint32_t i = 0; i < 255; ++i) t.fields.push_back({fmt::format("f{:03}", i), 3, i * 8, 8});
+    t.records = std::string(255 * 2, '\x07');
+    tables.push_back(std::move(t));
+  }
+  const std::string good = test::database_bytes(tables);
+  ASSERT_TRUE(parse_t3db(bytes_of(good), nullptr).has_value());
+  const std::size_t table_len = test::table_bytes(tables[0]).size();
+  const std::size_t data_at = 28 + 8 * tables.size();
+  const auto table_error = [&](const std::string& db, std::size_t k) {
+    const ByteView bytes = bytes_of(db).subspan(data_at + k * table_len, table_len);
+    return parse_t3db_table(tables[k].short_name, bytes, nullptr).error().message();
+  };
+  for (const std::vector<std::size_t>& broken : std::vector<std::vector<std::size_t>>{{38, 3}, {30, 12}, {39}, {0, 39}}) {
+    std::string db = good;
+    for (std::size_t k : broken) db[data_at + (k + 1) * table_len - 10] ^= 1;  // a record byte
+    const std::size_t first = *std::min_element(broken.begin(), broken.end());
+    EXPECT_EQ(parse_error(db), table_error(db, first)) << ::testing::PrintToString(broken);
   }
 }
 

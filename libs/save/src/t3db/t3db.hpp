@@ -93,7 +93,7 @@ struct Table {
   // hundreds of fields): their views stay put when the table moves.
   std::unique_ptr<char[]> field_names;
   // (long field name, column) in byte order of the names, one entry per name: the later
-  // descriptor wins. The names are views of `fields`, whose entries never move.
+  // descriptor wins. The names are views of `field_names`.
   std::vector<std::pair<std::string_view, std::size_t>> columns;
   std::size_t row_count = 0;
   std::uint32_t flags = 0;
